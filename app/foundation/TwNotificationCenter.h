@@ -1,0 +1,89 @@
+// A named publish-and-subscribe bus whose observers always run on the main
+// thread. Posts may come from any thread; delivery happens when the main
+// loop calls deliverPending() (scheduled through wxTheApp->CallAfter, which
+// GTK's modal loops also dispatch).
+#pragma once
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum class TwDelivery {
+    Soon,       // queued; dropped when an equal one (name and object) is waiting
+    SoonModal,  // as Soon; also delivered while a modal dialog runs
+    Now,        // waiting ones of the same name are dropped, this one goes first
+};
+
+struct TwNotification {
+    std::string name;
+    wxString text;                          // text objects: status lines, file names
+    const void* object = nullptr;           // identity objects: a site, a store, an image
+    std::shared_ptr<const void> payload;    // owned data handed to observers
+
+    bool sameObject(const TwNotification& other) const {
+        return text == other.text && object == other.object && payload.get() == other.payload.get();
+    }
+    template <class T>
+    const T* payloadAs() const { return static_cast<const T*>(payload.get()); }
+};
+
+using TwObserverId = std::uint64_t;
+
+class TwNotificationCenter {
+public:
+    using Callback = std::function<void(const TwNotification&)>;
+
+    static TwNotificationCenter& defaultCenter();
+
+    TwNotificationCenter();
+    ~TwNotificationCenter();
+    TwNotificationCenter(const TwNotificationCenter&) = delete;
+    TwNotificationCenter& operator=(const TwNotificationCenter&) = delete;
+
+    // An empty name observes every notification. Observers must be removed
+    // before their owner is destroyed.
+    TwObserverId addObserver(const void* owner, const std::string& name, Callback callback);
+    void removeObserver(TwObserverId id);
+    void removeObserver(const void* owner);
+
+    // Any thread.
+    void post(TwNotification notification, TwDelivery delivery);
+    void post(const std::string& name, const wxString& text, TwDelivery delivery);
+    void postObject(const std::string& name, const void* object, TwDelivery delivery);
+
+    // Main thread: delivers everything that is waiting now; returns the count.
+    std::size_t deliverPending();
+    std::size_t pendingCount() const;
+
+    // How to ask the main loop to call deliverPending() soon. The default uses
+    // wxTheApp->CallAfter when an application object exists.
+    void setWakeHook(std::function<void()> hook);
+
+private:
+    struct Observer {
+        TwObserverId id;
+        const void* owner;
+        std::string name;
+        Callback callback;
+        std::shared_ptr<std::atomic<bool>> alive;
+    };
+
+    void deliver(const TwNotification& notification);
+    void requestWake();
+
+    mutable std::mutex m_queueLock;
+    std::deque<TwNotification> m_queue;
+    bool m_wakePending = false;
+    std::function<void()> m_wakeHook;
+
+    mutable std::mutex m_observerLock;
+    std::vector<Observer> m_observers;
+    TwObserverId m_nextId = 1;
+};

@@ -1,0 +1,47 @@
+# Imported targets for the system libraries, so each library names what it uses.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(folioset_wx_target name components)
+  find_program(WX_CONFIG wx-config REQUIRED)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${components}
+                  OUTPUT_VARIABLE _cflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${components}
+                  OUTPUT_VARIABLE _libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(_cflags UNIX_COMMAND "${_cflags}")
+  separate_arguments(_libs UNIX_COMMAND "${_libs}")
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set(_incs "")
+  set(_opts "")
+  foreach(f IN LISTS _cflags)
+    if(f MATCHES "^-I(.*)")
+      list(APPEND _incs "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND _opts "${f}")
+    endif()
+  endforeach()
+  # System include dirs keep wx's own warnings out of our -Wall -Wextra build.
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${_incs}"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_incs}"
+    INTERFACE_COMPILE_OPTIONS "${_opts}"
+    INTERFACE_LINK_LIBRARIES "${_libs}")
+endfunction()
+
+folioset_wx_target(wx::base "base")
+if(FOLIOSET_BUILD_GUI)
+  folioset_wx_target(wx::gui "core,base,adv")
+endif()
+
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET GLOBAL vips-cpp)
+pkg_check_modules(PLISTPP REQUIRED IMPORTED_TARGET GLOBAL libplist++-2.0)
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET GLOBAL jsoncpp)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET GLOBAL openssl)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+
+if(FOLIOSET_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()

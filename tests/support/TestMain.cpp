@@ -1,0 +1,23 @@
+// Test entry point: a console wx application object on the main thread, so
+// CallAfter, wxThread::IsMain and the notification bus work as in the
+// product; no display is needed.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxAppConsole());
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        fprintf(stderr, "cannot initialise wxWidgets\n");
+        return 1;
+    }
+    // Test output stays on stderr and never turns into a dialog.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    return RUN_ALL_TESTS();
+}
