@@ -34,6 +34,7 @@ if(FOLIOSET_BUILD_GUI)
 endif()
 
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET GLOBAL vips-cpp)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET GLOBAL libplist-2.0)
 pkg_check_modules(PLISTPP REQUIRED IMPORTED_TARGET GLOBAL libplist++-2.0)
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET GLOBAL jsoncpp)
