@@ -1,0 +1,21 @@
+#include "TwNSDataToHTML.h"
+
+#include "TwRtf.h"
+
+void TwNSDataToHTML::buildHTML() {
+    m_resultHTML1.clear();
+    m_resultHTML2.clear();
+    m_resultStyles.clear();  // no styles are carried over from the blocks
+    readBlock(m_data1, m_resultHTML1);
+    readBlock(m_data2, m_resultHTML2);
+}
+
+void TwNSDataToHTML::readBlock(Data& data, wxString& result) {
+    if (!data) return;
+    const std::string text = TwRtfToPlainText(*data);
+    if (text.empty()) {
+        data.reset();
+        return;
+    }
+    result = wxString::FromUTF8(text.data(), text.size());
+}
