@@ -1,0 +1,30 @@
+// The collection of remembered hosting-service accounts (accounts.xml,
+// mode 0600).
+#pragma once
+
+#include "SkybinAccount.h"
+#include "TwManagedArray.h"
+
+class SkybinAccountArray : public TwManagedArray<SkybinAccount> {
+public:
+    static void initializeSingletonInstance();
+    static SkybinAccountArray* sharedInstance();
+    static SkybinAccountArray* sharedSingleton() { return sharedInstance(); }
+    static void destroySingletonForTests();
+
+    SkybinAccountArray();
+
+    std::optional<TwPlistValue> newSerializedObject(const SkybinAccount& account) const override;
+    Object newDeSerializeObject(const TwPlistValue& dictionary) const override;
+
+    Object getAccountByEmail(const wxString& email) const;
+    bool postLocationExists(long uid) const;
+    bool hasAccounts() const { return count() > 0; }
+    Object getFirstAccount() const { return getObjectByIndex(0); }
+    wxString getAsString() const;
+
+    // Applies a successful account-list reply for this login: updates the
+    // account with that user name, or appends a new one.
+    void applyAccountData(const wxString& username, const wxString& password, const Json::Value& userAccount,
+                          const Json::Value& skybinAccounts);
+};
