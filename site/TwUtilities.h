@@ -1,0 +1,42 @@
+// Helpers used across the application: the data folder's paths (inherited
+// from TwDataFolder), cleaning of typed names, colours as hexadecimal text
+// and file-type checks.
+#pragma once
+
+#include "TwColor.h"
+#include "TwDataFolder.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+class TwUtilities : public TwDataFolder {
+public:
+    // Removes / \ ? % * | " < > and trims white space and line breaks at both
+    // ends. None for none, and none for a name that cannot name a folder:
+    // ".", "..", all dots, longer than 200 bytes, or holding NUL or a
+    // control character. Empty text stays empty text (the caller refuses it
+    // with its own message).
+    static std::optional<wxString> sanitizeFileNameString(const std::optional<wxString>& text);
+
+    // Six upper-case hexadecimal digits RRGGBB; components are clamped to
+    // 0..1 and truncated after scaling to 255. "000000" for none.
+    static wxString getHexColor(const std::optional<TwColor>& color);
+
+    // Reads a hexadecimal number from the start of the text (leading blanks
+    // and an "0x" prefix allowed, stops at the first other character, 0 when
+    // nothing is readable); red, green and blue are its bits 16-23, 8-15 and
+    // 0-7. None for none.
+    static std::optional<TwColor> getColorFromHexString(const std::optional<wxString>& text);
+
+    // png, gif, bmp, jpg, jpeg, tif, tiff, cr2, nef, raw, srf (any case).
+    static bool isAllowedFileType(const wxString& path);
+
+    // Total size of the regular files below a folder (links not followed),
+    // saturating at the largest 32-bit value.
+    static std::uint32_t getFolderSize(const std::filesystem::path& folder);
+
+    static constexpr std::size_t kMaxNameBytes = 200;
+};
