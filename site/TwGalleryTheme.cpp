@@ -1,0 +1,59 @@
+#include "TwGalleryTheme.h"
+
+#include "TwDataFolder.h"
+#include "TwNumbers.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::shared_ptr<const TwGalleryTheme> TwGalleryTheme::initWithThemeManifest(const fs::path& manifest,
+                                                                            std::string* error) {
+    auto values = TwReadThemeManifest(manifest, error);
+    if (!values) return nullptr;
+    const fs::path folder = manifest.parent_path();
+    const fs::path previewPng = folder / "preview.png";
+    TwThemeValues all = {
+        {kManifestPath, TwPathToString(manifest)},
+        {kThemePath, TwPathToString(folder) + "/"},
+        {kPreviewPath, TwPathToString(isFile(previewPng) ? previewPng : folder / "preview.jpg")},
+        {kHtmlPath, TwPathToString(folder) + "/html/"},
+    };
+    for (auto& [key, text] : *values) all[key] = std::move(text);
+    return std::make_shared<const TwGalleryTheme>(std::move(all));
+}
+
+std::optional<wxString> TwGalleryTheme::value(const std::string& key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+long long TwGalleryTheme::intValue(const std::string& key, long long fallback) const {
+    const auto text = value(key);
+    if (!text) return fallback;
+    return TwParseInteger(text->utf8_string()).value_or(fallback);
+}
+
+fs::path TwGalleryTheme::pathValue(const char* key) const { return TwStringToPath(value(key).value_or(wxString())); }
+
+fs::path TwGalleryTheme::themeFolder() const { return pathValue(kThemePath); }
+fs::path TwGalleryTheme::htmlFolder() const { return pathValue(kHtmlPath); }
+fs::path TwGalleryTheme::previewFile() const { return pathValue(kPreviewPath); }
+
+fs::path TwGalleryTheme::layoutFile(int page) const {
+    static constexpr const char* kNames[] = {"home", "gallery", "contact", "about"};
+    if (page < 1 || page > 4) return {};
+    const fs::path base = themeFolder() / "layouts" / kNames[page - 1];
+    const fs::path jpg = fs::path(base).replace_extension(".jpg");
+    return isFile(jpg) ? jpg : fs::path(base).replace_extension(".png");
+}

@@ -1,0 +1,203 @@
+#include "TwGalleryThemeDictionary.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+TEST(ThemeManifest, ReadsElementsAsEntries) {
+    const auto values = TwParseThemeManifest(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<theme>\n"
+        "  <display_name>Black &amp; White</display_name>\n"
+        "  <max_button_characters>12</max_button_characters>\n"
+        "  <group>\n    <thumbnail_width>120</thumbnail_width>\n  </group>\n"
+        "  <tagline>  spaced  </tagline>\n"
+        "  <blank>\n    </blank>\n"
+        "  <empty></empty>\n"
+        "  <cdata><![CDATA[a<b]]></cdata>\n"
+        "  <multi>one\ntwo</multi>\n"
+        "  <caf\xC3\xA9>\xC3\xA9t\xC3\xA9</caf\xC3\xA9>\n"
+        "  <mixed>before<inner>x</inner>after</mixed>\n"
+        "</theme>\n"
+        "trailing");
+    // "trailing" text after the root is not well-formed.
+    EXPECT_FALSE(values);
+
+    std::string error;
+    const auto good = TwParseThemeManifest(
+        "<theme>\n"
+        "  <display_name>Black &amp; White</display_name>\n"
+        "  <max_button_characters>12</max_button_characters>\n"
+        "  <group>\n    <thumbnail_width>120</thumbnail_width>\n  </group>\n"
+        "  <tagline>  spaced  </tagline>\n"
+        "  <blank>\n    </blank>\n"
+        "  <empty></empty>\n"
+        "  <cdata><![CDATA[a<b]]></cdata>\n"
+        "  <multi>one\r\ntwo</multi>\n"
+        "  <caf\xC3\xA9>\xC3\xA9t\xC3\xA9</caf\xC3\xA9>\n"
+        "  <mixed>before<inner>x</inner>after</mixed>\n"
+        "  <twice>1</twice><twice>2</twice>\n"
+        "</theme>\n",
+        &error);
+    ASSERT_TRUE(good) << error;
+    const TwThemeValues expected = {
+        {"displayname", "Black & White"},
+        {"maxbuttoncharacters", "12"},
+        {"thumbnailwidth", "120"},
+        {"tagline", "  spaced  "},
+        {"cdata", "a<b"},
+        {"multi", "one\ntwo"},
+        {"caf\xC3\xA9", wxString::FromUTF8("\xC3\xA9t\xC3\xA9")},
+        {"mixed", "before"},
+        {"inner", "x"},
+        {"twice", "2"},
+    };
+    EXPECT_EQ(*good, expected);
+}
+
+TEST(ThemeManifest, RefusesWhatIsNotXml) {
+    for (const char* text : {"", "not xml at all", "<theme><displayname>X</displayname>", "<a></b>",
+                             "<theme>&undefined;</theme>"}) {
+        std::string error;
+        EXPECT_FALSE(TwParseThemeManifest(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    std::string error;
+    EXPECT_FALSE(TwReadThemeManifest("/nonexistent/manifest.xml", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ThemeManifest, EntityExpansionIsBounded) {
+    // Ten levels of ten references each: 10^10 characters if expanded.
+    std::string bomb = "<!DOCTYPE t [<!ENTITY e0 \"aaaaaaaaaa\">";
+    for (int level = 1; level <= 10; ++level) {
+        std::string refs;
+        for (int i = 0; i < 10; ++i) refs += "&e" + std::to_string(level - 1) + ";";
+        bomb += "<!ENTITY e" + std::to_string(level) + " \"" + refs + "\">";
+    }
+    bomb += "]><t><displayname>&e10;</displayname></t>";
+    EXPECT_FALSE(TwParseThemeManifest(bomb));
+}
+
+void writeTheme(const fs::path& folder, const std::string& displayName, bool withPng = false) {
+    writeFile(folder / "manifest.xml", "<theme>\n<displayname>" + displayName +
+                                           "</displayname>\n<thumbnail_width>90</thumbnail_width>\n</theme>\n");
+    writeFile(folder / (withPng ? "preview.png" : "preview.jpg"), "x");
+}
+
+TEST(GalleryTheme, AddsTheFourPaths) {
+    TempDir dir;
+    writeTheme(dir / "one", "One", true);
+    writeTheme(dir / "two", "Two", false);
+    writeFile(dir / "two/layouts/home.png", "x");
+    writeFile(dir / "two/layouts/gallery.jpg", "x");
+    writeFile(dir / "two/layouts/gallery.png", "x");
+
+    const auto one = TwGalleryTheme::initWithThemeManifest(dir / "one/manifest.xml");
+    ASSERT_TRUE(one);
+    const std::string base = dir.path().string();
+    EXPECT_EQ(one->value("manifestPath"), wxString(base + "/one/manifest.xml"));
+    EXPECT_EQ(one->value("themePath"), wxString(base + "/one/"));
+    EXPECT_EQ(one->value("htmlPath"), wxString(base + "/one/html/"));
+    EXPECT_EQ(one->value("previewPath"), wxString(base + "/one/preview.png"));
+    EXPECT_EQ(one->displayName(), "One");
+    EXPECT_EQ(one->intValue("thumbnailwidth", 100), 90);
+    EXPECT_EQ(one->intValue("thumbnailheight", 100), 100);
+
+    const auto two = TwGalleryTheme::initWithThemeManifest(dir / "two/manifest.xml");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->previewFile(), dir / "two/preview.jpg");
+    EXPECT_EQ(two->layoutFile(1), dir / "two/layouts/home.png");
+    EXPECT_EQ(two->layoutFile(2), dir / "two/layouts/gallery.jpg");
+    EXPECT_EQ(two->layoutFile(4), dir / "two/layouts/about.png");
+    EXPECT_TRUE(two->layoutFile(5).empty());
+
+    // A manifest element overrides a computed entry.
+    writeFile(dir / "three/manifest.xml", "<t><displayname>3</displayname><htmlPath>/elsewhere/</htmlPath></t>");
+    EXPECT_EQ(TwGalleryTheme::initWithThemeManifest(dir / "three/manifest.xml")->htmlFolder(), "/elsewhere/");
+}
+
+class ThemeDictionaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TwGalleryThemeDictionary::initializeDictionary();
+        TwNotificationCenter::defaultCenter().addObserver(this, TW_GALLERY_THEME_DICTIONARY_CHANGE_NOTIFICATION,
+                                                          [this](const TwNotification& n) {
+                                                              ++changes;
+                                                              object = n.object;
+                                                          });
+    }
+    void TearDown() override {
+        TwNotificationCenter::defaultCenter().removeObserver(this);
+        TwGalleryThemeDictionary::destroyDictionary();
+    }
+
+    int changes = 0;
+    const void* object = nullptr;
+};
+
+TEST_F(ThemeDictionaryTest, LoadsShippedThenUserThemes) {
+    TempDir shipped;
+    TempDir user;
+    writeTheme(shipped / "portfolio", "Portfolio");
+    writeTheme(shipped / "b", "beach");
+    writeTheme(shipped / "a", "Zebra");
+    fs::create_directories(shipped / "colorbox/Default");
+    fs::create_directories(shipped / "resources/logos");
+    writeFile(shipped / "stray-file", "x");
+
+    writeTheme(user / "mine", "Portfolio");     // replaces the shipped one
+    writeTheme(user / "other", "Alpine");
+    writeFile(user / "broken/manifest.xml", "<theme><displayname>Zebra</displayname>");  // not XML: skipped
+    writeFile(user / "nameless/manifest.xml", "<theme><x>1</x></theme>");
+    fs::create_directories(user / "empty");
+
+    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(shipped.path()), 3);
+    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(user.path()), 2);
+    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(user / "missing"), 0);
+
+    EXPECT_EQ(TwGalleryThemeDictionary::getArrayOfNames(),
+              (std::vector<wxString>{"Alpine", "beach", "Portfolio", "Zebra"}));
+    EXPECT_EQ(TwGalleryThemeDictionary::getFirstThemeName(), "Alpine");
+    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Portfolio");
+    ASSERT_TRUE(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio"));
+    EXPECT_EQ(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio")->themeFolder(), user / "mine/");
+    EXPECT_EQ(TwGalleryThemeDictionary::getDictionaryByTitle("Zebra")->themeFolder(), shipped / "a/");
+    EXPECT_FALSE(TwGalleryThemeDictionary::getDictionaryByTitle("portfolio"));
+
+    // Changes are announced soon, coalesced, with the dictionary as object.
+    EXPECT_EQ(changes, 0);
+    testing_support::runUntil([&] { return changes > 0; });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(object, TwGalleryThemeDictionary::notificationObject());
+
+    TwGalleryThemeDictionary::removeFromDictionary("Portfolio");
+    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Alpine");
+    testing_support::runUntil([&] { return changes > 1; });
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ThemeDictionaryTest, EmptyAndNamelessCases) {
+    EXPECT_TRUE(TwGalleryThemeDictionary::getFirstThemeName().empty());
+    EXPECT_TRUE(TwGalleryThemeDictionary::getDefaultThemeName().empty());
+    EXPECT_TRUE(TwGalleryThemeDictionary::getArrayOfNames().empty());
+    EXPECT_FALSE(TwGalleryThemeDictionary::addToDictionary(nullptr));
+    EXPECT_FALSE(TwGalleryThemeDictionary::addToDictionary(
+        std::make_shared<const TwGalleryTheme>(TwThemeValues{{"displayname", ""}})));
+    EXPECT_TRUE(TwGalleryThemeDictionary::addToDictionary(
+        std::make_shared<const TwGalleryTheme>(TwThemeValues{{"displayname", "Only"}})));
+    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Only");
+    EXPECT_EQ(TwGalleryThemeDictionary::getDictionary().size(), 1u);
+}
+
+}  // namespace
