@@ -1,0 +1,164 @@
+#include "DirectAccBase.h"
+
+#include "TraceSystem.h"
+
+#include <sqlite3.h>
+#include <wx/filefn.h>
+#include <wx/thread.h>
+
+DirectAccCursor::DirectAccCursor(sqlite3_stmt* statement, bool owned) : m_statement(statement), m_owned(owned) {
+    m_hasRow = m_statement && sqlite3_step(m_statement) == SQLITE_ROW;
+}
+
+DirectAccCursor::~DirectAccCursor() { Close(); }
+
+DirectAccCursor::DirectAccCursor(DirectAccCursor&& other) noexcept
+    : m_statement(other.m_statement), m_owned(other.m_owned), m_hasRow(other.m_hasRow) {
+    other.m_statement = nullptr;
+    other.m_hasRow = false;
+}
+
+DirectAccCursor& DirectAccCursor::operator=(DirectAccCursor&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_statement = other.m_statement;
+        m_owned = other.m_owned;
+        m_hasRow = other.m_hasRow;
+        other.m_statement = nullptr;
+        other.m_hasRow = false;
+    }
+    return *this;
+}
+
+void DirectAccCursor::Close() {
+    if (!m_statement) return;
+    if (m_owned) {
+        sqlite3_finalize(m_statement);
+    } else {
+        sqlite3_reset(m_statement);
+    }
+    m_statement = nullptr;
+    m_hasRow = false;
+}
+
+int DirectAccCursor::ColumnCount() const { return m_hasRow ? sqlite3_column_count(m_statement) : 0; }
+
+long long DirectAccCursor::GetInt(int column) const {
+    return m_hasRow ? sqlite3_column_int64(m_statement, column) : -1;
+}
+
+long long DirectAccCursor::GetInt(const char* columnName, long long fallback) const {
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (wxString(sqlite3_column_name(m_statement, column)) == columnName) return GetInt(column);
+    }
+    return fallback;
+}
+
+void DirectAccCursor::Next() { m_hasRow = m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
+
+DirectAccBase::~DirectAccBase() { Release(); }
+
+void DirectAccBase::LogError(int code) const {
+    TS_LOG(TS_ERROR, wxString::Format("%d : %s", code, m_db ? wxString::FromUTF8(sqlite3_errmsg(m_db))
+                                                             : wxString::FromUTF8(sqlite3_errstr(code))));
+}
+
+bool DirectAccBase::Init(const wxString& path, bool removeExisting) {
+    Release();
+    if (removeExisting && wxFileExists(path)) wxRemoveFile(path);
+    const int code = sqlite3_open(path.ToAscii().data(), &m_db);
+    if (code != SQLITE_OK) {
+        LogError(code);
+        Release();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 60000);
+    return true;
+}
+
+int DirectAccBase::ExecDML(const wxString& sql) {
+    if (!m_db) return -1;
+    const int code = sqlite3_exec(m_db, sql.utf8_str().data(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        LogError(code);
+        return -1;
+    }
+    return sqlite3_changes(m_db);
+}
+
+sqlite3_stmt* DirectAccBase::Bind(int slot, const VParamList* params) {
+    const auto found = m_statements.find(slot);
+    if (found == m_statements.end()) return nullptr;
+    sqlite3_stmt* statement = found->second;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (params) {
+        int position = 1;
+        for (const long long value : *params) {
+            const int code = sqlite3_bind_int64(statement, position++, value);
+            if (code != SQLITE_OK) {
+                LogError(code);
+                return nullptr;
+            }
+        }
+    }
+    return statement;
+}
+
+int DirectAccBase::ExecDML(int slot, const VParamList* params) {
+    sqlite3_stmt* statement = Bind(slot, params);
+    if (!statement) return -1;
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (code != SQLITE_DONE && code != SQLITE_ROW) {
+        LogError(code);
+        return -1;
+    }
+    return sqlite3_changes(m_db);
+}
+
+DirectAccCursor DirectAccBase::ExecQuery(const wxString& sql) {
+    if (!m_db) return DirectAccCursor();
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v2(m_db, sql.utf8_str().data(), -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        LogError(code);
+        return DirectAccCursor();
+    }
+    return DirectAccCursor(statement, true);
+}
+
+DirectAccCursor DirectAccBase::ExecQuery(int slot, const VParamList* params) {
+    sqlite3_stmt* statement = Bind(slot, params);
+    if (!statement) return DirectAccCursor();
+    return DirectAccCursor(statement, false);
+}
+
+long long DirectAccBase::ExecScalar(int slot, const VParamList* params) {
+    DirectAccCursor cursor = ExecQuery(slot, params);
+    if (cursor.Eof() || cursor.ColumnCount() == 0) {
+        TS_LOG(TS_ERROR, "Invalid precompiled scalar query: no result set or no fileds in result.");
+        return -1;
+    }
+    return cursor.GetInt(0);
+}
+
+void DirectAccBase::AddCompiledStatement(int slot, const wxString& sql) {
+    if (!m_db || m_statements.count(slot)) return;
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v2(m_db, sql.utf8_str().data(), -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        LogError(code);
+        return;
+    }
+    m_statements[slot] = statement;
+}
+
+void DirectAccBase::Release() {
+    for (auto& [slot, statement] : m_statements) sqlite3_finalize(statement);
+    m_statements.clear();
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}

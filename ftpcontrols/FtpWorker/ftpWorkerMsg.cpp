@@ -1,0 +1,180 @@
+#include "ftpWorkerMsg.h"
+
+#include "CPostParameters.h"
+#include "FtpWorkerEvents.h"
+#include "TraceSystem.h"
+#include "twFormat.h"
+
+#include <wx/thread.h>
+#include <wx/uri.h>
+
+wxDEFINE_EVENT(twEVT_WORKER_PROGRESS, wxThreadEvent);
+wxDEFINE_EVENT(twEVT_WORKER_STATUS, wxThreadEvent);
+wxDEFINE_EVENT(twEVT_WORKER_ASKCONFIRM, wxThreadEvent);
+
+namespace {
+bool IsPathSeparator(wxUniChar c) { return c == '/' || c == '\\'; }
+
+wxString AfterLast(const wxString& text, bool (*isSeparator)(wxUniChar)) {
+    for (size_t i = text.length(); i > 0; --i) {
+        if (isSeparator(text[i - 1])) return text.substr(i);
+    }
+    return text;
+}
+}  // namespace
+
+ftpWorkerMsg::ftpWorkerMsg(unsigned long number, wxEvtHandler* handler, FtpOptionFlags optionFlags)
+    : jobNumber(number), flags(optionFlags), eventHandler(handler) {}
+
+ftpWorkerMsg::ftpWorkerMsg(const ftpWorkerMsg* other)
+    : jobNumber(other->jobNumber),
+      clientId(other->clientId),
+      clientValue(other->clientValue),
+      reserved1(other->reserved1),
+      localPath(other->localPath),
+      remoteUrl(other->remoteUrl),
+      serverId(other->serverId),
+      remoteName(other->remoteName),
+      options(other->options),
+      bufferSink(other->bufferSink),
+      fileSize(other->fileSize),
+      taskType(other->taskType),
+      state(other->getState()),
+      confirm(other->confirm),
+      targetStatus(other->targetStatus),
+      protocol(other->protocol),
+      resumePos(other->resumePos),
+      reserved2(other->reserved2),
+      flags(other->flags),
+      transferMode(other->transferMode),
+      reserved3(other->reserved3),
+      callbackData(other->callbackData),
+      callback(other->callback.load()),
+      eventHandler(other->eventHandler.load()),
+      serverTimezone(other->serverTimezone),
+      autoDelete(other->autoDelete) {}
+
+ftpWorkerMsg::~ftpWorkerMsg() = default;
+
+void ftpWorkerMsg::setState(StateType newState) {
+    const StateType old = state.load();
+    if (IsFinalState(newState) && newState == old) return;
+    state.store(newState);
+    sendEvent();
+}
+
+bool ftpWorkerMsg::finish(StateType finalState) {
+    StateType current = state.load();
+    do {
+        if (IsFinalState(current)) return false;
+    } while (!state.compare_exchange_weak(current, finalState));
+    sendEvent();
+    return true;
+}
+
+void ftpWorkerMsg::sendEvent() {
+    const StateType current = state.load();
+    if (wxEvtHandler* handler = eventHandler.load()) {
+        wxThreadEvent event(current == STATE_PROGRESS ? twEVT_WORKER_PROGRESS : twEVT_WORKER_STATUS);
+        event.SetInt(static_cast<int>(jobNumber));
+        event.SetExtraLong(current);
+        event.SetPayload<ftpWorkerMsg*>(this);
+        handler->AddPendingEvent(event);
+    }
+    if (FtpJobCallback report = callback.load()) report(jobNumber, callbackData);
+}
+
+void ftpWorkerMsg::silence() {
+    eventHandler.store(nullptr);
+    callback.store(nullptr);
+}
+
+void ftpWorkerMsg::setRemoteUrl(const wxString& url) {
+    remoteUrl = url;
+    if (!remoteUrl.EndsWith("/")) remoteUrl += "/";
+}
+
+double ftpWorkerMsg::getSpeed() const {
+    if (elapsedMs < 2) return 0;
+    return bytesDone * 1000.0 / static_cast<double>(elapsedMs);
+}
+
+wxString ftpWorkerMsg::getSpeedS() const {
+    if (IsFinalState(getState())) return twFormat::bytesToString(averageSpeed, 0);
+    return twFormat::bytesToString(bytesDone, static_cast<double>(elapsedMs / 1000));
+}
+
+wxString ftpWorkerMsg::getServerName() const {
+    const wxURI uri(remoteUrl);
+    return uri.HasServer() ? uri.GetServer() : wxString();
+}
+
+wxString ftpWorkerMsg::getTargetPath(bool unescape) const {
+    wxString url = remoteUrl;
+    url.Trim(true).Trim(false);
+    if (url.empty()) {
+        TS_LOG(TS_WARNING, "Empty property: 'remoteUrl'.");
+        return wxString();
+    }
+    const wxURI uri(url);
+    wxString path = uri.GetPath();
+    const size_t slash = path.rfind('/');
+    path = slash == wxString::npos ? wxString() : path.substr(0, slash);
+    wxString result = wxString::Format("%s://%s%s", uri.GetScheme(), uri.GetServer(), path);
+    if (unescape) result = wxURI::Unescape(result);
+    return result;
+}
+
+void ftpWorkerMsg::getTargets() {
+    auto afterLastSlash = [](const wxString& text) {
+        return AfterLast(text, [](wxUniChar c) { return c == '/'; });
+    };
+    switch (taskType) {
+        case TASK_GET:
+        case TASK_POST:
+            targetName = AfterLast(localPath, IsPathSeparator);
+            targetServer = "localhost";
+            break;
+        case TASK_GETBUF:
+        case TASK_RDIR:
+            targetName.clear();
+            targetServer.clear();
+            break;
+        case TASK_GETBUF_3:
+            targetName = afterLastSlash(remoteUrl);
+            targetServer = getServerName();
+            break;
+        case TASK_PUT:
+        case TASK_PUTBUF:
+        case TASK_DELE:
+        case TASK_CHMOD:
+            targetName = remoteName;
+            targetServer = getServerName();
+            break;
+        case TASK_MKD:
+            targetName.clear();
+            targetServer = getServerName();
+            break;
+        case TASK_RN:
+            targetName = afterLastSlash(remoteName);
+            targetServer = getServerName();
+            break;
+        default:
+            break;
+    }
+}
+
+void MemoryClass::GetBuffer(wxString& out) {
+    out.clear();
+    if (m_bytes.empty()) return;
+    out = wxString::FromUTF8(m_bytes.data(), m_bytes.size());
+    if (!out.empty()) {
+        if (m_job) m_job->setFlag(OPT_UTF8, true);
+    } else {
+        out = wxString(m_bytes.data(), wxConvLibc, m_bytes.size());
+        // Bytes the local encoding cannot read either are kept as Latin-1
+        // rather than lost.
+        if (out.empty()) out = wxString(m_bytes.data(), wxConvISO8859_1, m_bytes.size());
+    }
+    Clear();
+}

@@ -1,0 +1,97 @@
+// ftpWorkerMsg: one transfer job. The owner fills it and hands it to the
+// engine; the worker that runs it writes progress, results and errors back,
+// and every state change is reported through the callback and the events.
+#pragma once
+
+#include "FtpWorkerTypes.h"
+#include "MemoryClass.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class wxEvtHandler;
+class CPostParametersList;
+class FtpBufferSink;  // receives downloaded bytes of the buffer downloads
+
+using FtpJobCallback = void (*)(unsigned long jobNumber, void* data);
+
+class ftpWorkerMsg {
+public:
+    ftpWorkerMsg(unsigned long jobNumber, wxEvtHandler* handler, FtpOptionFlags flags);
+    // A copy for auxiliary commands run on behalf of `other`: no credentials,
+    // no result text, counters and times reset, no buffers or parameters.
+    explicit ftpWorkerMsg(const ftpWorkerMsg* other);
+    ~ftpWorkerMsg();
+    ftpWorkerMsg(const ftpWorkerMsg&) = delete;
+    ftpWorkerMsg& operator=(const ftpWorkerMsg&) = delete;
+
+    unsigned long jobNumber;
+    long clientId = 0;
+    long clientValue = 0;
+    int reserved1 = -1;
+    wxString localPath;
+    wxString remoteUrl;
+    int serverId = -1;
+    wxString credentials;  // "user:password"; never logged
+    wxString remoteName;
+    wxString options;
+    wxString resultText;
+    // The bytes of a buffer upload once it has started; kept apart from
+    // resultText so that an error text never becomes the payload of a retry.
+    wxString uploadText;
+    FtpBufferSink* bufferSink = nullptr;
+    double bytesTotal = 0;
+    double bytesDone = 0;
+    double averageSpeed = 0;
+    double bytesTransferred = 0;
+    int64_t elapsedMs = 0;
+    int64_t startTimeMs = 0;
+    int64_t localModTime = -1;
+    int64_t fileSize = 0;
+    int taskType = TASK_GET;
+    std::atomic<StateType> state{STATE_QUEUED};
+    ConfirmType confirm = CONFIRM_CHECK;
+    int targetStatus = 0;
+    int lastError = 0;
+    long httpStatus = 0;  // HTTP status of the last reply, 0 before any
+    EFtpWorkerProtocols protocol = PROTO_FTP;
+    int64_t resumePos = 0;
+    int reserved2 = 0;
+    FtpOptionFlags flags;
+    ETransferType transferMode = TRANSFER_BINARY;
+    int reserved3 = 0;
+    std::unique_ptr<MemoryClass> responseBuffer;
+    std::unique_ptr<CPostParametersList> postParameters;
+    void* callbackData = nullptr;
+    // Cleared from the owner's thread while a worker may report: atomic.
+    std::atomic<FtpJobCallback> callback{nullptr};
+    std::atomic<wxEvtHandler*> eventHandler{nullptr};
+    int serverTimezone = 0;
+    bool autoDelete = false;
+    wxString targetName;
+    wxString targetServer;
+
+    StateType getState() const { return state.load(); }
+    // Stores and reports a state; a repeated final state is neither stored
+    // nor reported again.
+    void setState(StateType newState);
+    // Moves a job that has not ended into the final state `finalState` and
+    // reports it; false (nothing reported) when the job had already ended.
+    bool finish(StateType finalState);
+    void sendEvent();
+    bool hasListener() const { return callback.load() != nullptr || eventHandler.load() != nullptr; }
+    void silence();
+
+    void setRemoteUrl(const wxString& url);
+    double getSpeed() const;
+    wxString getSpeedS() const;
+    wxString getServerName() const;
+    wxString getTargetPath(bool unescape) const;
+    void getTargets();
+
+    bool hasFlag(FtpOptionFlags bit) const { return (flags & bit) != 0; }
+    void setFlag(FtpOptionFlags bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+};
