@@ -1,0 +1,86 @@
+#include "TwImageAdvancedFilters.h"
+
+#include "platform/TwResourceImages.h"
+
+TwImageAdvancedFilters::TwImageAdvancedFilters() {
+    glassTexture = TwLoadResourceImage("smoothtexturebig", "tiff");
+    glassDistortionFilter.inputTexture = glassTexture;
+    setDefaultsForTwImageAdvancedFilters();
+}
+
+void TwImageAdvancedFilters::setSepia(float value) {
+    if (!TwSettingInRange(value, SEPIA_MIN, SEPIA_MAX)) return;
+    sepia = value;
+    sepiaToneFilter.inputIntensity = value;
+}
+
+void TwImageAdvancedFilters::setPixelate(float value) {
+    if (!TwSettingInRange(value, PIXELATE_MIN, PIXELATE_MAX)) return;
+    pixelate = value;
+    pixellateFilter.inputScale = value;
+}
+
+void TwImageAdvancedFilters::setPointillize(float value) {
+    if (!TwSettingInRange(value, POINTILLIZE_RADIUS_MIN, POINTILLIZE_RADIUS_MAX)) return;
+    pointillizeRadius = value;
+    pointillizeFilter.inputRadius = value;
+}
+
+void TwImageAdvancedFilters::setEdgeWork(float value) {
+    if (!TwSettingInRange(value, EDGEWORKRADIUS_MIN, EDGEWORKRADIUS_MAX)) return;
+    edgeWorkRadius = value;
+    edgeWorkFilter.inputRadius = value;
+}
+
+void TwImageAdvancedFilters::setCrystalize(float value) {
+    if (!TwSettingInRange(value, CRYSTALISE_MIN, CRYSTALISE_MAX)) return;
+    crystalise = value;
+    crystallizeFilter.inputRadius = value;
+}
+
+void TwImageAdvancedFilters::setGlass(float value) {
+    if (!TwSettingInRange(value, GLASS_MIN, GLASS_MAX)) return;
+    glass = value;
+    glassDistortionFilter.inputScale = value;
+}
+
+void TwImageAdvancedFilters::setPosturize(float value) {
+    if (!TwSettingInRange(value, POSTERIZE_MIN, POSTERIZE_MAX)) return;
+    posterize = value;
+    posterizeFilter.inputLevels = value;
+}
+
+void TwImageAdvancedFilters::setDefaultsForTwImageAdvancedFilters() {
+    for (TwFilter* filter : std::initializer_list<TwFilter*>{&sepiaToneFilter, &pixellateFilter, &pointillizeFilter,
+                                                             &edgeWorkFilter, &crystallizeFilter,
+                                                             &glassDistortionFilter, &comicEffectFilter,
+                                                             &posterizeFilter})
+        filter->setDefaults();
+    sepia = SEPIA_DEFAULT;
+    pixelate = PIXELATE_DEFAULT;
+    pointillizeRadius = POINTILLIZE_RADIUS_DEFAULT;
+    edgeWorkRadius = EDGEWORKRADIUS_DEFAULT;
+    crystalise = CRYSTALISE_DEFAULT;
+    glass = GLASS_DEFAULT;
+    posterize = POSTERIZE_DEFAULT;
+    doComic = false;
+}
+
+void TwImageAdvancedFilters::resetAllFiltersToDefaults() {
+    TwImageBasicFilters::resetAllFiltersToDefaults();
+    setDefaultsForTwImageAdvancedFilters();
+}
+
+TwPlatformImage TwImageAdvancedFilters::getResultImage(TwSize size, bool aspect) {
+    TwPlatformImage image = TwImageBasicFilters::getResultImage(size, aspect);
+    if (image.isNone()) return {};
+    if (TwSettingDiffers(sepia, SEPIA_DEFAULT)) image = sepiaToneFilter.outputImage(image);
+    if (TwSettingDiffers(pixelate, PIXELATE_DEFAULT)) image = pixellateFilter.outputImage(image);
+    if (TwSettingDiffers(pointillizeRadius, POINTILLIZE_RADIUS_DEFAULT)) image = pointillizeFilter.outputImage(image);
+    if (TwSettingDiffers(crystalise, CRYSTALISE_DEFAULT)) image = crystallizeFilter.outputImage(image);
+    if (TwSettingDiffers(posterize, POSTERIZE_DEFAULT)) image = posterizeFilter.outputImage(image);
+    if (TwSettingDiffers(edgeWorkRadius, EDGEWORKRADIUS_DEFAULT)) image = edgeWorkFilter.outputImage(image);
+    if (doComic) image = comicEffectFilter.outputImage(image);
+    if (TwSettingDiffers(glass, GLASS_DEFAULT)) image = glassDistortionFilter.outputImage(image);
+    return image;
+}

@@ -1,0 +1,46 @@
+#include "TwImageSource.h"
+
+#include "platform/TwImageDecoder.h"
+
+namespace {
+
+std::string lastComponent(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool TwImageSource::loadImageFromFile(const std::string& path) {
+    clearSourceImage();
+    TwPlatformImage decoded = TwDecodeImageFile(path);
+    if (decoded.isNone()) return false;
+    sourceImage = std::move(decoded);
+    sourceFilePath = path;
+    sourceFileName = lastComponent(path);
+    return true;
+}
+
+void TwImageSource::loadImageFromCIImage(const TwPlatformImage& image) {
+    clearSourceImage();
+    sourceImage = image;
+}
+
+void TwImageSource::clearSourceImage() { sourceImage = TwPlatformImage(); }
+
+TwDisplayableImage TwImageSource::newSourceImageAsNSImage() const {
+    if (!hasSourceImage()) return {};
+    return TwImageUtilities::newNSImageFromCIImage(sourceImage);
+}
+
+void TwImageSource::setSourceFileName(const std::string& name) { sourceFileName = lastComponent(name); }
+
+TwPlatformImage TwImageSource::getResultImage(TwSize size, bool aspect) {
+    if (!hasSourceImage()) return {};
+    const bool ownSize = !aspect && TwRoundPixelSize(size.width) == sourceImage.width() &&
+                         TwRoundPixelSize(size.height) == sourceImage.height();
+    // A fresh decode for a full-size render, so the kept source never holds
+    // a full-resolution decode after the render is gone.
+    if (ownSize && !sourceImage.originFile().empty()) return TwDecodeImageFile(sourceImage.originFile());
+    return TwImageUtilities::getScaledImage(sourceImage, size, aspect);
+}

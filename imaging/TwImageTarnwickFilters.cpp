@@ -1,0 +1,105 @@
+#include "TwImageTarnwickFilters.h"
+
+#include "platform/TwResourceImages.h"
+
+#include <string>
+
+bool& TwImageTarnwickFilters::flag(TwOverlayEffect effect) {
+    switch (effect) {
+    case TwOverlayEffect::Years25: return effect25YearsEnabled;
+    case TwOverlayEffect::Years75: return effect75YearsEnabled;
+    case TwOverlayEffect::Years50: return effect50YearsEnabled;
+    case TwOverlayEffect::ToyCamera: return effectToyCameraEnabled;
+    case TwOverlayEffect::Lomography: return effectLomographyEnabled;
+    }
+    return effect25YearsEnabled;
+}
+
+bool TwImageTarnwickFilters::isEffectEnabled(TwOverlayEffect effect) const {
+    switch (effect) {
+    case TwOverlayEffect::Years25: return effect25YearsEnabled;
+    case TwOverlayEffect::Years75: return effect75YearsEnabled;
+    case TwOverlayEffect::Years50: return effect50YearsEnabled;
+    case TwOverlayEffect::ToyCamera: return effectToyCameraEnabled;
+    case TwOverlayEffect::Lomography: return effectLomographyEnabled;
+    }
+    return false;
+}
+
+std::optional<TwOverlayEffect> TwImageTarnwickFilters::enabledEffect() const {
+    for (TwOverlayEffect effect : kTwAllOverlayEffects)
+        if (isEffectEnabled(effect)) return effect;
+    return std::nullopt;
+}
+
+void TwImageTarnwickFilters::enableEffect(TwOverlayEffect effect) {
+    if (isEffectEnabled(effect)) return;
+    disableAllEffects();
+    flag(effect) = true;
+    const auto& overlays = TwOverlayEffectRecipeFor(effect).overlays;
+    for (std::size_t slot = 0; slot < overlays.size() && slot < effectLayerImages.size(); ++slot)
+        effectLayerImages[slot] = TwLoadResourceImage(std::string(overlays[slot]), "png");
+    ++m_overlayLoads;
+}
+
+void TwImageTarnwickFilters::disableEffect(TwOverlayEffect effect) {
+    if (!isEffectEnabled(effect)) return;
+    flag(effect) = false;
+    effectLayerImages.fill(TwPlatformImage());
+}
+
+void TwImageTarnwickFilters::disableAllEffects() {
+    for (TwOverlayEffect effect : {TwOverlayEffect::Years75, TwOverlayEffect::Years25, TwOverlayEffect::Years50,
+                                   TwOverlayEffect::ToyCamera, TwOverlayEffect::Lomography})
+        disableEffect(effect);
+}
+
+TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, const TwPlatformImage& image,
+                                                     TwSize size) const {
+    if (image.isNone()) return {};
+    TwPlatformImage running = image;
+    for (const TwOverlayStep& step : TwOverlayEffectRecipeFor(effect).steps) {
+        TwPlatformImage upper;
+        if (step.layer < 0) {
+            upper = running;
+        } else {
+            const TwPlatformImage& layer = effectLayerImages.at(static_cast<std::size_t>(step.layer));
+            if (layer.isNone()) continue;  // a missing overlay resource leaves its step out
+            upper = TwImageUtilities::getScaledImage(layer, size, false);
+        }
+        running = TwBlendFilter(step.mode).outputImage(running, upper);
+        if (running.isNone()) return {};
+    }
+    return running;
+}
+
+TwPlatformImage TwImageTarnwickFilters::renderEffect25Years(const TwPlatformImage& image, TwSize size) {
+    return renderEffect(TwOverlayEffect::Years25, image, size);
+}
+TwPlatformImage TwImageTarnwickFilters::renderEffect75Years(const TwPlatformImage& image, TwSize size) {
+    return renderEffect(TwOverlayEffect::Years75, image, size);
+}
+TwPlatformImage TwImageTarnwickFilters::renderEffect50Years(const TwPlatformImage& image, TwSize size) {
+    return renderEffect(TwOverlayEffect::Years50, image, size);
+}
+TwPlatformImage TwImageTarnwickFilters::renderEffectToyCamera(const TwPlatformImage& image, TwSize size) {
+    return renderEffect(TwOverlayEffect::ToyCamera, image, size);
+}
+TwPlatformImage TwImageTarnwickFilters::renderEffectLomography(const TwPlatformImage& image, TwSize size) {
+    return renderEffect(TwOverlayEffect::Lomography, image, size);
+}
+
+void TwImageTarnwickFilters::resetAllFiltersToDefaults() {
+    disableAllEffects();
+    TwImageAdvancedFilters::resetAllFiltersToDefaults();
+}
+
+TwPlatformImage TwImageTarnwickFilters::getResultImage(TwSize size, bool aspect) {
+    const TwPlatformImage image = TwImageAdvancedFilters::getResultImage(size, aspect);
+    if (image.isNone()) return {};
+    const auto effect = enabledEffect();
+    if (!effect) return image;
+    // The overlays cover the render, whatever size it came out at.
+    const TwSize renderSize{static_cast<float>(image.width()), static_cast<float>(image.height())};
+    return renderEffect(*effect, image, renderSize);
+}

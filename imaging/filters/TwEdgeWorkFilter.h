@@ -1,0 +1,17 @@
+// "CIEdgeWork": a black-and-white woodcut: black ink wherever the Sobel
+// magnitude of the luma (after a box smoothing of round(inputRadius) + 1
+// pixels) exceeds 100, white elsewhere. Default radius 3.
+#pragma once
+
+#include "TwFilter.h"
+
+class TwEdgeWorkFilter : public TwFilter {
+public:
+    TwEdgeWorkFilter() { setDefaults(); }
+    void setDefaults() override { inputRadius = 3.0; }
+
+    double inputRadius;
+
+protected:
+    vips::VImage process(const vips::VImage& input) const override;
+};
