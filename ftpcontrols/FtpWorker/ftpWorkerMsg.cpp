@@ -72,6 +72,15 @@ bool ftpWorkerMsg::finish(StateType finalState) {
     return true;
 }
 
+bool ftpWorkerMsg::advance(StateType next) {
+    StateType current = state.load();
+    do {
+        if (IsFinalState(current) || current == STATE_PAUSED) return false;
+    } while (!state.compare_exchange_weak(current, next));
+    sendEvent();
+    return true;
+}
+
 void ftpWorkerMsg::sendEvent() {
     const StateType current = state.load();
     if (wxEvtHandler* handler = eventHandler.load()) {

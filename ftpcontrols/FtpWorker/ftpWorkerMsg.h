@@ -81,6 +81,9 @@ public:
     // Moves a job that has not ended into the final state `finalState` and
     // reports it; false (nothing reported) when the job had already ended.
     bool finish(StateType finalState);
+    // Moves a running job to `next` (STATE_STARTED, STATE_PROGRESS) and
+    // reports it, unless the job is paused or has ended meanwhile.
+    bool advance(StateType next);
     void sendEvent();
     bool hasListener() const { return callback.load() != nullptr || eventHandler.load() != nullptr; }
     void silence();

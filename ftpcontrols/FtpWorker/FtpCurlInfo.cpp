@@ -1,0 +1,61 @@
+#include "FtpCurlInfo.h"
+
+#include "ThreadPoolMsg.h"
+#include "TraceSystem.h"
+
+#include <wx/thread.h>
+
+bool FtpCurlInfo::Init() {
+    if (m_handle) return true;
+    m_handle = curl_easy_init();
+    if (!m_handle) {
+        TS_LOG(TS_ERROR, "Failed to initialize CURL.");
+        return false;
+    }
+    return true;
+}
+
+void FtpCurlInfo::Reset() {
+    if (!m_clean && m_handle) curl_easy_reset(m_handle);
+    m_clean = true;
+    forcedPassive = false;
+    forcedActive = false;
+}
+
+void FtpCurlInfo::CleanUp() {
+    if (m_handle) curl_easy_cleanup(m_handle);
+    m_handle = nullptr;
+    m_clean = true;
+}
+
+CURL* FtpCurlInfo::Handle() {
+    m_clean = false;
+    Init();
+    return m_handle;
+}
+
+int FtpCurlInfo::Perform() {
+    if (m_slot && m_slot->mustEnd()) return CURLE_ABORTED_BY_CALLBACK;
+    CURL* handle = Handle();
+    if (!handle) return CURLE_FAILED_INIT;
+    if (forcedPassive) {
+        curl_easy_setopt(handle, CURLOPT_FTPPORT, static_cast<char*>(nullptr));
+    } else if (forcedActive) {
+        curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(handle, CURLOPT_FTP_USE_EPRT, 0L);
+    }
+    int result = curl_easy_perform(handle);
+    if (result == CURLE_FTP_PORT_FAILED && modeFallback && !forcedPassive) {
+        curl_easy_setopt(handle, CURLOPT_FTPPORT, static_cast<char*>(nullptr));
+        result = curl_easy_perform(handle);
+        forcedPassive = result == CURLE_OK;
+        TS_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
+    } else if ((result == CURLE_UPLOAD_FAILED || result == CURLE_RECV_ERROR) && modeFallback && !forcedActive) {
+        curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(handle, CURLOPT_FTP_USE_EPRT, 0L);
+        result = curl_easy_perform(handle);
+        forcedActive = result == CURLE_OK;
+        TS_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");
+    }
+    return result;
+}

@@ -1,0 +1,44 @@
+// FtpCurlInfo: a worker thread's libcurl easy handle, kept across jobs so
+// that connections to the same server are reused. Reset (not closed)
+// between commands; closed when the worker changes server, ends, runs a
+// reset task or meets a connection error.
+#pragma once
+
+#include <curl/curl.h>
+
+class ThreadPoolMsg;
+
+class FtpCurlInfo {
+public:
+    explicit FtpCurlInfo(ThreadPoolMsg* slot = nullptr) : m_slot(slot) {}
+    ~FtpCurlInfo() { CleanUp(); }
+    FtpCurlInfo(const FtpCurlInfo&) = delete;
+    FtpCurlInfo& operator=(const FtpCurlInfo&) = delete;
+
+    bool Init();
+    void Reset();
+    void CleanUp();
+    // The handle for setting an option; marks the holder not clean.
+    CURL* Handle();
+    CURL* RawHandle() const { return m_handle; }
+    bool IsClean() const { return m_clean; }
+
+    template <typename T>
+    CURLcode SetOpt(CURLoption option, T value) {
+        CURL* handle = Handle();
+        return handle ? curl_easy_setopt(handle, option, value) : CURLE_FAILED_INIT;
+    }
+
+    // Runs the transfer with the FTP active/passive fallback.
+    int Perform();
+
+    bool tempName = false;
+    bool modeFallback = false;
+    bool forcedPassive = false;
+    bool forcedActive = false;
+
+private:
+    CURL* m_handle = nullptr;
+    bool m_clean = true;
+    ThreadPoolMsg* m_slot;
+};

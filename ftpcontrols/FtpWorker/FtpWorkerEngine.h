@@ -1,0 +1,112 @@
+// FtpWorkerEngine: the one object an owner talks to. It keeps the job
+// records in its jobs map, queues them for the worker threads, lets the
+// owner cancel, pause, resume and clean up jobs, and answers questions about
+// jobs and protocols. Job reports (callback and events) are made on the
+// thread that changes the job's state: a worker thread once a job runs.
+#pragma once
+
+#include "FtpInfo.h"
+#include "FtpTransferSettings.h"
+#include "FtpWorkerEvents.h"
+#include "ThreadPool.h"
+#include "ftpWorkerMsg.h"
+
+#include <wx/event.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class FtpWorkerEngine : public wxEvtHandler, public ThreadPoolHost {
+public:
+    FtpWorkerEngine();
+    ~FtpWorkerEngine() override;
+    FtpWorkerEngine(const FtpWorkerEngine&) = delete;
+    FtpWorkerEngine& operator=(const FtpWorkerEngine&) = delete;
+
+    // Jobs in and out. The engine owns a record while it is in its map.
+    bool AddJob(ftpWorkerMsg* job, bool lock = true, bool noQueue = false);
+    bool AddJobToQ(ftpWorkerMsg* job);
+    ftpWorkerMsg* GetMsgByNumber(unsigned long number, bool* toBeDeleted = nullptr) override;
+    ftpWorkerMsg* GetValidMsgByNumber(unsigned long number);
+    bool SafeCleanUp(unsigned long number, bool keepRecord, bool force);
+    bool SafeRestoreJob(unsigned long number);
+    void RemoveJobFromMap(unsigned long number);
+    void CleanUp(unsigned long number, const wxThreadEvent& event);
+    unsigned long TakeJobNumber();
+
+    // Control.
+    void CancelJob(unsigned long number, bool cleanUp);
+    void CancelAllJobs();
+    bool IsCancelled();
+    void SetCancelAllCallback(bool (*callback)(void*), void* data);
+    bool PauseJob(unsigned long number);
+    bool ResumeJob(unsigned long number);
+    int PauseAllJobs(bool pause);
+    void SilenceAllJobs();
+    void ResetConnections(int server);
+    int EraseClientJobs(unsigned long clientId, long clientValue);
+
+    // Questions.
+    bool GetFromQ(unsigned long* number, ConfirmType confirm);
+    void RemoveFromQ(unsigned long number);
+    int GetJobQueueCount(bool schedulableOnly);
+    size_t GetActiveJobCount();
+    int SearchJobQonClientId(unsigned long clientId);
+    bool ExistsClientIDInQueue(unsigned long clientId, unsigned long exceptNumber);
+    bool GetInfoQ(FtpInfo* info, bool onlyIfStale);
+    size_t GetJobsCount();
+    static wxString ErrorMessage(int code);
+    static int GetProtocolsCount() { return 8; }
+    static wxString GetProtocolStrForURL(EFtpWorkerProtocols protocol);
+    static wxString GetProtocolDescription(EFtpWorkerProtocols protocol);
+
+    // Settings.
+    void SetMaxThreadNumber(size_t n);
+    void SetThreadNumber(int server, int n);
+    void SetTransferExtensions(const std::vector<wxString>& extensions);
+    void SetCaFile(const wxString& path);
+    void SetConnectTimeout(long seconds);
+    void SetLowSpeedLimit(long bytesPerSecond, long seconds);
+    // The pause of a worker after each job (100 ms by default).
+    void SetJobPause(std::chrono::milliseconds pause);
+    std::chrono::milliseconds GetJobPause();
+    FtpTransferSettings GetTransferSettings();
+    void ReleaseThreads(bool recreate);
+    // The libcurl user agent of every job; empty for the default. Set before jobs run.
+    std::string userAgent;
+
+    virtual bool NeedsConfirmation(ftpWorkerMsg*) { return false; }
+    virtual void OnAskConfirm(wxThreadEvent&) {}
+
+    // Used by the pool and the workers.
+    std::recursive_mutex& GetLock() override { return m_lock; }
+    std::unique_ptr<PoolWorker> CreateWorker(ThreadPoolMsg& slot, TOnFinishWorkerThread onFinish, void* data) override;
+    ThreadPool* GetPool() { return m_pool.get(); }
+    // A worker has let go of `job`; frees it when it is due to be freed.
+    void OnJobReleased(ftpWorkerMsg* job, bool requeued);
+
+protected:
+    // A slot a derived engine may fill; the engine itself never calls it.
+    FtpJobCallback m_ownerCallback = nullptr;
+    void* m_ownerCallbackData = nullptr;
+
+private:
+    void OnAskConfirmEvent(wxThreadEvent& event) { OnAskConfirm(event); }
+    void PurgeDeferred();
+
+    std::recursive_mutex m_lock;
+    std::map<unsigned long, ftpWorkerMsg*> m_jobs;  // owned
+    bool m_cancelAll = false;
+    bool (*m_cancelAllCallback)(void*) = nullptr;
+    void* m_cancelAllData = nullptr;
+    std::unique_ptr<ThreadPool> m_pool;
+    std::map<unsigned long, ftpWorkerMsg*> m_toBeDeleted;
+    unsigned long m_nextJobNumber = 0;
+    FtpTransferSettings m_settings;
+    std::chrono::milliseconds m_jobPause{100};
+    int64_t m_lastInfoMs = 0;
+};

@@ -1,0 +1,272 @@
+#include "FtpWorkerThread.h"
+
+#include "FtpWorkerEngine.h"
+#include "FtpWorkerEvents.h"
+#include "ThreadPool.h"
+#include "TraceSystem.h"
+#include "ftpWorkerCmdHttp.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/thread.h>
+
+#include <system_error>
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+constexpr int kIdleCyclesBeforeEnd = 20;
+constexpr auto kIdleWait = std::chrono::milliseconds(75);
+
+// Results that say nothing about the connection: no retry.
+bool IsConnectionError(int code) {
+    switch (code) {
+        case 0:
+        case -1:
+        case CURLE_FAILED_INIT:
+        case CURLE_QUOTE_ERROR:
+        case CURLE_ABORTED_BY_CALLBACK:
+        case CURLE_HTTP_RETURNED_ERROR:  // the server answered
+        case CURLE_WRITE_ERROR:  // local file problems
+        case CURLE_READ_ERROR:
+            return false;
+        default:
+            return true;
+    }
+}
+}  // namespace
+
+FtpWorkerThread::FtpWorkerThread(FtpWorkerEngine& engine, ThreadPoolMsg* slot, TOnFinishWorkerThread onFinish,
+                                 void* data)
+    : m_engine(engine),
+      m_slot(slot),
+      m_onFinish(onFinish),
+      m_onFinishData(data),
+      m_curlInfo(std::make_unique<FtpCurlInfo>(slot)) {}
+
+FtpWorkerThread::~FtpWorkerThread() { Join(); }
+
+bool FtpWorkerThread::Start() {
+    try {
+        m_thread = std::thread([this] { Entry(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void FtpWorkerThread::Join() {
+    if (m_thread.joinable() && !IsCurrentThread()) m_thread.join();
+}
+
+long FtpWorkerThread::GetActiveJobNumber() const {
+    const ftpWorkerMsg* job = m_job.load();
+    return job ? static_cast<long>(job->jobNumber) : -1;
+}
+
+bool FtpWorkerThread::isPaused() const {
+    const ftpWorkerMsg* job = m_job.load();
+    return job && job->getState() == STATE_PAUSED;
+}
+
+bool FtpWorkerThread::MustEndCallBack(void* data) {
+    auto* thread = static_cast<FtpWorkerThread*>(data);
+    if (!thread->m_slot->mustEnd() && !thread->TestDestroy()) return false;
+    TS_LOG(TS_MESSAGE, wxString::Format("MustEnd() called on thread %d", static_cast<int>(thread->m_slot->getId())));
+    return true;
+}
+
+bool FtpWorkerThread::StopRequested() {
+    const int number = static_cast<int>(m_slot->getId());
+    if (m_slot->mustEnd()) TS_LOG(TS_MESSAGE, wxString::Format("Thread %d was *ASKED* to end.", number));
+    if (TestDestroy()) {
+        TS_LOG(TS_WARNING, wxString::Format("Thread %d was *FORCED* to end.", number));
+        return true;
+    }
+    return false;
+}
+
+void FtpWorkerThread::Entry() {
+    ThreadPool& pool = *m_slot->GetPool();
+    m_settings = m_engine.GetTransferSettings();
+    m_idleCycles = 0;
+    for (;;) {
+        if (m_idleCycles >= kIdleCyclesBeforeEnd) {
+            // Decided under the lock that queueing takes: a job queued now
+            // either is seen here or gets a new worker.
+            if (pool.RetireIdleWorker(*m_slot)) {
+                TS_LOG(TS_MESSAGE, wxString::Format("Thread %d ended, %d cycles remained.",
+                                                    static_cast<int>(m_slot->getId()),
+                                                    kIdleCyclesBeforeEnd - m_idleCycles));
+                break;
+            }
+            m_idleCycles = 0;
+        }
+        m_slot->setBuzy(false);
+        ++m_idleCycles;
+        pool.WaitForWork(kIdleWait);
+        if (StopRequested()) break;
+        bool stop = false;
+        while (!stop && FindJob()) {
+            ftpWorkerMsg* job = m_job.load();
+            m_idleCycles = 0;
+            m_curlInfo->tempName = job->hasFlag(OPT_TEMP_NAME);
+            m_curlInfo->modeFallback = job->hasFlag(OPT_MODE_FALLBACK);
+            if (m_engine.NeedsConfirmation(job) && !CheckConflicts(job)) {
+                ReleaseJob(job);
+                continue;
+            }
+            doTransfer(job);
+            ReleaseJob(job);
+            stop = StopRequested();
+            if (!stop) {
+                const auto pause = m_engine.GetJobPause();
+                if (pause.count() > 0) std::this_thread::sleep_for(pause);
+            }
+        }
+        if (stop) break;
+    }
+    OnExit();
+}
+
+void FtpWorkerThread::OnExit() {
+    m_curlInfo->CleanUp();
+    m_onFinish(m_slot->getId(), m_onFinishData);
+    m_ended.store(true);
+}
+
+bool FtpWorkerThread::FindJob() {
+    bool serverChanged = false;
+    {
+        Guard guard(m_engine.GetLock());
+        ThreadPool& pool = *m_slot->GetPool();
+        const int previous = m_slot->GetServerId();
+        ftpWorkerMsg* job = m_slot->GetPrivateJob();
+        if (!job) {
+            m_slot->SetServerId(-1);
+            pool.GetJobFromQueue(&job, previous, CONFIRM_NONE, false);
+            if (!job) return false;
+        }
+        serverChanged = job->serverId != previous;
+        // Taken, marked busy and counted for its server in one step, so
+        // that connection limits hold between workers.
+        m_slot->SetServerId(job->serverId);
+        m_slot->setBuzy(true);
+        m_job.store(job);
+        if (!job->autoDelete && !job->hasListener()) {
+            // Nobody will ask about it: it is freed when it ends.
+            m_engine.SafeCleanUp(job->jobNumber, true, false);
+            job->autoDelete = true;
+        }
+    }
+    if (serverChanged) m_curlInfo->CleanUp();
+    return true;
+}
+
+bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
+    TS_LOG(TS_VERBOSE, wxString::Format("Thread %d checks conflicts for job %lu", static_cast<int>(m_slot->getId()),
+                                        job->jobNumber));
+    if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
+        job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
+    } else if (job->taskType != TASK_POST) {
+        // Remote targets are checked by the file-information command,
+        // which this build does not have: the job runs unchecked.
+        TS_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
+                                            job->taskType));
+    }
+    if (TestDestroy() || job->targetStatus <= 2) return true;
+    Guard guard(m_engine.GetLock());
+    job->confirm = CONFIRM_ASK;
+    // The row stays in the queue so that the owner finds the job waiting.
+    m_slot->GetPool()->AddJobToQueue(job, false);
+    wxThreadEvent event(twEVT_WORKER_ASKCONFIRM);
+    event.SetInt(static_cast<int>(job->jobNumber));
+    event.SetPayload<ftpWorkerMsg*>(job);
+    m_engine.AddPendingEvent(event);
+    TS_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
+                                        job->jobNumber));
+    return false;
+}
+
+void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
+    TS_LOG(TS_MESSAGE, wxString::Format("Thread %d starts on job %lu: Type %d, Confirm %d, Protocol %s, ResumePos "
+                                        "%lld, Passive %d",
+                                        static_cast<int>(m_slot->getId()), job->jobNumber, job->taskType,
+                                        static_cast<int>(job->confirm),
+                                        FtpWorkerEngine::GetProtocolDescription(job->protocol),
+                                        static_cast<long long>(job->resumePos), job->hasFlag(OPT_PASSIVE) ? 1 : 0));
+    if (job->confirm == CONFIRM_SKIP) {
+        job->finish(STATE_SKIPPED);
+        return;
+    }
+    const bool http = job->protocol == PROTO_HTTP || job->protocol == PROTO_HTTPS;
+    std::unique_ptr<ftpWorkerCmdBase> command;
+    switch (job->taskType) {
+        case TASK_HTTPGET:
+            command = std::make_unique<ftpWorkerCmdHttpGet>(*m_curlInfo);
+            break;
+        case TASK_PUT:
+            if (http) command = std::make_unique<ftpWorkerCmdHttpPut>(*m_curlInfo);
+            break;
+        case TASK_PUTBUF:
+            if (http) command = std::make_unique<ftpWorkerCmdHttpPutBuf>(*m_curlInfo);
+            break;
+        case TASK_POST:
+            command = std::make_unique<ftpWorkerCmdPost>(*m_curlInfo);
+            break;
+        case TASK_RESET_CONNECTION:
+            m_curlInfo->CleanUp();
+            return;
+        default:
+            break;
+    }
+    if (!command) {
+        job->lastError = -1;
+        job->resultText = _("Unregnized FTP job type.");
+        TS_LOG(TS_ERROR, "Undefined job type!");
+        job->finish(STATE_FAILED);
+        return;
+    }
+    m_retryPending = false;
+    command->SetRetryDecider([this](ftpWorkerMsg* failed) { return DecideRetry(failed); });
+    m_settings = m_engine.GetTransferSettings();
+    if (!command->AutoExec(job, &FtpWorkerThread::MustEndCallBack, this, m_settings) && m_retryPending) {
+        command.reset();
+        Requeue(job);
+    }
+}
+
+bool FtpWorkerThread::DecideRetry(ftpWorkerMsg* job) {
+    if (!IsConnectionError(job->lastError)) return false;
+    const int previous = m_slot->GetPool()->SetMaxThreadNumber(job->serverId, 1, true);
+    if (previous == -1 || previous == 1) {
+        TS_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
+                                            job->jobNumber, static_cast<int>(m_slot->getId())));
+        return false;
+    }
+    m_retryPending = true;
+    return true;
+}
+
+void FtpWorkerThread::Requeue(ftpWorkerMsg* job) {
+    m_curlInfo->CleanUp();
+    Guard guard(m_engine.GetLock());
+    m_slot->SetServerId(-1);
+    if (IsFinalState(job->getState())) return;  // cancelled meanwhile
+    if (!job->autoDelete && m_engine.SafeRestoreJob(job->jobNumber)) {
+        job->state.store(STATE_QUEUED);
+        m_slot->GetPool()->AddJobToQueue(job, true);
+        m_retryPending = true;
+        return;
+    }
+    m_retryPending = false;
+    job->finish(STATE_FAILED);
+}
+
+void FtpWorkerThread::ReleaseJob(ftpWorkerMsg* job) {
+    Guard guard(m_engine.GetLock());
+    m_job.store(nullptr);
+    const bool requeued = m_retryPending;
+    m_retryPending = false;
+    m_engine.OnJobReleased(job, requeued);
+}

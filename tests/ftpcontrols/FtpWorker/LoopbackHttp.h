@@ -1,0 +1,95 @@
+// Loopback HTTP and HTTPS servers for the engine's tests: cpp-httplib on
+// 127.0.0.1, port 0, with a test CA and server certificates made at test
+// time by the openssl command.
+#pragma once
+
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <httplib.h>
+
+#include "TestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A CA and two server certificates signed by it: one for 127.0.0.1 and
+// localhost, one for another host name only.
+class TestCertificates {
+public:
+    TestCertificates() {
+        const std::string d = m_dir.path().string();
+        const std::string script =
+            "cd '" + d + "' && "
+            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj '/CN=Test CA' "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
+            "for n in good wrong; do "
+            "  openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=$n; done && "
+            "printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' > good.ext && "
+            "printf 'subjectAltName=DNS:wrong.example\\n' > wrong.ext && "
+            "for n in good wrong; do "
+            "  openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 "
+            "  -extfile $n.ext; done > /dev/null 2>&1";
+        m_ok = std::system(script.c_str()) == 0;
+    }
+    bool ok() const { return m_ok; }
+    std::string ca() const { return (m_dir / "ca.pem").string(); }
+    std::string cert(const std::string& name) const { return (m_dir / (name + ".pem")).string(); }
+    std::string key(const std::string& name) const { return (m_dir / (name + ".key")).string(); }
+
+private:
+    testing_support::TempDir m_dir{"engine-certs"};
+    bool m_ok = false;
+};
+
+// Runs an httplib server on a free loopback port until destroyed.
+class LoopbackServer {
+public:
+    // Plain HTTP.
+    LoopbackServer() : m_server(std::make_unique<httplib::Server>()) {}
+    // HTTPS with the given certificate.
+    LoopbackServer(const std::string& cert, const std::string& key)
+        : m_server(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())), m_tls(true) {}
+    ~LoopbackServer() { Stop(); }
+
+    httplib::Server& server() { return *m_server; }
+
+    bool Start() {
+        m_server->set_read_timeout(5, 0);
+        m_server->set_write_timeout(5, 0);
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (m_port <= 0) return false;
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return m_server->is_running();
+    }
+    void Stop() {
+        stopping = true;
+        if (m_thread.joinable()) {
+            m_server->stop();
+            m_thread.join();
+        }
+    }
+    int port() const { return m_port; }
+    std::string url(const std::string& path = "/") const {
+        return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+    std::atomic<bool> stopping{false};
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    bool m_tls = false;
+    int m_port = 0;
+    std::thread m_thread;
+};
