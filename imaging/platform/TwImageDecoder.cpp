@@ -46,7 +46,7 @@ VImage TwNormaliseToSrgb(VImage image) {
     }
     if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{255.0}));
     if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
-    if (image.bands() == 1) image = image.bandjoin({image, image});
+    if (image.bands() == 1) image = VImage::bandjoin({image, image, image});
     if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
     return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }

@@ -52,16 +52,13 @@ VImage scaleInMemory(const VImage& image, int width, int height, TwScaleMode mod
 VImage scaleFromFile(const std::filesystem::path& file, int width, int height, TwScaleMode mode) {
     auto* options = VImage::option()
                         ->set("height", height)
-                        ->set("export_profile", "srgb")
-                        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+                        ->set("option_string", "fail_on=truncated");
     if (mode == TwScaleMode::Stretch) options->set("size", VIPS_SIZE_FORCE);
     if (mode == TwScaleMode::Fill) options->set("crop", VIPS_INTERESTING_CENTRE);
-    VImage out = VImage::thumbnail_source(vips::VSource::new_from_file(file.c_str()), width, options);
-    if (out.get_typeof(VIPS_META_ICC_NAME) != 0) {  // already converted to sRGB
-        out = out.copy();
-        out.remove(VIPS_META_ICC_NAME);
-    }
-    return TwNormaliseToSrgb(out);
+    const VImage out = VImage::thumbnail_source(vips::VSource::new_from_file(file.c_str()), width, options);
+    // A decoder reading a file in one pass can run only once; keep the small
+    // result in memory so it can be encoded and drawn any number of times.
+    return TwNormaliseToSrgb(out).copy_memory();
 }
 
 }  // namespace
