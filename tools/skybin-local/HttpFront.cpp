@@ -35,6 +35,17 @@ const char* ContentType(const std::string& name) {
     return it == types.end() ? "application/octet-stream" : it->second;
 }
 
+// Bodies are read here rather than by the library, whose own reading caps
+// form bodies at a few kilobytes (a long manifest page is larger).
+constexpr size_t kMaxBody = size_t{1} << 30;
+
+bool ReadBody(const httplib::ContentReader& reader, std::string& body) {
+    return reader([&body](const char* data, size_t length) {
+        body.append(data, length);
+        return body.size() <= kMaxBody;
+    });
+}
+
 void Apply(const HttpResult& result, httplib::Response& res) {
     res.status = result.status;
     for (const auto& [name, value] : result.headers) res.set_header(name, value);
@@ -104,9 +115,15 @@ void HttpFront::InstallRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    server.Post(R"(/api/skybin/.*)", [this, baseUrl](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/api/skybin/.*)", [this, baseUrl](const httplib::Request& req, httplib::Response& res,
+                                                     const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(reader, body)) {
+            Apply(HeadersError(kMalformed, "The request body is too large or incomplete.", 413), res);
+            return;
+        }
         const auto credentials = ParseCredentials(req);
-        if (auto module = m_service.HandleAccountModule(req.path, req.body, credentials, baseUrl(req))) {
+        if (auto module = m_service.HandleAccountModule(req.path, body, credentials, baseUrl(req))) {
             Apply(*module, res);
             return;
         }
@@ -119,14 +136,19 @@ void HttpFront::InstallRoutes() {
         MessageRequest request;
         if (match[1].matched) request.urlAccount = std::stoll(match[1].str());
         request.actionPath = match[2].str();
-        request.body = req.body;
+        request.body = std::move(body);
         request.credentials = credentials;
         request.baseUrl = baseUrl(req);
         Apply(m_service.HandleMessage(request), res);
     });
 
-    auto upload = [this](const httplib::Request& req, httplib::Response& res) {
-        Apply(m_service.HandleUpload(req.matches[1].str(), req.body, ParseCredentials(req)), res);
+    auto upload = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(reader, body)) {
+            Apply(HeadersError(kMalformed, "The upload is too large or incomplete.", 413), res);
+            return;
+        }
+        Apply(m_service.HandleUpload(req.matches[1].str(), body, ParseCredentials(req)), res);
     };
     // The engine may add a final "/" and the file's name after the address.
     server.Put(R"(/upload/([0-9a-f]{32})(?:/[^/]*)?)", upload);
@@ -177,7 +199,7 @@ int HttpFront::Run() {
         std::cerr << "skybin-local: cannot load the TLS certificate or key" << std::endl;
         return 1;
     }
-    m_server->set_payload_max_length(size_t{1} << 30);
+    m_server->set_payload_max_length(kMaxBody);
     m_server->set_read_timeout(30, 0);
     m_server->set_write_timeout(30, 0);
     InstallRoutes();

@@ -226,6 +226,10 @@ HttpResult Service::HandleUpload(const std::string& token, const std::string& by
 
 HttpResult Service::Close(Session& session, const Json::Value& msg) {
     const int64_t reason = IntMember(msg, "reason_code").value_or(3);
+    if (m_options.faults.refuseClose) {
+        EndTransaction(session);
+        return JsonResult(Failed(400100, session.id, kAccountFull, kAccountFullText));
+    }
     if (!session.transaction) return JsonResult(Response(400100, session.id));
     Transaction& transaction = *session.transaction;
     // 1 and 4 close a transfer that ran to its end; 3 (a failed step) and
@@ -239,7 +243,7 @@ HttpResult Service::Close(Session& session, const Json::Value& msg) {
         EndTransaction(session);
         return JsonResult(Failed(400100, session.id, code, text));
     };
-    if (m_options.faults.refuseClose || transaction.overQuota) return refuse(kAccountFull, kAccountFullText);
+    if (transaction.overQuota) return refuse(kAccountFull, kAccountFullText);
     std::vector<std::string> rels;
     size_t missing = 0;
     for (const auto& [rel, pending] : transaction.pending) {
