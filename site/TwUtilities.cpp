@@ -1,5 +1,8 @@
 #include "TwUtilities.h"
 
+#include "TwImageEncoder.h"
+#include "TwImageScaler.h"
+
 #include <wx/wxcrt.h>
 
 #include <algorithm>
@@ -110,4 +113,33 @@ std::uint32_t TwUtilities::getFolderSize(const fs::path& folder) {
         }
     }
     return static_cast<std::uint32_t>(total);
+}
+
+std::optional<fs::path> TwUtilities::_saveNSImage(const TwPlatformImage& image, const fs::path& folder,
+                                                  const wxString& fileName) {
+    if (image.isNone()) return std::nullopt;
+    fs::path name = TwStringToPath(fileName);
+    const std::string extension = wxString(name.extension().string()).Lower().utf8_string();
+    std::optional<TwImageFileType> type;
+    if (extension == ".jpg" || extension == ".jpeg") type = TwImageFileType::JPEG;
+    if (extension == ".png") type = TwImageFileType::PNG;
+    if (extension == ".tif" || extension == ".tiff") type = TwImageFileType::TIFF;
+    if (extension == ".gif") type = TwImageFileType::GIF;
+    if (extension == ".bmp") type = TwImageFileType::BMP;
+    if (!type) {
+        type = TwImageFileType::JPEG;
+        name.replace_extension(".jpg");
+    }
+    const fs::path target = folder / name;
+    if (!TwWriteImageFile(image, target, *type)) return std::nullopt;
+    return target;
+}
+
+TwPlatformImage TwUtilities::_getScaledImage(const TwPlatformImage& image, int target, bool square) {
+    if (image.isNone() || target < 1) return {};
+    if (square) return TwScaleImage(image, target, target, TwScaleMode::Fill);
+    const double w = image.width();
+    const double h = image.height();
+    if (h > w) return TwScaleImage(image, TwRoundPixelSize(w * target / h), target, TwScaleMode::Stretch);
+    return TwScaleImage(image, target, TwRoundPixelSize(h * target / w), TwScaleMode::Stretch);
 }

@@ -1,10 +1,11 @@
 // Helpers used across the application: the data folder's paths (inherited
-// from TwDataFolder), cleaning of typed names, colours as hexadecimal text
-// and file-type checks.
+// from TwDataFolder), cleaning of typed names, colours as hexadecimal text,
+// file-type checks, and saving and scaling images.
 #pragma once
 
 #include "TwColor.h"
 #include "TwDataFolder.h"
+#include "TwPlatformImage.h"
 
 #include <wx/string.h>
 
@@ -37,6 +38,20 @@ public:
     // Total size of the regular files below a folder (links not followed),
     // saturating at the largest 32-bit value.
     static std::uint32_t getFolderSize(const std::filesystem::path& folder);
+
+    // Writes the image into folder, atomically, as the type its file name's
+    // extension names (jpg/jpeg, png, tif/tiff, gif, bmp, any case); any other
+    // extension writes JPEG under the name with ".jpg" in its place. Returns
+    // the path written, or none when the image is none or writing fails.
+    static std::optional<std::filesystem::path> _saveNSImage(const TwPlatformImage& image,
+                                                             const std::filesystem::path& folder,
+                                                             const wxString& fileName);
+
+    // The image scaled so that its longer side is target pixels, keeping its
+    // proportions; with square, target × target filled with the image's
+    // centred square. Smaller images are enlarged. None for none or a
+    // target below 1.
+    static TwPlatformImage _getScaledImage(const TwPlatformImage& image, int target, bool square);
 
     static constexpr std::size_t kMaxNameBytes = 200;
 };
