@@ -1,5 +1,6 @@
 #include "CAutoTransferModeManager.h"
 
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/ffile.h>
@@ -54,7 +55,7 @@ ETransferType CAutoTransferModeManager::GetTransferMode(const wxString& fileName
     if (initialized && (IsExtensionDefined(fileName) || (checkContent && IsTextFile(fileName)))) {
         mode = TRANSFER_ASCII;
     }
-    TS_LOG(TS_VERBOSE, wxString::Format("File: %s. Will be transferred using the mode %s", fileName,
+    FTP_LOG_VERBOSE(wxString::Format("File: %s. Will be transferred using the mode %s", fileName,
                                         mode == TRANSFER_ASCII ? "ASCII" : "Binary"));
     return mode;
 }

@@ -3,6 +3,7 @@
 #include "CAutoTransferModeManager.h"
 #include "FtpErrorTexts.h"
 #include "FtpWorkerThread.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <curl/curl.h>
@@ -54,7 +55,7 @@ FtpWorkerEngine::~FtpWorkerEngine() {
     Guard guard(m_lock);
     TS_LOG(TS_MESSAGE, "Clear job queue and job message list");
     for (auto& [number, job] : m_jobs) {
-        TS_LOG(TS_VERBOSE, wxString::Format("Delete job %lu.", number));
+        FTP_LOG_VERBOSE(wxString::Format("Delete job %lu.", number));
         delete job;
     }
     m_jobs.clear();
@@ -319,7 +320,7 @@ int FtpWorkerEngine::SearchJobQonClientId(unsigned long clientId) {
     for (const auto& [number, job] : m_jobs) {
         if (static_cast<unsigned long>(job->clientId) == clientId && !m_toBeDeleted.count(number)) ++count;
     }
-    TS_LOG(TS_VERBOSE, wxString::Format("Number of jobs with client_id '%lu': %d", clientId, count));
+    FTP_LOG_VERBOSE(wxString::Format("Number of jobs with client_id '%lu': %d", clientId, count));
     return count;
 }
 

@@ -3,6 +3,7 @@
 #include "FtpWorkerEngine.h"
 #include "FtpWorkerEvents.h"
 #include "ThreadPool.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 #include "ftpWorkerCmdHttp.h"
 
@@ -164,7 +165,7 @@ bool FtpWorkerThread::FindJob() {
 }
 
 bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
-    TS_LOG(TS_VERBOSE, wxString::Format("Thread %d checks conflicts for job %lu", static_cast<int>(m_slot->getId()),
+    FTP_LOG_VERBOSE(wxString::Format("Thread %d checks conflicts for job %lu", static_cast<int>(m_slot->getId()),
                                         job->jobNumber));
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;

@@ -1,5 +1,6 @@
 #include "ThreadPool.h"
 
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/thread.h>
@@ -45,7 +46,7 @@ ThreadPool::~ThreadPool() {
         m_workers.clear();
         for (auto& slot : m_finished) slots.push_back(std::move(slot));
         m_finished.clear();
-        TS_LOG(TS_VERBOSE, wxString::Format("Killing threads: pool_size %u, loop_count %d.",
+        FTP_LOG_VERBOSE(wxString::Format("Killing threads: pool_size %u, loop_count %d.",
                                             static_cast<unsigned>(slots.size()), 0));
     }
     for (size_t i = 0; i < slots.size(); ++i) m_semaphore.Post();
@@ -159,7 +160,7 @@ bool ThreadPool::GetJobFromQueue(unsigned long* jobNumber, ConfirmType confirm) 
     m_db->AddCompiledStatement(SQL_FIRST_WITH_CONFIRM, "SELECT jobnum FROM queue WHERE confirm = ? LIMIT 1;");
     for (;;) {
         const long long number = FindJobNumInQueue(SQL_FIRST_WITH_CONFIRM, confirm);
-        TS_LOG(TS_VERBOSE, wxString::Format("Found job %lld", number));
+        FTP_LOG_VERBOSE(wxString::Format("Found job %lld", number));
         if (number < 0) return false;
         if (m_host.GetMsgByNumber(static_cast<unsigned long>(number))) {
             *jobNumber = static_cast<unsigned long>(number);
@@ -170,7 +171,7 @@ bool ThreadPool::GetJobFromQueue(unsigned long* jobNumber, ConfirmType confirm) 
 }
 
 void ThreadPool::DelJobNumFromQueue(unsigned long jobNumber) {
-    TS_LOG(TS_VERBOSE, wxString::Format("Removing job %lu from queue.", jobNumber));
+    FTP_LOG_VERBOSE(wxString::Format("Removing job %lu from queue.", jobNumber));
     if (!m_ready) return;
     const VParamList params{static_cast<long long>(jobNumber)};
     m_db->ExecDML(SQL_DELETE, &params);

@@ -1,6 +1,7 @@
 #include "ThreadPoolMsg.h"
 
 #include "ThreadPool.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/thread.h>
@@ -39,7 +40,7 @@ ftpWorkerMsg* ThreadPoolMsg::GetPrivateJob() {
     m_privateQueue.pop_back();
     const int remain = static_cast<int>(m_privateQueue.size());
     if (!IsFinalState(job->getState())) {
-        TS_LOG(TS_VERBOSE, wxString::Format("Get job %d from *private* queue of thread %d (remain %d).",
+        FTP_LOG_VERBOSE(wxString::Format("Get job %d from *private* queue of thread %d (remain %d).",
                                             static_cast<int>(job->jobNumber), static_cast<int>(m_threadNumber),
                                             remain));
         SetServerId(job->serverId);

@@ -7,6 +7,7 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
 #include <httplib.h>
+#include <netinet/tcp.h>
 
 #include "TestSupport.h"
 
@@ -64,6 +65,12 @@ public:
     bool Start() {
         m_server->set_read_timeout(5, 0);
         m_server->set_write_timeout(5, 0);
+        // Without TCP_NODELAY each small reply waits for a delayed ACK.
+        m_server->set_socket_options([](socket_t sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        });
         m_port = m_server->bind_to_any_port("127.0.0.1");
         if (m_port <= 0) return false;
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
