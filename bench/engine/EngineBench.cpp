@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,9 +108,13 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
 
     httplib::Server server;
-    std::atomic<long long> received{0};
+    std::mutex portsLock;
+    std::set<int> clientPorts;  // one per connection: shows connection reuse
     server.Put(R"(/u/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
-        received += static_cast<long long>(request.body.size());
+        {
+            std::lock_guard<std::mutex> guard(portsLock);
+            clientPorts.insert(request.remote_port);
+        }
         response.set_content("ok", "text/plain");
     });
     // Without TCP_NODELAY each small reply waits for a delayed ACK.
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
+    server.set_keep_alive_max_count(1000000);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread listener([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
     }
     std::printf("engine small %.3fs, curl small %.3fs, engine large %.3fs, curl large %.3fs\n", engineSmall,
                 curlSmall, engineLarge, curlLarge);
+    std::printf("connections used: %zu for %zu uploads\n", clientPorts.size(), 6 * (small.size() + large.size()));
     std::printf("ratio engine/curl small: %.2f\n", engineSmall / curlSmall);
     std::printf("ratio engine/curl large: %.2f\n", engineLarge / curlLarge);
 
