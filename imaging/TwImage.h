@@ -41,6 +41,16 @@ public:
     TwDisplayableImage getCachedNSImage();
     void refreshImage();
 
+    // Renders with a named effect preset applied for this render only (aspect
+    // off); the image keeps its own settings. Without a name, or with a name
+    // not in the preset store, the current settings render. See
+    // TwImageEffectRenders.cpp.
+    TwPlatformImage getResultImageWithoutCachingWithEffect(const std::string& presetName);
+    TwPlatformImage getResultImageWithoutCachingWithEffectWithSize(const std::string& presetName, TwSize size);
+    TwDisplayableImage getResultImageWithoutCachingWithEffectAsNSImage(const std::string& presetName);
+    TwDisplayableImage getResultImageWithoutCachingWithEffectWithSizeAsNSImage(const std::string& presetName,
+                                                                              TwSize size);
+
     std::string getEffectName() const { return effectName.empty() ? "Untitled" : effectName; }
     void setEffectName(const std::string& name) { effectName = name; }
     void postChangeNotification() const;

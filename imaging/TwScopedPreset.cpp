@@ -1,0 +1,16 @@
+#include "TwScopedPreset.h"
+
+#include "TwImage.h"
+#include "TwImageSerializer.h"
+
+TwScopedPreset::TwScopedPreset(TwImage& image, const TwPlistValue& preset)
+    : m_image(image),
+      m_savedSettings(TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image)),
+      m_savedName(image.getEffectName()) {
+    TwImageSerializer::setTwImageEffectFromNSDictionary(preset, image);
+}
+
+TwScopedPreset::~TwScopedPreset() {
+    TwImageSerializer::setTwImageEffectFromNSDictionary(m_savedSettings, m_image);
+    m_image.setEffectName(m_savedName);
+}
