@@ -2,10 +2,17 @@
 
 #include "platform/TwResourceImages.h"
 
-TwImageAdvancedFilters::TwImageAdvancedFilters() {
-    glassTexture = TwLoadResourceImage("smoothtexturebig", "tiff");
-    glassDistortionFilter.inputTexture = glassTexture;
-    setDefaultsForTwImageAdvancedFilters();
+TwImageAdvancedFilters::TwImageAdvancedFilters() { setDefaultsForTwImageAdvancedFilters(); }
+
+// The texture is fetched from the process-wide cache the first time the
+// glass filter is needed, so images without glass never decode it.
+const TwPlatformImage& TwImageAdvancedFilters::texture() {
+    if (!m_textureFetched) {
+        glassTexture = TwLoadResourceImage("smoothtexturebig", "tiff");
+        glassDistortionFilter.inputTexture = glassTexture;
+        m_textureFetched = true;
+    }
+    return glassTexture;
 }
 
 void TwImageAdvancedFilters::setSepia(float value) {
@@ -81,6 +88,9 @@ TwPlatformImage TwImageAdvancedFilters::getResultImage(TwSize size, bool aspect)
     if (TwSettingDiffers(posterize, POSTERIZE_DEFAULT)) image = posterizeFilter.outputImage(image);
     if (TwSettingDiffers(edgeWorkRadius, EDGEWORKRADIUS_DEFAULT)) image = edgeWorkFilter.outputImage(image);
     if (doComic) image = comicEffectFilter.outputImage(image);
-    if (TwSettingDiffers(glass, GLASS_DEFAULT)) image = glassDistortionFilter.outputImage(image);
+    if (TwSettingDiffers(glass, GLASS_DEFAULT)) {
+        texture();
+        image = glassDistortionFilter.outputImage(image);
+    }
     return image;
 }

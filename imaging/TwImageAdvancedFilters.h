@@ -1,7 +1,7 @@
 // Stylising filters of the editable image: sepia, pixellate, pointillize,
 // crystallize, posterize, edge work, comic effect and glass distortion. The
 // glass filter's texture is the shipped resource "smoothtexturebig.tiff",
-// set once when the image is created.
+// set once, the first time the glass filter is used.
 #pragma once
 
 #include "TwImageBasicFilters.h"
@@ -35,7 +35,7 @@ public:
     void setComic(bool on) { doComic = on; }
     bool getDoComic() const { return doComic; }
 
-    bool hasGlassTexture() const { return !glassTexture.isNone(); }
+    bool hasGlassTexture() { return !texture().isNone(); }
 
     void setDefaultsForTwImageAdvancedFilters();
     void resetAllFiltersToDefaults() override;
@@ -63,4 +63,8 @@ protected:
     float glass;
     float posterize;
     bool doComic;
+
+private:
+    const TwPlatformImage& texture();
+    bool m_textureFetched = false;
 };

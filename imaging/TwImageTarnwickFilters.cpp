@@ -54,8 +54,7 @@ void TwImageTarnwickFilters::disableAllEffects() {
         disableEffect(effect);
 }
 
-TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, const TwPlatformImage& image,
-                                                     TwSize size) const {
+TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, const TwPlatformImage& image) const {
     if (image.isNone()) return {};
     TwPlatformImage running = image;
     for (const TwOverlayStep& step : TwOverlayEffectRecipeFor(effect).steps) {
@@ -65,7 +64,7 @@ TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, con
         } else {
             const TwPlatformImage& layer = effectLayerImages.at(static_cast<std::size_t>(step.layer));
             if (layer.isNone()) continue;  // a missing overlay resource leaves its step out
-            upper = TwImageUtilities::getScaledImage(layer, size, false);
+            upper = layer;  // the blend stretches it to the running image's size
         }
         running = TwBlendFilter(step.mode).outputImage(running, upper);
         if (running.isNone()) return {};
@@ -74,19 +73,19 @@ TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, con
 }
 
 TwPlatformImage TwImageTarnwickFilters::renderEffect25Years(const TwPlatformImage& image, TwSize size) {
-    return renderEffect(TwOverlayEffect::Years25, image, size);
+    return renderEffect(TwOverlayEffect::Years25, TwImageUtilities::getScaledImage(image, size, false));
 }
 TwPlatformImage TwImageTarnwickFilters::renderEffect75Years(const TwPlatformImage& image, TwSize size) {
-    return renderEffect(TwOverlayEffect::Years75, image, size);
+    return renderEffect(TwOverlayEffect::Years75, TwImageUtilities::getScaledImage(image, size, false));
 }
 TwPlatformImage TwImageTarnwickFilters::renderEffect50Years(const TwPlatformImage& image, TwSize size) {
-    return renderEffect(TwOverlayEffect::Years50, image, size);
+    return renderEffect(TwOverlayEffect::Years50, TwImageUtilities::getScaledImage(image, size, false));
 }
 TwPlatformImage TwImageTarnwickFilters::renderEffectToyCamera(const TwPlatformImage& image, TwSize size) {
-    return renderEffect(TwOverlayEffect::ToyCamera, image, size);
+    return renderEffect(TwOverlayEffect::ToyCamera, TwImageUtilities::getScaledImage(image, size, false));
 }
 TwPlatformImage TwImageTarnwickFilters::renderEffectLomography(const TwPlatformImage& image, TwSize size) {
-    return renderEffect(TwOverlayEffect::Lomography, image, size);
+    return renderEffect(TwOverlayEffect::Lomography, TwImageUtilities::getScaledImage(image, size, false));
 }
 
 void TwImageTarnwickFilters::resetAllFiltersToDefaults() {
@@ -99,7 +98,6 @@ TwPlatformImage TwImageTarnwickFilters::getResultImage(TwSize size, bool aspect)
     if (image.isNone()) return {};
     const auto effect = enabledEffect();
     if (!effect) return image;
-    // The overlays cover the render, whatever size it came out at.
-    const TwSize renderSize{static_cast<float>(image.width()), static_cast<float>(image.height())};
-    return renderEffect(*effect, image, renderSize);
+    // The overlays are stretched over the render, whatever size it came out at.
+    return renderEffect(*effect, image);
 }

@@ -40,6 +40,7 @@ public:
     int overlayLoadCount() const { return m_overlayLoads; }
     const TwPlatformImage& effectLayerImage(int slot) const { return effectLayerImages.at(slot); }
 
+    // The image brought to size (stretched), then the effect's blends.
     TwPlatformImage renderEffect25Years(const TwPlatformImage& image, TwSize size);
     TwPlatformImage renderEffect75Years(const TwPlatformImage& image, TwSize size);
     TwPlatformImage renderEffect50Years(const TwPlatformImage& image, TwSize size);
@@ -60,6 +61,6 @@ protected:
 
 private:
     bool& flag(TwOverlayEffect effect);
-    TwPlatformImage renderEffect(TwOverlayEffect effect, const TwPlatformImage& image, TwSize size) const;
+    TwPlatformImage renderEffect(TwOverlayEffect effect, const TwPlatformImage& image) const;
     int m_overlayLoads = 0;
 };

@@ -16,7 +16,9 @@ VImage withAlpha(const VImage& image) {
 VImage stretchTo(const VImage& image, int width, int height) {
     if (image.width() == width && image.height() == height) return image;
     const VImage out = image.resize(static_cast<double>(width) / image.width(),
-                                    VImage::option()->set("vscale", static_cast<double>(height) / image.height()));
+                                    VImage::option()
+                                        ->set("vscale", static_cast<double>(height) / image.height())
+                                        ->set("kernel", VIPS_KERNEL_LINEAR));
     return out.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
 }
 

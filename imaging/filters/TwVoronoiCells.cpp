@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,21 +26,28 @@ double jitter(int gx, int gy, std::uint32_t salt) {
 void TwForEachVoronoiPixel(int width, int height, double spacing,
                            const std::function<void(int, int, const TwVoronoiSite&)>& visit) {
     spacing = std::max(spacing, 1.0);
+    // Seeds of every grid cell, with a ring of one cell around the image.
+    const int cols = static_cast<int>(std::ceil(width / spacing)) + 2;
+    const int rows = static_cast<int>(std::ceil(height / spacing)) + 2;
+    std::vector<double> seedX(static_cast<std::size_t>(cols) * rows), seedY(seedX.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int cx = c - 1, cy = r - 1;
+            seedX[static_cast<std::size_t>(r) * cols + c] = (cx + jitter(cx, cy, 0x9e3779b9u)) * spacing;
+            seedY[static_cast<std::size_t>(r) * cols + c] = (cy + jitter(cx, cy, 0x7f4a7c15u)) * spacing;
+        }
     for (int y = 0; y < height; ++y) {
         const int gy = static_cast<int>(std::floor(y / spacing));
         for (int x = 0; x < width; ++x) {
             const int gx = static_cast<int>(std::floor(x / spacing));
             double best = std::numeric_limits<double>::max();
             double bestX = x, bestY = y;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int cx = gx + dx, cy = gy + dy;
-                    const double sx = (cx + jitter(cx, cy, 0x9e3779b9u)) * spacing;
-                    const double sy = (cy + jitter(cx, cy, 0x7f4a7c15u)) * spacing;
-                    const double d = (sx - x) * (sx - x) + (sy - y) * (sy - y);
-                    if (d < best) { best = d; bestX = sx; bestY = sy; }
+            for (int r = gy; r <= gy + 2; ++r)
+                for (int c = gx; c <= gx + 2; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(r) * cols + c;
+                    const double d = (seedX[i] - x) * (seedX[i] - x) + (seedY[i] - y) * (seedY[i] - y);
+                    if (d < best) { best = d; bestX = seedX[i]; bestY = seedY[i]; }
                 }
-            }
             const TwVoronoiSite site{std::clamp(static_cast<int>(bestX), 0, width - 1),
                                      std::clamp(static_cast<int>(bestY), 0, height - 1), std::sqrt(best)};
             visit(x, y, site);

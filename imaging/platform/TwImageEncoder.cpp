@@ -31,7 +31,7 @@ std::string encode(const VImage& image, TwImageFileType type, double jpegFactor,
     switch (type) {
     case TwImageFileType::JPEG:
         return saveToBuffer(image, ".jpg",
-                            VImage::option()->set("Q", TwJpegQuality(jpegFactor))->set("optimize_coding", true));
+                            VImage::option()->set("Q", TwJpegQuality(jpegFactor)));
     case TwImageFileType::PNG:
         return saveToBuffer(image, ".png", VImage::option()->set("compression", 6));
     case TwImageFileType::TIFF:

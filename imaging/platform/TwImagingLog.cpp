@@ -7,6 +7,8 @@
 #include <string>
 
 void TwLogImagingFailure(std::string_view what, std::string_view why) {
+    // Callers report failures by result; the record is only for a running trace log.
+    if (!TraceSystem::GetInstance()->IsInitialized()) return;
     std::string text(what);
     text += ": ";
     text += why;
