@@ -1,6 +1,10 @@
 #include "SkybinAccountArray.h"
 
+#include "SKGetAccountData.h"
+#include "TraceSystem.h"
 #include "TwNotifications.h"
+
+#include <wx/thread.h>
 
 #include <memory>
 
@@ -86,4 +90,16 @@ void SkybinAccountArray::applyAccountData(const wxString& username, const wxStri
     account->password = password;
     account->addPostLocationsFromSkybinDictionary(skybinAccounts);
     addObject(account);
+}
+
+wxString SkybinAccountArray::refreshAccountData(const wxString& username, const wxString& password, wxString* error) {
+    SKGetAccountData request;
+    const wxString result = request.refreshAccountData(username, password);
+    if (result != "success") {
+        TS_LOG(TS_ERROR, "FAILED TO LOAD DATA FOR ACOUNT: " + username);
+        if (error) *error = request.errorText();
+        return result;
+    }
+    applyAccountData(username, password, request.getAccountDict(), request.getStreamsDict());
+    return "success";
 }

@@ -23,6 +23,10 @@ public:
     Object getFirstAccount() const { return getObjectByIndex(0); }
     wxString getAsString() const;
 
+    // Sends the account-list request and applies it: "success", or "error"
+    // with the reason in *error. The caller saves the collection.
+    wxString refreshAccountData(const wxString& username, const wxString& password, wxString* error = nullptr);
+
     // Applies a successful account-list reply for this login: updates the
     // account with that user name, or appends a new one.
     void applyAccountData(const wxString& username, const wxString& password, const Json::Value& userAccount,
