@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
+#include "TwEffectDictionary.h"
 #include "TwImage.h"
+#include "TwImageSerializer.h"
 #include "TwImageSettingKeys.h"
 #include "TwNumbers.h"
 
@@ -12,7 +14,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: folioset-cli render IN OUT --size WxH [--mode fit|fill|stretch] [--set KEY=VALUE ...]\n";
+    "usage: folioset-cli render IN OUT --size WxH [--mode fit|fill|stretch] [--effect NAME] [--set KEY=VALUE ...]\n";
 
 bool parseSize(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');
@@ -38,6 +40,9 @@ static int runRender(cli::Context& context) {
     if (!cli::takeOption(args, "--size", sizeText)) return usage(context, "--size WxH is required");
     if (std::find(args.begin(), args.end(), "--mode") != args.end() && !cli::takeOption(args, "--mode", mode))
         return usage(context, "--mode needs fit, fill or stretch");
+    std::string effect;
+    if (std::find(args.begin(), args.end(), "--effect") != args.end() && !cli::takeOption(args, "--effect", effect))
+        return usage(context, "--effect needs a preset name (see folioset-cli effects)");
     std::vector<std::string> settings;
     for (std::string setting; cli::takeOption(args, "--set", setting);) settings.push_back(setting);
     int width = 0, height = 0;
@@ -49,6 +54,17 @@ static int runRender(cli::Context& context) {
     if (!type) return usage(context, "the output must end in .jpg, .png, .gif, .bmp, .tif or .ico");
 
     TwImage image;
+    if (!effect.empty()) {
+        TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
+        const auto preset = TwEffectDictionary::getDictionaryByTitle(effect);
+        if (!preset) {
+            context.err << "folioset-cli render: no effect preset named \"" << effect
+                        << "\" (see folioset-cli effects)\n";
+            return cli::kFailed;
+        }
+        TwImageSerializer::setTwImageEffectFromNSDictionary(*preset, image);
+    }
+    // Single settings go on top of the preset.
     for (const std::string& setting : settings) {
         const auto equals = setting.find('=');
         if (equals == std::string::npos ||
@@ -76,5 +92,5 @@ static int runRender(cli::Context& context) {
     return cli::kOk;
 }
 
-FOLIOSET_CLI_COMMAND("render", "IN OUT --size WxH [--mode fit|fill|stretch] [--set KEY=VALUE ...]",
+FOLIOSET_CLI_COMMAND("render", "IN OUT --size WxH [--mode fit|fill|stretch] [--effect NAME] [--set KEY=VALUE ...]",
                      "render one photo through the image model", runRender);

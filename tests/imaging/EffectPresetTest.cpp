@@ -259,3 +259,25 @@ TEST_F(EffectStore, RenderWithPresetLeavesTheImageAsItWas) {
     EXPECT_EQ(imaging_fixtures::maxDifference(unknown, image.getResultImageWithoutCaching({30, 20}, false)), 0);
     EXPECT_EQ(image.getResultImageWithoutCachingWithEffectWithSizeAsNSImage("Grey", {30, 20}).width, 30);
 }
+
+TEST_F(EffectStore, ShippedPresetsAreCompleteAndInRange) {
+    ASSERT_TRUE(TwEffectDictionary::loadFromMainBundle("defaulteffects.xml"));
+    const std::vector<std::string> iconNames{"25 Years Old", "50 Years Old", "75 Years Old", "Sharpen",
+                                             "Punchy",       "Zombie-ize",   "Saturate",     "Toy Camera",
+                                             "Lomography",   "Sepia",        "Pixelate",     "Brighten"};
+    EXPECT_EQ(TwEffectDictionary::getArrayOfEffectNames(), iconNames);
+    for (const std::string& name : iconNames) {
+        const auto stored = TwEffectDictionary::getDictionaryByTitle(name);
+        ASSERT_TRUE(stored) << name;
+        TwImage image;
+        TwImageSerializer::setTwImageEffectFromNSDictionary(*stored, image);
+        // Applied and written again, every value reads back as stored: all
+        // keys present, every number in its setter's range.
+        const TwPlistValue applied = TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image);
+        for (const auto& [key, value] : applied.entries()) {
+            if (key == "imageName") continue;
+            ASSERT_TRUE(stored->find(key)) << name << " lacks " << key;
+            EXPECT_EQ(stored->get(key).asString(), value.asString()) << name << " " << key;
+        }
+    }
+}
