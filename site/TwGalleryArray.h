@@ -1,0 +1,35 @@
+// The process-wide collection of all sites, in the user's order, stored in
+// sites.xml. Every change of the collection is announced with
+// TW_GALLERY_ARRAY_CHANGE_NOTIFICATION. Main thread only.
+#pragma once
+
+#include "TwGallery.h"
+#include "TwManagedArray.h"
+
+#include <vector>
+
+class TwGalleryArray : public TwManagedArray<TwGallery> {
+public:
+    static constexpr const char* kSaveFileName = "sites.xml";
+
+    // Creates the shared collection once; later calls do nothing.
+    static void initializeSingletonInstance();
+    static TwGalleryArray* sharedSingleton();  // null before initialisation
+    static void destroySingletonForTests();
+
+    TwGalleryArray();
+
+    std::optional<TwPlistValue> newSerializedObject(const TwGallery& site) const override;
+    // A new site with the defaults, then the dictionary's values. A stored
+    // site keeps the icon it was saved with (none when the user removed it);
+    // a name that another loaded site already has (in any case) gets a
+    // number, so that no two sites share a folder.
+    Object newDeSerializeObject(const TwPlistValue& dictionary) const override;
+
+    // Without regard to case.
+    bool galleryNameExists(const wxString& name) const;
+    Object getGalleryByName(const wxString& name) const;
+
+    // Removes the photos from every site, then saves.
+    void deleteImagesFromAllGalleries(const std::vector<wxString>& names);
+};

@@ -1,0 +1,43 @@
+// The per-site dictionary of sites.xml: every key, how it is written and
+// how it is read back. Reading is lenient: a value that is absent or of the
+// wrong kind leaves the field as it is (the default, for a new site), and
+// numbers are clamped to what the generator can use.
+#pragma once
+
+#include "TwGallery.h"
+#include "TwPlist.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class TwGallerySerializer {
+public:
+    static TwPlistValue newNSMutableDictionaryFromTwGallery(const TwGallery& site);
+    // Applies the dictionary's keys to an existing site; nothing when the
+    // value is not a dictionary.
+    static void setTwGalleryFromNSDictionary(const TwPlistValue& dictionary, TwGallery& site);
+
+    // The site dictionary as XML property-list text (UTF-8), and back.
+    static std::string newNSStringFromTwGallery(const TwGallery& site);
+    static bool setTwGalleryFromNSString(const std::string& text, TwGallery& site);
+
+    // The site dictionary as a file of its own, written atomically. Loading a
+    // missing or unreadable file applies nothing (false).
+    static bool saveTwGalleryAsFile(const TwGallery& site, const std::filesystem::path& path);
+    static bool loadTwGalleryAsFile(TwGallery& site, const std::filesystem::path& path);
+
+    // What a stored key holds, for changing one value by its key.
+    enum class KeyKind {
+        Unknown,     // not a key of the site dictionary
+        Structured,  // data, lists or dictionaries: not set from text
+        Name,        // "galleryName": changed by renaming the site
+        Value,       // a text, number, flag or colour
+    };
+    static KeyKind kindOfKey(const std::string& key);
+    // Sets one Value key from text with the reading rules of the store.
+    // False for any other key.
+    static bool setValueForKey(TwGallery& site, const std::string& key, const wxString& text);
+    // The stored text of a Value key (as written to the file).
+    static std::optional<wxString> valueForKey(const TwGallery& site, const std::string& key);
+};
