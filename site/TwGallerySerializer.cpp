@@ -1,5 +1,6 @@
 #include "TwGallerySerializer.h"
 
+#include "TwImageExportSettingsSerializer.h"
 #include "TwNumbers.h"
 #include "TwResources.h"
 #include "TwSafePaths.h"
@@ -287,6 +288,16 @@ std::vector<KeyRule> makeRules() {
                      [](TwGallery& site, const TwPlistValue& v) {
                          if (auto n = TwStoredInteger(v))
                              site.gallerySettings().Page1thumbRows = std::clamp(*n, 0, 1000);
+                     }});
+    rules.push_back({"fullSizeExportSettings", Kind::Structured,
+                     [](const TwGallery& site, TwPlistValue& d) {
+                         d.set("fullSizeExportSettings",
+                               TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(
+                                   site.gallerySettings().fullSizeExportSettings));
+                     },
+                     [](TwGallery& site, const TwPlistValue& v) {
+                         TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(
+                             v, site.gallerySettings().fullSizeExportSettings);
                      }});
     rules.push_back({"images", Kind::Structured,
                      [](const TwGallery& site, TwPlistValue& d) {

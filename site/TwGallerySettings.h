@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TwColor.h"
+#include "TwImageExportSettings.h"
 #include "TwPlist.h"
 #include "TwPngData.h"
 
@@ -73,6 +74,8 @@ public:
     // What the last generation wrote (paths, export settings, effects);
     // replaced as a whole after each generation.
     TwPlistValue saveInfo = TwPlistValue::dictionary();
+    // How the full-size photos are exported.
+    TwImageExportSettings fullSizeExportSettings;
 
     int thumbnailWidth = 150;
     int thumbnailHeight = 150;

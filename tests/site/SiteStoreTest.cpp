@@ -84,6 +84,13 @@ std::shared_ptr<TwGallery> everyFieldSet(const std::string& png1, const std::str
     TwPlistValue used = TwPlistValue::dictionary();
     used.set("outputSizeOption", "4");
     s.saveInfo.set("savedThumbnailExportSettings", used);
+    s.fullSizeExportSettings.outputSizeOption = 4;
+    s.fullSizeExportSettings.customSizeWidth = 800.5f;
+    s.fullSizeExportSettings.retainAspect = false;
+    s.fullSizeExportSettings.outputFileType = 4;
+    s.fullSizeExportSettings.jpgCompressionFactor = 0.75f;
+    s.fullSizeExportSettings.name = "Full size";
+    s.fullSizeExportSettings.renamePrefix = "photo";
     s.thumbnailWidth = 120;
     s.thumbnailHeight = 90;
     s.numberOfTableRows = 3;
@@ -157,6 +164,10 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_TRUE(s.showPage4);
     EXPECT_FALSE(s.page1linktoGallery);
     EXPECT_EQ(s.outputDir, sites().getObjectByIndex(0)->gallerySettings().outputDir);
+    EXPECT_TRUE(s.fullSizeExportSettings.sameDictionaryFields(
+        sites().getObjectByIndex(0)->gallerySettings().fullSizeExportSettings));
+    EXPECT_EQ(s.fullSizeExportSettings.outputSizeOption, 4);
+    EXPECT_EQ(s.fullSizeExportSettings.renamePrefix, "photo");
 
     // The stored kinds: numbers and flags as text, page 1 rows as an integer.
     const TwPlistValue dictionary = TwGallerySerializer::newNSMutableDictionaryFromTwGallery(site);
