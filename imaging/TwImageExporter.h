@@ -95,7 +95,10 @@ public:
     std::string saveImage(const TwPlatformImage& rendered, const TwImage& source, const std::string& path);
 
     // The date used by date-bearing names (today by default).
-    void setNamingDate(const TwExportDate& date) { m_namingDate = date; }
+    void setNamingDate(const TwExportDate& date) {
+        m_namingDate = date;
+        m_runDate = date;
+    }
 
 private:
     // NotReached: cancelled before it; Unchanged: its file of the last run
@@ -126,7 +129,7 @@ private:
     int m_skippedFiles = 0, m_errorFiles = 0, m_writtenFiles = 0;
     std::set<std::string> m_takenNames;
     std::optional<TwExportDate> m_namingDate;
-    TwExportDate m_runDate;
+    TwExportDate m_runDate = TwExportDate::today();
 
     mutable std::mutex m_lock;  // guards m_cancel
     bool m_cancel = false;
