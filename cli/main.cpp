@@ -1,6 +1,7 @@
 // folioset-cli: the product's core driven from a terminal.
 #include "CliCommand.h"
 
+#include "TraceSystem.h"
 #include "TwDataFolder.h"
 
 #include <wx/app.h>
@@ -52,8 +53,13 @@ int main(int argc, char** argv) {
     delete wxLog::SetActiveTarget(new wxLogStderr());
     wxLog::DisableTimestamp();
 
+    // The service libraries log through the trace log; without Shift held it
+    // writes no file, so a terminal run stays quiet.
+    TraceSystem::GetInstance()->Init(false, nullptr, "Folioset", "", true, false, false);
     if (!dataDir.empty()) TwDataFolder::setLocation(dataDir);
     cli::Context context{std::vector<std::string>(args.begin() + static_cast<long>(consumed), args.end()), std::cout,
                          std::cerr, static_cast<bool>(::isatty(STDOUT_FILENO))};
-    return command->run(context);
+    const int result = command->run(context);
+    TraceSystem::ReleaseInstance();
+    return result;
 }

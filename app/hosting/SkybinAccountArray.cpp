@@ -34,6 +34,15 @@ SkybinAccountArray* SkybinAccountArray::sharedInstance() { return g_shared.get()
 
 void SkybinAccountArray::destroySingletonForTests() { g_shared.reset(); }
 
+SkybinAccountArray* SkybinAccountArray::loadSharedFromDataFolder() {
+    initializeSingletonInstance();
+    SkybinAccountArray* accounts = sharedInstance();
+    accounts->setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
+    accounts->setSaveFileName("accounts.xml");
+    accounts->loadXMLFile();
+    return accounts;
+}
+
 SkybinAccountArray::SkybinAccountArray() : TwManagedArray<SkybinAccount>(TW_SKYBIN_ARRAY_CHANGE_NOTIFICATION, 0600) {}
 
 std::optional<TwPlistValue> SkybinAccountArray::newSerializedObject(const SkybinAccount& account) const {

@@ -11,6 +11,8 @@ public:
     static SkybinAccountArray* sharedInstance();
     static SkybinAccountArray* sharedSingleton() { return sharedInstance(); }
     static void destroySingletonForTests();
+    // Start-up: the shared collection on the data folder's accounts.xml, loaded.
+    static SkybinAccountArray* loadSharedFromDataFolder();
 
     SkybinAccountArray();
 

@@ -1,0 +1,140 @@
+// sites, site new, site rename, site delete, site set: the site list as the
+// main window keeps it, with its rules and messages for names.
+#include "CliCommand.h"
+
+#include "TwGalleryArray.h"
+#include "TwGallerySerializer.h"
+#include "TwSiteNames.h"
+#include "TwSiteStore.h"
+
+#include <ostream>
+
+namespace {
+
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+wxString fromArg(const std::string& arg) { return wxString::FromUTF8(arg); }
+
+TwGalleryArray& loadSites(cli::Context& context) {
+    const TwSiteStoreLoad load = TwLoadThemesAndSites();
+    if (!load.problem.empty()) {
+        context.err << "folioset-cli: the sites could not be read (" << load.problem << ")";
+        if (!load.keptCopy.empty()) context.err << "; a copy is kept as " << load.keptCopy.string();
+        context.err << "\n";
+    }
+    return *TwGalleryArray::sharedSingleton();
+}
+
+bool save(cli::Context& context, const TwGalleryArray& sites) {
+    std::string error;
+    if (sites.saveXMLFile(&error)) return true;
+    context.err << "folioset-cli: cannot save the sites: " << error << "\n";
+    return false;
+}
+
+int usage(cli::Context& context, const char* text) {
+    context.err << "usage: folioset-cli " << text << "\n";
+    return cli::kUsage;
+}
+
+TwGalleryArray::Object findSite(cli::Context& context, const TwGalleryArray& sites, const std::string& name) {
+    TwGalleryArray::Object site = sites.getGalleryByName(fromArg(name));
+    if (!site) context.err << "folioset-cli: there is no site named \"" << name << "\"\n";
+    return site;
+}
+
+int refuse(cli::Context& context, const TwSiteNameCheck& check) {
+    context.err << "folioset-cli: " << utf8(check.title) << " " << utf8(check.message) << "\n";
+    return cli::kFailed;
+}
+
+int runSites(cli::Context& context) {
+    if (!context.args.empty()) return usage(context, "sites");
+    const TwGalleryArray& sites = loadSites(context);
+    for (const TwGalleryArray::Object& site : sites.objects()) {
+        const TwGallerySettings& settings = site->gallerySettings();
+        context.out << utf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
+                    << utf8(settings.themeName) << "\t"
+                    << (settings.imageEffect.empty() ? std::string("no effect") : utf8(settings.imageEffect)) << "\n";
+    }
+    return cli::kOk;
+}
+
+int runSiteNew(cli::Context& context) {
+    if (context.args.size() != 1) return usage(context, "site new NAME");
+    TwGalleryArray& sites = loadSites(context);
+    const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[0]), sites);
+    if (!check) return refuse(context, check);
+    sites.addObject(std::make_shared<TwGallery>(check.name));
+    if (!save(context, sites)) return cli::kFailed;
+    context.out << "created site \"" << utf8(check.name) << "\"\n";
+    return cli::kOk;
+}
+
+int runSiteRename(cli::Context& context) {
+    if (context.args.size() != 2) return usage(context, "site rename OLD NEW");
+    TwGalleryArray& sites = loadSites(context);
+    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    if (!site) return cli::kFailed;
+    const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[1]), sites);
+    if (!check) return refuse(context, check);
+    const wxString oldName = site->galleryName();
+    if (!site->renameGallery(check.name)) {
+        context.err << "folioset-cli: the folder of \"" << utf8(oldName) << "\" cannot be moved to \""
+                    << utf8(check.name) << "\"; the site keeps its name\n";
+        return cli::kFailed;
+    }
+    if (!save(context, sites)) {
+        site->renameGallery(oldName);  // folder back where the stored list expects it
+        return cli::kFailed;
+    }
+    context.out << "renamed site \"" << utf8(oldName) << "\" to \"" << utf8(check.name) << "\"\n";
+    return cli::kOk;
+}
+
+int runSiteDelete(cli::Context& context) {
+    if (context.args.size() != 1) return usage(context, "site delete NAME");
+    TwGalleryArray& sites = loadSites(context);
+    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    if (!site) return cli::kFailed;
+    sites.removeObject(site.get());
+    if (!save(context, sites)) return cli::kFailed;
+    // The folder goes once the site is gone from the stored list.
+    if (!site->deleteGalleryFolder())
+        context.err << "folioset-cli: the folder of \"" << utf8(site->galleryName()) << "\" could not be removed\n";
+    context.out << "deleted site \"" << utf8(site->galleryName()) << "\"\n";
+    return cli::kOk;
+}
+
+int runSiteSet(cli::Context& context) {
+    if (context.args.size() != 3) return usage(context, "site set NAME KEY VALUE");
+    const std::string& key = context.args[1];
+    switch (TwGallerySerializer::kindOfKey(key)) {
+        case TwGallerySerializer::KeyKind::Unknown:
+            context.err << "folioset-cli: \"" << key << "\" is not a site setting\n";
+            return cli::kUsage;
+        case TwGallerySerializer::KeyKind::Structured:
+            context.err << "folioset-cli: \"" << key << "\" holds data or a list and cannot be set from text\n";
+            return cli::kUsage;
+        case TwGallerySerializer::KeyKind::Name:
+            context.err << "folioset-cli: use \"site rename\" to change a site's name\n";
+            return cli::kUsage;
+        case TwGallerySerializer::KeyKind::Value:
+            break;
+    }
+    TwGalleryArray& sites = loadSites(context);
+    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    if (!site) return cli::kFailed;
+    TwGallerySerializer::setValueForKey(*site, key, fromArg(context.args[2]));
+    if (!save(context, sites)) return cli::kFailed;
+    context.out << utf8(site->galleryName()) << ": " << key << " = "
+                << utf8(TwGallerySerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
+    return cli::kOk;
+}
+
+}  // namespace
+
+FOLIOSET_CLI_COMMAND("sites", "", "list the sites: name, photo count, theme, effect", runSites);
+FOLIOSET_CLI_COMMAND("site new", "NAME", "make a new site", runSiteNew);
+FOLIOSET_CLI_COMMAND("site rename", "OLD NEW", "rename a site and move its folder", runSiteRename);
+FOLIOSET_CLI_COMMAND("site delete", "NAME", "delete a site and its generated folder", runSiteDelete);
+FOLIOSET_CLI_COMMAND("site set", "NAME KEY VALUE", "change one site setting by its stored key", runSiteSet);
