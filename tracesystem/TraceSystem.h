@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include <cstdio>
 #include <functional>
