@@ -36,7 +36,7 @@ const std::vector<std::pair<std::string, std::string>>& AppSettings::knownProper
         {kServiceAccountHostURL, "http://127.0.0.1:8787"},
         {kServiceLoginURL, "http://127.0.0.1:8787/login"},
         {kServiceDashboardURL, "http://127.0.0.1:8787/dashboard"},
-        {kServicePlansURL, "http://127.0.0.1:8787/plans"},
+        {kServicePlansURL, "http://127.0.0.1:8787/skybin/plans"},
         // Empty: generated pages use the jQuery copy inside the site.
         {kScriptLibraryURL, ""},
         {kCaFile, ""},
