@@ -1,0 +1,390 @@
+#include "Upcove.h"
+
+#include "CPostParameters.h"
+#include "TraceSystem.h"
+#include "UCVFtpWorker.h"
+#include "UCVMessageIds.h"
+#include "UCVOrigin.h"
+#include "UpcoveGuard.h"
+#include "ftpWorkerMsg.h"
+
+#include <wx/intl.h>
+#include <wx/thread.h>
+
+Upcove::Upcove() {
+    m_stateHandlers[CS_LOGIN] = {{UCV_REPLY_CONNECT, &m_hConnect},
+                                 {UCV_REPLY_USER_INFO, &m_hUserInfo},
+                                 {UCV_REPLY_CREATE_ACCOUNT, &m_hCreateAccount}};
+    m_stateHandlers[CS_LOGGED_IN] = {{UCV_REPLY_CLOSE_SESSION, &m_hClose},
+                                     {UCV_REPLY_DIR_LISTING, &m_hDirListing},
+                                     {UCV_REPLY_USER_INFO, &m_hUserInfo}};
+    m_stateHandlers[CS_READY] = {{UCV_REPLY_USER_INFO, &m_hUserInfo}, {UCV_REPLY_DIR_LISTING, &m_hDirListing},
+                                 {UCV_REPLY_GET_FILE, &m_hGetFile},   {UCV_REPLY_DELETE, &m_hDelete},
+                                 {UCV_REPLY_MOVE, &m_hMove},          {UCV_REPLY_CREATE_DIR, &m_hMakeDir}};
+    m_stateHandlers[CS_DOWNLOAD] = {{UCV_REPLY_DOWNLOAD_FOLDER, &m_hFolderDownload},
+                                    {UCV_REPLY_DIR_LISTING, &m_hDirListing},
+                                    {UCV_REPLY_GET_FILE, &m_hGetFile}};
+    m_stateHandlers[CS_MANIFEST] = {{UCV_REPLY_MANIFEST, &m_hTransaction},
+                                    {UCV_REPLY_CLOSE_SESSION, &m_hClose},
+                                    {UCV_REPLY_DIR_LISTING, &m_hDirListing}};
+    m_stateHandlers[CS_UPLOAD] = {{UCV_REPLY_MANIFEST, &m_hTransaction},
+                                  {UCV_REPLY_REQUEST_UPLOAD, &m_hUpload},
+                                  {UCV_REPLY_AFTER_UPLOAD, &m_hAfterUpload},
+                                  {UCV_REPLY_CLOSE_SESSION, &m_hClose},
+                                  {UCV_REPLY_DIR_LISTING, &m_hDirListing}};
+    m_stateHandlers[CS_CLOSING] = {{UCV_REPLY_MANIFEST, &m_hDummy},
+                                   {UCV_REPLY_CLOSE_SESSION, &m_hClose},
+                                   {UCV_REPLY_DIR_LISTING, &m_hDirListing}};
+}
+
+Upcove::~Upcove() {
+    m_shuttingDown = true;
+    {
+        Guard guard(*this);
+        CancelPendingJobs();
+        m_pending.clear();
+    }
+    // The owned engine joins its workers before anything they use goes.
+    m_ownedEngine.reset();
+    m_engine = nullptr;
+}
+
+void Upcove::Config(const UCVConfig& config) {
+    Guard guard(*this);
+    m_config = config;
+}
+
+void Upcove::SetFtpWorker(FtpWorkerEngine* engine, const wxString& applicationName) {
+    Guard guard(*this);
+    if (!m_engine && engine) m_engine = engine;
+    m_applicationName = applicationName;
+}
+
+void Upcove::ClearFtpWorker() {
+    Guard guard(*this);
+    if (!m_ownedEngine) m_engine = nullptr;
+}
+
+void Upcove::CreateEngineIfNeeded() {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_engine) return;
+    m_ownedEngine = std::make_unique<UCVFtpWorker>(&Upcove::OnFtpFeedbackCB, this);
+    if (!m_caFile.empty()) m_ownedEngine->SetCaFile(m_caFile);
+    m_engine = m_ownedEngine.get();
+}
+
+FtpWorkerEngine* Upcove::GetFtpWorker() {
+    CreateEngineIfNeeded();
+    return m_engine;
+}
+
+void Upcove::SetCaFile(const wxString& path) {
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_caFile = path;
+    }
+    if (FtpWorkerEngine* engine = m_engine) engine->SetCaFile(path);
+}
+
+void Upcove::SetWatchdogClock(UCVWatchdog::Clock clock) {
+    Guard guard(*this);
+    m_watchdog.SetClock(std::move(clock));
+}
+
+void Upcove::SetCallbacks(UCVCallback connect, UCVCallback transaction, UCVCallback finished, void* data,
+                          UCVCallback output, UCVJobStatusCallback jobStatus) {
+    Guard guard(*this);
+    m_connectCallback = connect;
+    m_transactionCallback = transaction;
+    m_finishedCallback = finished;
+    m_callbackData = data;
+    m_outputCallback = output;
+    m_jobStatusCallback = jobStatus;
+}
+
+void Upcove::SetUser(const wxString& user, const wxString& password) {
+    Guard guard(*this);
+    m_user = user;
+    m_user.Trim(true).Trim(false);
+    m_password = password;
+    m_password.Trim(true).Trim(false);
+    if (!m_baseUrl.empty()) RebuildUrl();
+}
+
+wxString Upcove::GetVersionString() { return wxString::Format("%d.%d.%d", 1, 0, 2716); }
+
+void Upcove::RebuildUrl() {
+    // The credentials never go into an address; ApplyCredentials hands them
+    // to the engine for the service's own origin only.
+    m_builtUrl = UCVBuildUrl(m_baseUrl, "", false, wxString(), wxString());
+}
+
+void Upcove::ApplyCredentials(ftpWorkerMsg& job) const {
+    if (m_user.empty() || !UCVSameOrigin(job.remoteUrl, m_baseUrl)) return;
+    job.credentials = m_user + ":" + m_password;
+}
+
+unsigned long Upcove::TakeJobNumber() {
+    FtpWorkerEngine* engine = m_engine;
+    return engine ? engine->TakeJobNumber() : 0;
+}
+
+long Upcove::Connect(const wxString& url, const wxString& user, const wxString& password, const wxString& authMethod,
+                     long userValue) {
+    CreateEngineIfNeeded();
+    Guard guard(*this);
+    wxString trimmed = user;
+    trimmed.Trim(true).Trim(false);
+    const int state = m_state;
+    if (trimmed != m_user && state >= CS_DOWNLOAD && state <= CS_UPLOAD) {
+        AbortFurtherProcessing();
+        SetStateLocked(CS_IDLE);
+    }
+    SetUser(user, password);
+    m_authMethod = authMethod;
+    return Connect(url, userValue);
+}
+
+long Upcove::Connect(const wxString& url, long userValue) {
+    CreateEngineIfNeeded();
+    Guard guard(*this);
+    if (!m_connectCallback || !m_transactionCallback || !m_finishedCallback) return UCV_ERR_NO_CALLBACKS;
+    m_baseUrl = url;
+    FtpWorkerEngine* engine = m_engine;
+    m_transferOptions = "--head";
+    if (m_authMethod == "digest") m_transferOptions += " --digest";
+    else if (m_authMethod == "basic") m_transferOptions += " --basic";
+    const std::string agent = ("Tarnwick-" + m_applicationName + "/1.0").ToStdString();
+    if (engine->userAgent != agent) engine->userAgent = agent;
+    if (!m_factory) {
+        m_factory = std::make_unique<UCVMsgFactory>();
+        m_factory->Init(m_applicationName, "0.1", wxString(), wxString(), wxString(), m_config.supplement);
+    }
+    if (m_state > CS_LOGGED_IN) return UCV_ERR_TRANSACTION_RUNNING;
+    if (url.empty() || !UCVIsWebUrl(url)) return UCV_ERR_EMPTY_URL;
+    // A login from scratch is a new session: whatever the old one still
+    // waits for is cancelled and its late replies are ignored.
+    const bool fresh = m_state <= CS_LOGIN;
+    DropSession();
+    if (fresh) {
+        m_actions.Reset();
+        m_accounts.clear();
+        m_factory->SetSessionId(std::string());
+    }
+    m_lastServerErrorCode = 0;
+    m_lastServerErrorText.clear();
+    m_abort = false;
+    RebuildUrl();
+    return SendMsgBuffer(m_factory->MakeConnectMsg(), UCV_MSG_CONNECT, CS_LOGIN, userValue);
+}
+
+long Upcove::GetAccountInfo(long userValue) {
+    Guard guard(*this);
+    if (m_state == CS_IDLE || m_state == CS_UPLOAD) return UCV_ERR_NOT_CONNECTED;
+    if (!m_factory) return UCV_ERR_NO_FACTORY;
+    RebuildUrl();
+    m_abort = false;
+    return SendMsgBuffer(m_factory->MakeFetchUserInfoMsg(), UCV_MSG_USER_INFO, CS_IDLE, userValue);
+}
+
+bool Upcove::IsConnected() const {
+    const int state = m_state;
+    return state == CS_LOGGED_IN || state == CS_READY || state == CS_DOWNLOAD || state == CS_MANIFEST ||
+           state == CS_CLOSING;
+}
+
+UCV_CLIENT_STATE Upcove::GetState() const { return static_cast<UCV_CLIENT_STATE>(m_state.load()); }
+
+void Upcove::SetState(UCV_CLIENT_STATE state) {
+    Guard guard(*this);
+    if (state == CS_IDLE) {
+        DropSession();
+        if (m_factory) m_factory->SetSessionId(std::string());
+    }
+    SetStateLocked(state);
+}
+
+void Upcove::SetStateLocked(UCV_CLIENT_STATE state) {
+    if (m_state != state) TS_LOG(TS_MESSAGE, wxString::Format("Client state %d -> %d", m_state.load(), state));
+    m_state = state;
+}
+
+void Upcove::CancelPendingJobs() {
+    FtpWorkerEngine* engine = m_engine;
+    if (!engine) return;
+    for (const auto& [number, pending] : m_pending) engine->CancelJob(number, true);
+}
+
+void Upcove::DropSession() {
+    CancelPendingJobs();
+    m_pending.clear();
+    m_passthrough.clear();
+    m_uploads.clear();
+    m_list.reset();
+    m_currentFile.clear();
+    m_progress = Progress();
+    m_watchdog.Clear();
+    m_currentAccount = -1;
+    m_closeReason = 0;
+}
+
+void Upcove::SetSessionId(const std::string& sessionId) {
+    if (m_factory) m_factory->SetSessionId(sessionId);
+    TS_LOG(TS_VERBOSE, "Session id: " + wxString::FromUTF8(sessionId));
+}
+
+long Upcove::SendMsgBuffer(const std::string& text, int messageNumber, UCV_CLIENT_STATE newState, long userValue,
+                           const wxString& localPath, bool confirm, FtpOptionFlags flags) {
+    if (m_builtUrl.empty()) {
+        ReportConnect(RC_NOT_CONNECTED, 0, _("Not Connected, invalid URL."));
+        return UCV_ERR_EMPTY_URL;
+    }
+    if (text.empty()) {
+        ReportConnect(RC_LOCAL_ERROR, 0, _("No message buffer."));
+        return UCV_ERR_EMPTY_MESSAGE;
+    }
+    if (messageNumber != 0 && !m_actions.Has(messageNumber)) {
+        ReportConnect(RC_LOCAL_ERROR, 0,
+                      wxString::Format(_("No url for message id %u in action-map."), static_cast<unsigned>(messageNumber)));
+        return UCV_ERR_NO_ACTION;
+    }
+    FtpWorkerEngine* engine = m_engine;
+    if (!engine) return UCV_ERR_NOT_CONNECTED;
+    const wxString url = m_actions.MessageUrl(m_builtUrl, messageNumber);
+    if (!UCVIsWebUrl(url)) {
+        ReportConnect(RC_NOT_CONNECTED, 0, _("Not Connected, invalid URL."));
+        return UCV_ERR_EMPTY_URL;
+    }
+    auto job = std::make_unique<ftpWorkerMsg>(engine->TakeJobNumber(), nullptr, flags);
+    job->setRemoteUrl(url);
+    job->options = m_transferOptions;
+    job->callbackData = this;
+    job->callback = &Upcove::OnFtpFeedbackCB;
+    job->clientValue = userValue;
+    job->postParameters = std::make_unique<CPostParametersList>();
+    job->postParameters->AddParameter("message", text);
+    job->localPath = localPath;
+    job->protocol = url.Lower().StartsWith("https") ? PROTO_HTTPS : PROTO_HTTP;
+    job->taskType = TASK_POST;
+    job->serverId = m_config.serverId;
+    job->confirm = confirm && !localPath.empty() ? CONFIRM_CHECK : CONFIRM_NONE;
+    if (!localPath.empty() && !m_config.cleanUpJobs) job->setFlag(OPT_OWNER_0800, true);
+    ApplyCredentials(*job);
+    const unsigned long number = job->jobNumber;
+    // Registered before the engine can run it; the reply waits for this lock.
+    m_pending[number] = PendingJob{text, messageNumber};
+    if (newState != CS_IDLE) SetStateLocked(newState);
+    ftpWorkerMsg* queued = job.release();
+    engine->AddJob(queued);
+    ReportOutput(RC_REQUEST, number,
+                 UCVUrlWithoutCredentials(url) + "\n[" + wxString::Format("%lu", number) + "] " +
+                     wxString::FromUTF8(text));
+    TS_LOG(TS_VERBOSE, wxString::Format("Job %lu sends message %d: ", number, messageNumber) + wxString::FromUTF8(text));
+    return static_cast<long>(number);
+}
+
+void Upcove::ReportConnect(UCV_RESULTCODE code, unsigned long job, const wxString& text) {
+    if (m_connectCallback) m_connectCallback(code, job, text, m_callbackData);
+}
+
+void Upcove::ReportTransaction(UCV_RESULTCODE code, unsigned long job, const wxString& text) {
+    if (m_transactionCallback) m_transactionCallback(code, job, text, m_callbackData);
+}
+
+void Upcove::ReportFinished(UCV_RESULTCODE code, unsigned long job, const wxString& text) {
+    TS_LOG(code == RC_DONE ? TS_MESSAGE : TS_WARNING, wxString::Format("Finished (%d): ", code) + text);
+    if (m_finishedCallback) m_finishedCallback(code, job, text, m_callbackData);
+}
+
+void Upcove::ReportOutput(UCV_RESULTCODE code, unsigned long job, const wxString& text) {
+    if (m_outputCallback && !m_abort) m_outputCallback(code, job, text, m_callbackData);
+}
+
+void Upcove::ReportJobStatus(int state, unsigned long job, const wxString& text) {
+    if (m_jobStatusCallback) m_jobStatusCallback(state, job, text, m_callbackData);
+}
+
+bool Upcove::UrlMapGet(std::string& out) const {
+    Guard guard(*this);
+    out.clear();
+    const int state = m_state;
+    if (state < CS_LOGGED_IN || state > CS_UPLOAD || m_actions.NamedUrls().empty()) return false;
+    for (const auto& [id, path] : m_actions.NamedUrls()) out += path + "\t" + id + "\t";
+    return true;
+}
+
+std::string Upcove::UrlMapGetKey(const std::string& id) const {
+    Guard guard(*this);
+    return m_actions.NamedUrl(id);
+}
+
+bool Upcove::SlugsMapGet(std::map<int, std::string>& out) const {
+    Guard guard(*this);
+    out.clear();
+    const int state = m_state;
+    if (state < CS_LOGGED_IN || state > CS_UPLOAD) return false;
+    for (const auto& [id, account] : m_accounts) out[id] = account.slug;
+    return true;
+}
+
+bool Upcove::GetAccountData(int id, SAccountData& out) const {
+    Guard guard(*this);
+    const auto found = m_accounts.find(id == -1 ? m_currentAccount : id);
+    if (found == m_accounts.end()) return false;
+    out = found->second;
+    return true;
+}
+
+std::string Upcove::GetSendMsg(unsigned long jobNumber) const {
+    Guard guard(*this);
+    const auto found = m_pending.find(jobNumber);
+    return found == m_pending.end() ? std::string() : found->second.text;
+}
+
+int Upcove::SentMessageId(unsigned long jobNumber) const {
+    const auto found = m_pending.find(jobNumber);
+    return found == m_pending.end() ? 0 : found->second.messageId;
+}
+
+wxString Upcove::GetCurrentFile() const {
+    Guard guard(*this);
+    return m_currentFile;
+}
+
+int Upcove::GetLastServerErrorCode() const {
+    Guard guard(*this);
+    return m_lastServerErrorCode;
+}
+
+wxString Upcove::GetLastServerErrorText() const {
+    Guard guard(*this);
+    return wxString::FromUTF8(m_lastServerErrorText);
+}
+
+bool Upcove::IsAccountFull() const { return GetLastServerErrorCode() == UCV_SERVER_ERROR_ACCOUNT_FULL; }
+
+Upcove::Progress Upcove::GetProgress() const {
+    Guard guard(*this);
+    return m_progress;
+}
+
+wxString Upcove::GetErrorText(int code) {
+    switch (code) {
+    case -1: return _("Callback functions have not been set, call SetCallbacks() first.");
+    case -2: return _("Can't connect when a transaction is in progress.");
+    case -3: return _("Can't connect when the url is empty.");
+    case -4: return _("Can't send an empty message to a server.");
+    case -5: return _("The list of action urls doesn't contain an entry for the message id to send.");
+    case -6: return _("No instance of internal object MessageFactory available.");
+    case -7: return _("Account ID is not set.");
+    case -8: return _("Account ID is not found in the list of valid account ID that the server sent us.");
+    case -9: return _("Can't start new transaction when previous transaction is in progress.");
+    case -10: return _("Action can not complete because there is no connection established.");
+    case -11: return _("Action can't complete because there is no valid account id selected.");
+    case -12: return _("No files selected for a sync operation.");
+    case -13: return _("No response recieved from the server on a file or folder download manifest request.");
+    case -14: return _("Skybin doesn't allow the requested operation on the file or folder you have selected.");
+    case -15: return _("The selected account has \"Suspended\" status.");
+    default: return _("No error description available.");
+    }
+}
