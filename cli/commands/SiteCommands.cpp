@@ -14,13 +14,10 @@ namespace {
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString fromArg(const std::string& arg) { return wxString::FromUTF8(arg); }
 
-TwGalleryArray& loadSites(cli::Context& context) {
-    const TwSiteStoreLoad load = TwLoadThemesAndSites();
-    if (!load.problem.empty()) {
-        context.err << "folioset-cli: the sites could not be read (" << load.problem << ")";
-        if (!load.keptCopy.empty()) context.err << "; a copy is kept as " << load.keptCopy.string();
-        context.err << "\n";
-    }
+// An unreadable sites.xml is reported by the store's log (with where its
+// copy is kept) and the command goes on with the sites it could read.
+TwGalleryArray& loadSites() {
+    TwLoadThemesAndSites();
     return *TwGalleryArray::sharedSingleton();
 }
 
@@ -49,7 +46,7 @@ int refuse(cli::Context& context, const TwSiteNameCheck& check) {
 
 int runSites(cli::Context& context) {
     if (!context.args.empty()) return usage(context, "sites");
-    const TwGalleryArray& sites = loadSites(context);
+    const TwGalleryArray& sites = loadSites();
     for (const TwGalleryArray::Object& site : sites.objects()) {
         const TwGallerySettings& settings = site->gallerySettings();
         context.out << utf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
@@ -61,7 +58,7 @@ int runSites(cli::Context& context) {
 
 int runSiteNew(cli::Context& context) {
     if (context.args.size() != 1) return usage(context, "site new NAME");
-    TwGalleryArray& sites = loadSites(context);
+    TwGalleryArray& sites = loadSites();
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[0]), sites);
     if (!check) return refuse(context, check);
     sites.addObject(std::make_shared<TwGallery>(check.name));
@@ -72,7 +69,7 @@ int runSiteNew(cli::Context& context) {
 
 int runSiteRename(cli::Context& context) {
     if (context.args.size() != 2) return usage(context, "site rename OLD NEW");
-    TwGalleryArray& sites = loadSites(context);
+    TwGalleryArray& sites = loadSites();
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[1]), sites);
@@ -93,7 +90,7 @@ int runSiteRename(cli::Context& context) {
 
 int runSiteDelete(cli::Context& context) {
     if (context.args.size() != 1) return usage(context, "site delete NAME");
-    TwGalleryArray& sites = loadSites(context);
+    TwGalleryArray& sites = loadSites();
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     sites.removeObject(site.get());
@@ -121,7 +118,7 @@ int runSiteSet(cli::Context& context) {
         case TwGallerySerializer::KeyKind::Value:
             break;
     }
-    TwGalleryArray& sites = loadSites(context);
+    TwGalleryArray& sites = loadSites();
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     TwGallerySerializer::setValueForKey(*site, key, fromArg(context.args[2]));

@@ -1,0 +1,97 @@
+// The site commands of folioset-cli, run as the user runs them.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SiteCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cli = FOLIOSET_CLI_PATH;
+        if (!fs::exists(m_cli)) GTEST_SKIP() << "folioset-cli is not built";
+    }
+
+    CliRun run(const std::vector<std::string>& args) {
+        std::string command = "'" + m_cli.string() + "' --data-dir '" + m_data.path().string() + "'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " 2>'" + (m_data / "err.txt").string() + "'";
+        CliRun result;
+        std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe.get())) result.out += buffer;
+        const int status = pclose(pipe.release());
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = readFile(m_data / "err.txt");
+        return result;
+    }
+
+    fs::path m_cli;
+    TempDir m_data{"folioset-cli-data"};
+};
+
+TEST_F(SiteCommands, NewRenameSetDelete) {
+    EXPECT_EQ(run({"site", "new", "  My Site  "}).out, "created site \"My Site\"\n");
+    EXPECT_EQ(run({"site", "new", "Trip"}).status, 0);
+
+    const CliRun clash = run({"site", "new", "my site"});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err, "folioset-cli: Oh no! A site with this name already exists, please choose a different name.\n");
+    const CliRun empty = run({"site", "new", " /?* "});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "folioset-cli: Oh no! You must enter a site name!\n");
+    EXPECT_EQ(run({"site", "new", ".."}).status, 1);
+
+    EXPECT_EQ(run({"sites"}).out, "My Site\t0 photos\tPortfolio\tno effect\nTrip\t0 photos\tPortfolio\tno effect\n");
+
+    const CliRun set = run({"site", "set", "trip", "numberOfTableRows", "-4"});
+    EXPECT_EQ(set.status, 0);
+    EXPECT_EQ(set.out, "Trip: numberOfTableRows = 1\n");
+    EXPECT_EQ(run({"site", "set", "Trip", "imageEffect", "Sepia"}).status, 0);
+    EXPECT_EQ(run({"site", "set", "Trip", "nope", "1"}).status, 2);
+    EXPECT_EQ(run({"site", "set", "Trip", "images", "a.jpg"}).status, 2);
+    EXPECT_EQ(run({"site", "set", "Trip", "galleryName", "X"}).status, 2);
+    EXPECT_EQ(run({"site", "set", "Nobody", "title", "X"}).status, 1);
+    EXPECT_EQ(run({"site", "set", "Trip"}).status, 2);
+
+    const fs::path sites = m_data / "Sites";
+    writeFile(sites / "Trip" / "index.html", "page");
+    EXPECT_EQ(run({"site", "rename", "Trip", "Journey"}).out, "renamed site \"Trip\" to \"Journey\"\n");
+    EXPECT_EQ(readFile(sites / "Journey" / "index.html"), "page");
+    EXPECT_EQ(run({"site", "rename", "Journey", "MY SITE"}).status, 1);
+    // A folder already in the way: the site keeps its name.
+    writeFile(sites / "Elsewhere" / "keep.txt", "x");
+    EXPECT_EQ(run({"site", "rename", "Journey", "Elsewhere"}).status, 1);
+    EXPECT_EQ(run({"sites"}).out, "My Site\t0 photos\tPortfolio\tno effect\nJourney\t0 photos\tPortfolio\tSepia\n");
+
+    EXPECT_EQ(run({"site", "delete", "journey"}).out, "deleted site \"Journey\"\n");
+    EXPECT_FALSE(fs::exists(sites / "Journey"));
+    EXPECT_TRUE(fs::exists(sites / "Elsewhere" / "keep.txt"));
+    EXPECT_EQ(run({"site", "delete", "Journey"}).status, 1);
+    EXPECT_EQ(run({"sites"}).out, "My Site\t0 photos\tPortfolio\tno effect\n");
+}
+
+TEST_F(SiteCommands, AnUnreadableListIsKeptAside) {
+    writeFile(m_data / "sites.xml", "not a property list");
+    EXPECT_EQ(run({"site", "new", "Fresh"}).status, 0);
+    EXPECT_EQ(readFile(m_data / "sites.xml.unreadable"), "not a property list");
+    EXPECT_EQ(run({"sites"}).out, "Fresh\t0 photos\tPortfolio\tno effect\n");
+}
+
+}  // namespace
