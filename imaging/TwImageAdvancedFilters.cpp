@@ -2,6 +2,8 @@
 
 #include "platform/TwResourceImages.h"
 
+#include <vector>
+
 TwImageAdvancedFilters::TwImageAdvancedFilters() { setDefaultsForTwImageAdvancedFilters(); }
 
 // The texture is fetched from the process-wide cache the first time the
@@ -82,12 +84,18 @@ TwPlatformImage TwImageAdvancedFilters::getResultImage(TwSize size, bool aspect)
     TwPlatformImage image = TwImageBasicFilters::getResultImage(size, aspect);
     if (image.isNone()) return {};
     if (TwSettingDiffers(sepia, SEPIA_DEFAULT)) image = sepiaToneFilter.outputImage(image);
-    if (TwSettingDiffers(pixelate, PIXELATE_DEFAULT)) image = pixellateFilter.outputImage(image);
-    if (TwSettingDiffers(pointillizeRadius, POINTILLIZE_RADIUS_DEFAULT)) image = pointillizeFilter.outputImage(image);
-    if (TwSettingDiffers(crystalise, CRYSTALISE_DEFAULT)) image = crystallizeFilter.outputImage(image);
-    if (TwSettingDiffers(posterize, POSTERIZE_DEFAULT)) image = posterizeFilter.outputImage(image);
-    if (TwSettingDiffers(edgeWorkRadius, EDGEWORKRADIUS_DEFAULT)) image = edgeWorkFilter.outputImage(image);
-    if (doComic) image = comicEffectFilter.outputImage(image);
+    // Pixellate to comic are pixel kernels (posterize can be one): they run
+    // in order on one in-memory copy of the render-size image.
+    std::vector<const TwPixelKernelFilter*> kernels;
+    if (TwSettingDiffers(pixelate, PIXELATE_DEFAULT)) kernels.push_back(&pixellateFilter);
+    if (TwSettingDiffers(pointillizeRadius, POINTILLIZE_RADIUS_DEFAULT)) kernels.push_back(&pointillizeFilter);
+    if (TwSettingDiffers(crystalise, CRYSTALISE_DEFAULT)) kernels.push_back(&crystallizeFilter);
+    if (TwSettingDiffers(posterize, POSTERIZE_DEFAULT)) kernels.push_back(&posterizeFilter);
+    if (TwSettingDiffers(edgeWorkRadius, EDGEWORKRADIUS_DEFAULT)) kernels.push_back(&edgeWorkFilter);
+    if (doComic) kernels.push_back(&comicEffectFilter);
+    if (kernels.size() == 1 && kernels.front() == &posterizeFilter) image = posterizeFilter.outputImage(image);
+    else if (!kernels.empty()) image = TwApplyPixelKernels(image, kernels);
+    if (image.isNone()) return {};
     if (TwSettingDiffers(glass, GLASS_DEFAULT)) {
         texture();
         image = glassDistortionFilter.outputImage(image);

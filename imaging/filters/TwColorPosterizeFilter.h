@@ -3,9 +3,9 @@
 // Default 6 levels.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwColorPosterizeFilter : public TwFilter {
+class TwColorPosterizeFilter : public TwPixelKernelFilter {
 public:
     TwColorPosterizeFilter() { setDefaults(); }
     void setDefaults() override { inputLevels = 6.0; }
@@ -15,6 +15,10 @@ public:
     // The level count actually used.
     int effectiveLevels() const;
 
+    // The same look-up on pixels in memory, for a run of pixel kernels.
+    void apply(TwPixelBuffer& pixels) const override;
+
 protected:
+    // On its own it stays a lazy libvips look-up.
     vips::VImage process(const vips::VImage& input) const override;
 };

@@ -3,12 +3,10 @@
 // the Sobel magnitude of the luma exceeds 120. No inputs.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwComicEffectFilter : public TwFilter {
+class TwComicEffectFilter : public TwPixelKernelFilter {
 public:
     void setDefaults() override {}
-
-protected:
-    vips::VImage process(const vips::VImage& input) const override;
+    void apply(TwPixelBuffer& pixels) const override;
 };

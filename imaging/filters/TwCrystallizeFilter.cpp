@@ -1,18 +1,18 @@
 #include "TwCrystallizeFilter.h"
 
-#include "TwPixelBuffer.h"
+#include "TwParallelRows.h"
 #include "TwVoronoiCells.h"
 
 #include <algorithm>
 
-vips::VImage TwCrystallizeFilter::process(const vips::VImage& input) const {
+void TwCrystallizeFilter::apply(TwPixelBuffer& pixels) const {
     const double radius = std::clamp(inputRadius, 0.5, 1000.0);
-    const TwPixelBuffer source = TwPixelBuffer::fromImage(input);
-    TwPixelBuffer out(source.width(), source.height());
-    TwForEachVoronoiPixel(source.width(), source.height(), radius * 2.0,
-                          [&](int x, int y, const TwVoronoiSite& site) {
-                              const std::uint8_t* colour = source.pixel(site.seedX, site.seedY);
-                              std::copy(colour, colour + 3, out.pixel(x, y));
-                          });
-    return out.toImage();
+    const TwPixelBuffer source = pixels;
+    const TwVoronoiGrid grid(source.width(), source.height(), radius * 2.0);
+    TwParallelRows(source.height(), source.width(), [&](int firstRow, int endRow) {
+        grid.forEachPixel(firstRow, endRow, [&](int x, int y, const TwVoronoiSite& site) {
+            const std::uint8_t* colour = source.pixel(site.seedX, site.seedY);
+            std::copy(colour, colour + 3, pixels.pixel(x, y));
+        });
+    });
 }

@@ -3,15 +3,14 @@
 // the cell's seed. Default radius 20.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwCrystallizeFilter : public TwFilter {
+class TwCrystallizeFilter : public TwPixelKernelFilter {
 public:
     TwCrystallizeFilter() { setDefaults(); }
     void setDefaults() override { inputRadius = 20.0; }
 
     double inputRadius;
 
-protected:
-    vips::VImage process(const vips::VImage& input) const override;
+    void apply(TwPixelBuffer& pixels) const override;
 };

@@ -3,15 +3,14 @@
 // pixels) exceeds 100, white elsewhere. Default radius 3.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwEdgeWorkFilter : public TwFilter {
+class TwEdgeWorkFilter : public TwPixelKernelFilter {
 public:
     TwEdgeWorkFilter() { setDefaults(); }
     void setDefaults() override { inputRadius = 3.0; }
 
     double inputRadius;
 
-protected:
-    vips::VImage process(const vips::VImage& input) const override;
+    void apply(TwPixelBuffer& pixels) const override;
 };

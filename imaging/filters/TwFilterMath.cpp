@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using vips::VImage;
@@ -18,11 +20,29 @@ VImage TwApplyColorMatrix(const VImage& image, const TwColorMatrix& matrix) {
     return TwToRgb8(image.recomb(m));
 }
 
-VImage TwApplyToneCurve(const VImage& image, const std::function<double(double)>& f) {
+namespace {
+
+VImage toneCurveLut(const std::function<double(double)>& f) {
     std::vector<double> table(256);
     for (int i = 0; i < 256; ++i) table[i] = std::clamp(f(i / 255.0), 0.0, 1.0) * 255.0;
-    const VImage lut = TwToRgb8(VImage::new_matrix(256, 1, table.data(), static_cast<int>(table.size())));
-    return image.maplut(lut);
+    return TwToRgb8(VImage::new_matrix(256, 1, table.data(), static_cast<int>(table.size())));
+}
+
+}  // namespace
+
+VImage TwApplyToneCurve(const VImage& image, const std::function<double(double)>& f) {
+    return image.maplut(toneCurveLut(f));
+}
+
+std::array<std::uint8_t, 256> TwToneCurveTable(const std::function<double(double)>& f) {
+    // Read back from the look-up image itself, so both paths round alike.
+    size_t size = 0;
+    void* values = toneCurveLut(f).write_to_memory(&size);
+    const std::unique_ptr<void, decltype(&g_free)> owner(values, &g_free);
+    if (size != 256) throw vips::VError("unexpected look-up table size");
+    std::array<std::uint8_t, 256> table{};
+    std::memcpy(table.data(), values, table.size());
+    return table;
 }
 
 VImage TwToRgb8(const VImage& image) {

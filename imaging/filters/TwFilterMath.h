@@ -5,6 +5,7 @@
 #include <vips/vips8>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 using TwColorMatrix = std::array<double, 9>;  // row-major, out = M × (r, g, b)
@@ -18,6 +19,8 @@ vips::VImage TwApplyColorMatrix(const vips::VImage& image, const TwColorMatrix& 
 
 // Maps every band through f: [0, 1] → [0, 1], tabulated for the 256 values.
 vips::VImage TwApplyToneCurve(const vips::VImage& image, const std::function<double(double)>& f);
+// The same table as TwApplyToneCurve uses, for kernels on pixels in memory.
+std::array<std::uint8_t, 256> TwToneCurveTable(const std::function<double(double)>& f);
 
 // Rounds, clamps to 0..255 and tags the result as 8-bit sRGB.
 vips::VImage TwToRgb8(const vips::VImage& image);

@@ -25,6 +25,13 @@ vips::VImage TwPixelBuffer::toImage() const {
     return TwToRgb8(vips::VImage(image));
 }
 
+vips::VImage TwPixelBuffer::viewImage() const {
+    VipsImage* image = vips_image_new_from_memory(m_data.data(), m_data.size(), m_width, m_height, 3,
+                                                  VIPS_FORMAT_UCHAR);
+    if (!image) throw vips::VError();
+    return TwToRgb8(vips::VImage(image));
+}
+
 double TwPixelBuffer::luma(int x, int y) const {
     const std::uint8_t* p = pixel(x, y);
     return kTwLumaR * p[0] + kTwLumaG * p[1] + kTwLumaB * p[2];

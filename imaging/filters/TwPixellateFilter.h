@@ -4,15 +4,14 @@
 // Default scale 8.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwPixellateFilter : public TwFilter {
+class TwPixellateFilter : public TwPixelKernelFilter {
 public:
     TwPixellateFilter() { setDefaults(); }
     void setDefaults() override { inputScale = 8.0; }
 
     double inputScale;
 
-protected:
-    vips::VImage process(const vips::VImage& input) const override;
+    void apply(TwPixelBuffer& pixels) const override;
 };

@@ -4,15 +4,14 @@
 // pixel belongs to the nearest dot. Default radius 20.
 #pragma once
 
-#include "TwFilter.h"
+#include "TwPixelKernelFilter.h"
 
-class TwPointillizeFilter : public TwFilter {
+class TwPointillizeFilter : public TwPixelKernelFilter {
 public:
     TwPointillizeFilter() { setDefaults(); }
     void setDefaults() override { inputRadius = 20.0; }
 
     double inputRadius;
 
-protected:
-    vips::VImage process(const vips::VImage& input) const override;
+    void apply(TwPixelBuffer& pixels) const override;
 };
