@@ -1,0 +1,111 @@
+// The application's own store of imported photos (one per process). Each
+// photo is copied unchanged (or, when a browser cannot show its format, as
+// a JPEG conversion) into "fullSize", gets a thumbnail of at most 300 pixels
+// on its longer side in "thumbnails" under the same unique name, and a
+// record in library.xml. Sites refer to library photos by that name.
+//
+// Imports run on one worker thread per batch. Its notifications (began,
+// adding, added, finished) are handed to the main thread without waiting and
+// posted there, so every "added" reaches its observers.
+#pragma once
+
+#include "TwImageLibraryRef.h"
+#include "TwLibrarySeeding.h"
+#include "TwThumbAndFullPaths.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A photo of a batch that was not stored, and why.
+struct TwImportProblem {
+    std::filesystem::path file;
+    std::string message;
+};
+
+class TwImageLibrary {
+public:
+    static constexpr const char* kBeganText = "Adding images...";
+
+    // The one library over the data folder's "Photo Library", created and
+    // loaded (seeded on the first run) on first use.
+    static TwImageLibrary& sharedInstance();
+    static void resetSharedInstanceForTests();
+
+    // A library over libraryFolder; first-run seeding copies sampleFolder and
+    // places the sample sites store at sitesFile.
+    TwImageLibrary(const std::filesystem::path& libraryFolder, const std::filesystem::path& sampleFolder,
+                   const std::filesystem::path& sitesFile);
+    ~TwImageLibrary();  // stops a running batch after its current photo
+    TwImageLibrary(const TwImageLibrary&) = delete;
+    TwImageLibrary& operator=(const TwImageLibrary&) = delete;
+
+    bool isFatalError() const { return m_fatalError; }  // a folder could not be created
+    bool isReadOnly() const { return m_readOnly; }      // a folder is not writable by its owner
+    bool isLoading() const;
+    const TwLibraryFolders& folders() const { return m_folders; }
+
+    // Starts a batch on a new worker thread and returns at once. False (and
+    // nothing done) while a batch runs or when the library is refused.
+    bool addImages(std::vector<TwThumbAndFullPaths> requests);
+    // Asks a running batch to stop after its current photo.
+    void cancel();
+    // Waits for the worker of the last batch to end (its notifications may
+    // still be on their way to the main thread).
+    void waitForWorker();
+    // The files the last batch could not store, with the reasons.
+    std::vector<TwImportProblem> lastBatchProblems() const;
+    // Called on the worker after each request of a batch (tests cancel at an
+    // exact point with it).
+    void setAfterEachRequestHookForTests(std::function<void(std::size_t index)> hook) { m_afterEachRequest = std::move(hook); }
+
+    std::vector<TwImageLibraryRef> getArrayOfImagesByFileName(const std::vector<wxString>& names) const;
+    std::vector<TwImageLibraryRef> getArrayOfAllImages() const;
+    std::vector<TwImageLibraryRef> imagesAtIndexes(const std::set<std::size_t>& indexes) const;
+    std::size_t count() const;
+
+    // Moves the photos at indexes as one block so that it starts where the
+    // destination was among the others; then saves.
+    void moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination);
+    // Deletes the photos' files from both folders and their records; then saves.
+    void deleteImagesAtIndexes(const std::set<std::size_t>& indexes);
+
+    // Writes library.xml atomically; false when refused or the write failed
+    // (the list in memory is unchanged either way).
+    bool saveXMLFile(std::string* error = nullptr);
+    // Reads library.xml, seeding first on the first run.
+    void loadXMLFile();
+
+private:
+    void setUpFolder(const std::filesystem::path& folder);
+    TwImageLibraryRef makeRef(const wxString& fileName);
+    void runBatch(std::vector<TwThumbAndFullPaths> requests);
+    // Stores one photo; its stored name, or empty with the reason in problem.
+    wxString addImage(const std::filesystem::path& fullPath, const std::filesystem::path& thumbPath,
+                      std::string& problem);
+    bool nameTaken(const wxString& name) const;
+    void keepUnreadableCopy(const std::string& problem);
+
+    TwLibraryFolders m_folders;
+    std::filesystem::path m_sampleFolder;
+    std::filesystem::path m_sitesFile;
+    bool m_fatalError = false;  // set while constructing, read-only afterwards
+    bool m_readOnly = false;
+
+    mutable std::mutex m_lock;  // guards everything below
+    std::vector<TwImageLibraryRef> m_images;
+    bool m_isLoading = false;
+    bool m_cancel = false;
+    std::uint32_t m_uidCounter = 1;
+    std::vector<TwImportProblem> m_problems;
+
+    std::mutex m_saveLock;      // one library.xml write at a time, newest list last
+    std::thread m_worker;       // touched by the main thread only
+    std::function<void(std::size_t)> m_afterEachRequest;
+};

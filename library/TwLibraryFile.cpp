@@ -1,0 +1,89 @@
+#include "TwLibraryFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr const char* kImagesKey = "images";
+constexpr const char* kInfoKey = "library info";
+constexpr const char* kFileNameKey = "fileName";
+constexpr const char* kEffectKey = "effect";
+
+// "1", "2", ... as written by the library; anything else is not an entry.
+bool positionOf(const std::string& key, std::uint64_t& position) {
+    if (key.empty() || key.size() > 18) return false;
+    position = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') return false;
+        position = position * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TwIsUsableLibraryName(const wxString& name) {
+    const std::string utf8 = name.utf8_string();
+    if (utf8.empty() || utf8 == "." || utf8 == "..") return false;
+    return utf8.find('/') == std::string::npos && utf8.find('\0') == std::string::npos;
+}
+
+TwLibraryFileRead TwReadLibraryFile(const std::filesystem::path& path) {
+    TwLibraryFileRead result;
+    std::error_code ec;
+    result.exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (!result.exists) return result;
+    std::string error;
+    const auto root = TwPlistReadFile(path, &error);
+    if (!root || !root->isDictionary()) {
+        result.problem = root ? "\"" + path.string() + "\" does not hold a dictionary" : error;
+        return result;
+    }
+    result.readable = true;
+    const TwPlistValue* images = root->find(kImagesKey);
+    if (!images || !images->isDictionary() || !root->find(kInfoKey)) return result;
+
+    std::vector<std::pair<std::uint64_t, const TwPlistValue*>> numbered;
+    for (const auto& [key, value] : images->entries()) {
+        std::uint64_t position = 0;
+        if (positionOf(key, position)) numbered.emplace_back(position, &value);
+    }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    int dropped = 0;
+    for (const auto& [position, value] : numbered) {
+        TwLibraryEntry entry;
+        if (value->isDictionary()) entry.fileName = value->get(kFileNameKey).asWxString();
+        if (!TwIsUsableLibraryName(entry.fileName)) {
+            ++dropped;
+            continue;
+        }
+        if (const TwPlistValue* effect = value->find(kEffectKey); effect && effect->isDictionary())
+            entry.effect = *effect;
+        result.entries.push_back(std::move(entry));
+    }
+    if (dropped > 0)
+        result.problem = std::to_string(dropped) + " entries of \"" + path.string() + "\" have no usable file name";
+    return result;
+}
+
+TwPlistValue TwLibraryFileContent(const std::vector<TwLibraryEntry>& entries) {
+    TwPlistValue images = TwPlistValue::dictionary();
+    std::size_t position = 0;
+    for (const TwLibraryEntry& entry : entries) {
+        TwPlistValue photo = TwPlistValue::dictionary();
+        photo.set(kFileNameKey, entry.fileName);
+        if (entry.effect.isDictionary()) photo.set(kEffectKey, entry.effect);
+        images.set(std::to_string(++position), std::move(photo));
+    }
+    TwPlistValue info = TwPlistValue::dictionary();
+    info.set("version", "1");
+    info.set("number of images", TwPlistValue::string(std::to_string(entries.size())));
+    TwPlistValue root = TwPlistValue::dictionary();
+    root.set(kImagesKey, std::move(images));
+    root.set(kInfoKey, std::move(info));
+    return root;
+}

@@ -1,0 +1,28 @@
+// One import request: the photo to import, an optional ready-made thumbnail
+// of it, the site it is meant for, and (after the import) the name the
+// library stored it under.
+#pragma once
+
+#include <wx/string.h>
+
+#include <filesystem>
+#include <memory>
+
+class TwGallery;
+
+class TwThumbAndFullPaths {
+public:
+    TwThumbAndFullPaths() = default;
+    TwThumbAndFullPaths(std::filesystem::path full, std::filesystem::path thumb)
+        : fullPath(std::move(full)), thumbPath(std::move(thumb)) {}
+    static TwThumbAndFullPaths initWithPaths(std::filesystem::path full, std::filesystem::path thumb) {
+        return TwThumbAndFullPaths(std::move(full), std::move(thumb));
+    }
+
+    // The site the photo is meant for, kept alive with the request; the
+    // library only carries it back to the main thread.
+    std::shared_ptr<TwGallery> targetObject;
+    wxString savedImageName;           // set by the import when the photo was stored
+    std::filesystem::path fullPath;
+    std::filesystem::path thumbPath;   // empty: none
+};

@@ -1,0 +1,48 @@
+// Generated photos and a recorder of the library's notifications.
+#pragma once
+
+#include "TwNotificationCenter.h"
+
+#include <wx/string.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace library_fixtures {
+
+// A photo-like w×h image saved in the format its extension names
+// (jpg/jpeg, png, tif, gif, bmp via PNG bytes are not used).
+void writePhoto(const std::filesystem::path& path, int width, int height, int seed = 0);
+// Width and height of an image file, {0, 0} when it cannot be read.
+std::pair<int, int> imageSize(const std::filesystem::path& path);
+// The first bytes of a file ("\xff\xd8" for JPEG, "\x89PNG" for PNG).
+std::string magic(const std::filesystem::path& path, std::size_t count);
+
+struct Received {
+    std::string name;
+    wxString text;
+    wxString savedName;  // "added" only
+};
+
+// Records the four library notifications in delivery order.
+class NotificationLog {
+public:
+    NotificationLog();
+    ~NotificationLog();
+    NotificationLog(const NotificationLog&) = delete;
+    NotificationLog& operator=(const NotificationLog&) = delete;
+
+    const std::vector<Received>& received() const { return m_received; }
+    bool finished() const;
+    std::vector<wxString> savedNames() const;
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<Received> m_received;
+};
+
+// Runs the main loop until the batch's "finished" arrived.
+bool waitForBatch(const NotificationLog& log);
+
+}  // namespace library_fixtures
