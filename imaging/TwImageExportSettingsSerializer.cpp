@@ -9,28 +9,43 @@
 
 namespace {
 
-std::string flagText(bool on) { return on ? "1" : "0"; }
+template <class T>
+struct Field {
+    const char* key;
+    T TwImageExportSettings::*member;
+};
 
-int readInt(const TwPlistValue& dictionary, const char* key, int fallback) {
-    const auto value = dictionary.get(key).asInteger();
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+// The dictionary's fields by kind, in the order they are written.
+constexpr Field<std::string> kTexts[] = {{"name", &TwImageExportSettings::name},
+                                         {"renamePrefix", &TwImageExportSettings::renamePrefix}};
+constexpr Field<float> kNumbers[] = {{"jpgCompressionFactor", &TwImageExportSettings::jpgCompressionFactor},
+                                     {"customSizeWidth", &TwImageExportSettings::customSizeWidth},
+                                     {"customSizeHeight", &TwImageExportSettings::customSizeHeight},
+                                     {"customSizeWidthPercent", &TwImageExportSettings::customSizeWidthPercent},
+                                     {"customSizeHeightPercent", &TwImageExportSettings::customSizeHeightPercent}};
+constexpr Field<bool> kFlags[] = {{"retainAspect", &TwImageExportSettings::retainAspect},
+                                  {"doNotRenameFile", &TwImageExportSettings::doNotRenameFile},
+                                  {"onlyMakeSmaller", &TwImageExportSettings::onlyMakeSmaller}};
+constexpr Field<int> kIntegers[] = {{"outputSizeOption", &TwImageExportSettings::outputSizeOption},
+                                    {"outputFileType", &TwImageExportSettings::outputFileType},
+                                    {"namingOption", &TwImageExportSettings::namingOption},
+                                    {"overwriteOption", &TwImageExportSettings::overwriteOption}};
+
+int readInt(const TwPlistValue& value, int fallback) {
+    const auto number = value.asInteger();
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
         return fallback;
-    return static_cast<int>(*value);
+    return static_cast<int>(*number);
 }
 
-float readFloat(const TwPlistValue& dictionary, const char* key, float fallback) {
-    const auto value = dictionary.get(key).asDouble();
-    if (!value || *value < -std::numeric_limits<float>::max() || *value > std::numeric_limits<float>::max())
+float readFloat(const TwPlistValue& value, float fallback) {
+    const auto number = value.asDouble();
+    if (!number || *number < -std::numeric_limits<float>::max() || *number > std::numeric_limits<float>::max())
         return fallback;
-    return static_cast<float>(*value);
+    return static_cast<float>(*number);
 }
 
-bool readFlag(const TwPlistValue& dictionary, const char* key, bool fallback) {
-    return dictionary.get(key).asBool(fallback);
-}
-
-std::string readText(const TwPlistValue& dictionary, const char* key, const std::string& fallback) {
-    const TwPlistValue& value = dictionary.get(key);
+std::string readText(const TwPlistValue& value, const std::string& fallback) {
     return value.isNone() ? fallback : value.asString(fallback);
 }
 
@@ -40,21 +55,14 @@ TwPlistValue TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExport
     const TwImageExportSettings& settings) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     dictionary.set("id", TW_EXPORT_SETTINGS_IDENTIFIER);
-    dictionary.set("name", TwPlistValue::string(TwPlistCleanString(settings.name)));
-    dictionary.set("renamePrefix", TwPlistValue::string(TwPlistCleanString(settings.renamePrefix)));
-    dictionary.set("jpgCompressionFactor", TwPlistValue::string(TwFormatFixed(settings.jpgCompressionFactor, 6)));
-    dictionary.set("customSizeWidth", TwPlistValue::string(TwFormatFixed(settings.customSizeWidth, 6)));
-    dictionary.set("customSizeHeight", TwPlistValue::string(TwFormatFixed(settings.customSizeHeight, 6)));
-    dictionary.set("customSizeWidthPercent", TwPlistValue::string(TwFormatFixed(settings.customSizeWidthPercent, 6)));
-    dictionary.set("customSizeHeightPercent",
-                   TwPlistValue::string(TwFormatFixed(settings.customSizeHeightPercent, 6)));
-    dictionary.set("retainAspect", TwPlistValue::string(flagText(settings.retainAspect)));
-    dictionary.set("doNotRenameFile", TwPlistValue::string(flagText(settings.doNotRenameFile)));
-    dictionary.set("onlyMakeSmaller", TwPlistValue::string(flagText(settings.onlyMakeSmaller)));
-    dictionary.set("outputSizeOption", TwPlistValue::string(std::to_string(settings.outputSizeOption)));
-    dictionary.set("outputFileType", TwPlistValue::string(std::to_string(settings.outputFileType)));
-    dictionary.set("namingOption", TwPlistValue::string(std::to_string(settings.namingOption)));
-    dictionary.set("overwriteOption", TwPlistValue::string(std::to_string(settings.overwriteOption)));
+    for (const auto& field : kTexts)
+        dictionary.set(field.key, TwPlistValue::string(TwPlistCleanString(settings.*field.member)));
+    for (const auto& field : kNumbers)
+        dictionary.set(field.key, TwPlistValue::string(TwFormatFixed(settings.*field.member, 6)));
+    for (const auto& field : kFlags)
+        dictionary.set(field.key, TwPlistValue::string(std::string(settings.*field.member ? "1" : "0")));
+    for (const auto& field : kIntegers)
+        dictionary.set(field.key, TwPlistValue::string(std::to_string(settings.*field.member)));
     return dictionary;
 }
 
@@ -69,21 +77,14 @@ bool TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(const 
                                                                          TwImageExportSettings& settings) {
     if (!dictionary.isDictionary()) return false;
     const TwImageExportSettings defaults;
-    settings.name = readText(dictionary, "name", defaults.name);
-    settings.renamePrefix = readText(dictionary, "renamePrefix", defaults.renamePrefix);
-    settings.jpgCompressionFactor = readFloat(dictionary, "jpgCompressionFactor", defaults.jpgCompressionFactor);
-    settings.customSizeWidth = readFloat(dictionary, "customSizeWidth", defaults.customSizeWidth);
-    settings.customSizeHeight = readFloat(dictionary, "customSizeHeight", defaults.customSizeHeight);
-    settings.customSizeWidthPercent = readFloat(dictionary, "customSizeWidthPercent", defaults.customSizeWidthPercent);
-    settings.customSizeHeightPercent =
-        readFloat(dictionary, "customSizeHeightPercent", defaults.customSizeHeightPercent);
-    settings.retainAspect = readFlag(dictionary, "retainAspect", defaults.retainAspect);
-    settings.doNotRenameFile = readFlag(dictionary, "doNotRenameFile", defaults.doNotRenameFile);
-    settings.onlyMakeSmaller = readFlag(dictionary, "onlyMakeSmaller", defaults.onlyMakeSmaller);
-    settings.outputSizeOption = readInt(dictionary, "outputSizeOption", defaults.outputSizeOption);
-    settings.outputFileType = readInt(dictionary, "outputFileType", defaults.outputFileType);
-    settings.namingOption = readInt(dictionary, "namingOption", defaults.namingOption);
-    settings.overwriteOption = readInt(dictionary, "overwriteOption", defaults.overwriteOption);
+    for (const auto& field : kTexts)
+        settings.*field.member = readText(dictionary.get(field.key), defaults.*field.member);
+    for (const auto& field : kNumbers)
+        settings.*field.member = readFloat(dictionary.get(field.key), defaults.*field.member);
+    for (const auto& field : kFlags)
+        settings.*field.member = dictionary.get(field.key).asBool(defaults.*field.member);
+    for (const auto& field : kIntegers)
+        settings.*field.member = readInt(dictionary.get(field.key), defaults.*field.member);
     return true;
 }
 

@@ -147,6 +147,11 @@ bool TwImageExporter::exportImages() {
             pool.waitForFreeWorker();
             if (isCancelled()) break;
             postProgress();
+            if (!m_images[i]) {  // no image: a failed photo that still takes its number
+                if (!m_settings.doNotRenameFile) ++m_iterator;
+                photos[i] = {Outcome::Failed, {}};
+                continue;
+            }
             const std::string path = getSavePathAndName(*m_images[i]);
             if (m_settingsMatch && fileExists(path)) {
                 photos[i] = {Outcome::Unchanged, path};

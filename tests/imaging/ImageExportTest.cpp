@@ -295,6 +295,12 @@ TEST(ImageExport, AFailedPhotoKeepsItsSlot) {
     EXPECT_EQ(saved[2], (dir / "out/trip_003.jpg").string());
     EXPECT_EQ(exporter.getResults()[2], "Error saving 1 files.");
     EXPECT_EQ(filesIn(dir / "out").size(), 2u);
+
+    const std::vector<std::string> firstSlots = saved;
+    std::vector<TwImage*> withHole{images[0].get(), nullptr, images[2].get()};
+    exporter.setTwImages(withHole);
+    exporter.exportImages();
+    EXPECT_EQ(exporter.getSavedPaths(), firstSlots);
 }
 
 TEST(ImageExport, AnUnwritableOutputFolderStopsBeforeAnyFile) {
