@@ -9,6 +9,9 @@
 #include "ftpWorkerMsg.h"
 
 #include <wx/intl.h>
+
+#include <chrono>
+#include <thread>
 #include <wx/thread.h>
 
 Upcove::Upcove() {
@@ -43,6 +46,13 @@ Upcove::~Upcove() {
         Guard guard(*this);
         CancelPendingJobs();
         m_pending.clear();
+    }
+    // A worker that is still letting go of a job needs the engine's pool;
+    // the engine is destroyed once its workers are idle (bounded wait).
+    if (m_ownedEngine) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_ownedEngine->GetActiveJobCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The owned engine joins its workers before anything they use goes.
     m_ownedEngine.reset();

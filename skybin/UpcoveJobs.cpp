@@ -178,9 +178,12 @@ void Upcove::OnMessageFailed(ftpWorkerMsg& job, int messageId, const wxString& t
     } else if (IsSyncMessage(messageId) && (state == CS_MANIFEST || state == CS_UPLOAD)) {
         FailSync(text, job.clientValue);
     } else if (messageId == UCV_MSG_CLOSE_SESSION) {
+        const wxString failures = FailedEntriesText();
         const std::string reason = std::string(text.utf8_str());
         EndTransaction(0, reason.empty() ? std::string("The transaction could not be closed.") : reason);
-        ReportFinished(RC_ERROR, number, _("Transaction could not be closed as requested:") + "\n" + text);
+        ReportFinished(RC_ERROR, number,
+                       _("Transaction could not be closed as requested:") + "\n" + text +
+                           (failures.empty() ? wxString() : "\n" + failures));
     } else if ((messageId == UCV_MSG_DOWNLOAD_FOLDER || messageId == UCV_MSG_GET_FILE) && state == CS_DOWNLOAD) {
         m_list.reset();
         SetStateLocked(CS_READY);
