@@ -69,7 +69,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 fs::path sourceDir() {
     const char* dir = std::getenv("FOLIOSET_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::current_path();
+    return dir && *dir ? fs::path(dir) : fs::path(FOLIOSET_TEST_SOURCE_DIR);
+}
+
+fs::path binaryDir() {
+    const char* dir = std::getenv("FOLIOSET_BINARY_DIR");
+    return dir && *dir ? fs::path(dir) : fs::path(FOLIOSET_TEST_BINARY_DIR);
 }
 
 }  // namespace testing_support

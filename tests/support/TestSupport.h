@@ -52,7 +52,9 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-// The source tree (for committed fixtures and resources).
+// The source tree (for committed fixtures and resources) and the build tree
+// (for executables such as folioset-cli).
 std::filesystem::path sourceDir();
+std::filesystem::path binaryDir();
 
 }  // namespace testing_support
