@@ -1,0 +1,52 @@
+// The shipped sample seeds an empty data folder into a usable library and
+// sites store: every photo named is there with its thumbnail, and every
+// site photo is a library photo.
+#include "TwDataFolder.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwSiteStore.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ShippedSample, SeedsAnEmptyDataFolderWithCompleteSites) {
+    testing_support::ScopedDataFolder data;
+    TwImageLibrary::resetSharedInstanceForTests();
+    const TwImageLibrary& library = TwImageLibrary::sharedInstance();
+    EXPECT_EQ(library.folders().library, data.path() / "Photo Library");
+
+    std::set<wxString> names;
+    for (const TwImageLibraryRef& photo : library.getArrayOfAllImages()) {
+        names.insert(photo.fileName);
+        EXPECT_TRUE(fs::is_regular_file(photo.fullSizePath)) << photo.fileName;
+        EXPECT_TRUE(fs::is_regular_file(photo.thumbnailPath)) << photo.fileName;
+    }
+    EXPECT_GE(names.size(), 3u);
+
+    TwLoadThemesAndSites();
+    const TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
+    ASSERT_GE(sites.count(), 1u);
+    const TwGallery& first = *sites.objects().front();
+    EXPECT_FALSE(first.gallerySettings().imageEffect.empty());
+    EXPECT_TRUE(first.gallerySettings().page1Block1.has_value());
+    EXPECT_TRUE(first.gallerySettings().showPage3 && first.gallerySettings().showPage4);
+    for (const auto& site : sites.objects()) {
+        EXPECT_GE(site->numImages(), 1u) << site->galleryName();
+        EXPECT_LE(site->numImages(), TwGallery::kMaxImages);
+        for (const wxString& name : site->images()) {
+            EXPECT_TRUE(names.count(name)) << name;
+            EXPECT_TRUE(site->getCaptionForImageName(name).has_value()) << name;
+        }
+    }
+    TwGalleryArray::destroySingletonForTests();
+    TwImageLibrary::resetSharedInstanceForTests();
+}
+
+}  // namespace
