@@ -66,11 +66,21 @@ bool readFlag(const TwPlistValue& value) {
 }  // namespace
 
 TwPlistValue TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(const TwImage& image) {
+    return dictionaryFromImage(image, false);
+}
+
+TwPlistValue TwImageSerializer::exactDictionaryFromTwImageEffect(const TwImage& image) {
+    return dictionaryFromImage(image, true);
+}
+
+TwPlistValue TwImageSerializer::dictionaryFromImage(const TwImage& image, bool exact) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     dictionary.set("id", TW_EFFECT_IDENTIFIER);
     dictionary.set("imageName", text(TwPlistCleanString(image.getSourceFileName())));
-    for (const NumberKey& number : numberKeys())
-        dictionary.set(number.key, text(TwFormatFixed((image.*number.get)(), 6)));
+    for (const NumberKey& number : numberKeys()) {
+        const float value = (image.*number.get)();
+        dictionary.set(number.key, text(exact ? TwFormatDouble(value) : TwFormatFixed(value, 6)));
+    }
     dictionary.set("comic", flag(image.getDoComic()));
     for (const EffectKey& effect : kEffectKeys) dictionary.set(effect.key, flag(image.isEffectEnabled(effect.effect)));
     dictionary.set("effectname", text(TwPlistCleanString(image.getEffectName())));

@@ -23,6 +23,9 @@ inline constexpr const char* TW_EFFECT_IDENTIFIER = "TW182987AB09DD0F";
 class TwImageSerializer {
 public:
     static TwPlistValue newNSMutableDictionaryFromTwImageEffect(const TwImage& image);
+    // The same dictionary with every number at full precision (the shortest
+    // text that reads back equal), for giving an image back its exact settings.
+    static TwPlistValue exactDictionaryFromTwImageEffect(const TwImage& image);
     // XML property-list text (UTF-8); empty on a serialisation error (logged).
     static std::string newNSStringFromTwImageEffect(const TwImage& image);
 
@@ -38,4 +41,7 @@ public:
 
     static TwWriteResult saveTwImageEffectAsFile(const TwImage& image, const std::filesystem::path& file);
     static bool loadTwImageEffectAsFile(TwImage& image, const std::filesystem::path& file);
+
+private:
+    static TwPlistValue dictionaryFromImage(const TwImage& image, bool exact);
 };

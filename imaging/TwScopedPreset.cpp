@@ -5,7 +5,7 @@
 
 TwScopedPreset::TwScopedPreset(TwImage& image, const TwPlistValue& preset)
     : m_image(image),
-      m_savedSettings(TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image)),
+      m_savedSettings(TwImageSerializer::exactDictionaryFromTwImageEffect(image)),
       m_savedName(image.getEffectName()) {
     TwImageSerializer::setTwImageEffectFromNSDictionary(preset, image);
 }

@@ -181,7 +181,7 @@ TEST(ImageSerializer, ApplyingUsesRangesDefaultsAndTheLastEffect) {
 TEST(ImageSerializer, ScopedPresetRestoresTheImagesOwnSettings) {
     TwImage image;
     image.setSaturation(1.7f);
-    image.setHue(0.3f);
+    image.setHue(0.1234567f);  // more digits than the dictionary's "%f" keeps
     image.enableEffect75Years();
     image.setEffectName("Own");
     TwImage before;
@@ -194,6 +194,8 @@ TEST(ImageSerializer, ScopedPresetRestoresTheImagesOwnSettings) {
         EXPECT_TRUE(image.getToyCameraEnabled());
         EXPECT_EQ(image.getEffectName(), "Sepia");
     }
+    EXPECT_EQ(image.getHue(), 0.1234567f);
+    before.setHue(0.1234567f);
     expectSameSettings(image, before);
 }
 
