@@ -302,7 +302,9 @@ void Upcove::ReportTransaction(UCV_RESULTCODE code, unsigned long job, const wxS
 }
 
 void Upcove::ReportFinished(UCV_RESULTCODE code, unsigned long job, const wxString& text) {
-    TS_LOG(code == RC_DONE ? TS_MESSAGE : TS_WARNING, wxString::Format("Finished (%d): ", code) + text);
+    // The text may hold a server's page or reply: verbose only.
+    TS_LOG(code == RC_DONE ? TS_MESSAGE : TS_WARNING, wxString::Format("Finished with code %d.", code));
+    TS_LOG(TS_VERBOSE, text);
     if (m_finishedCallback) m_finishedCallback(code, job, text, m_callbackData);
 }
 

@@ -280,7 +280,8 @@ void Upcove::DispatchReply(ftpWorkerMsg& job, const std::string& text) {
         if (!parsed) {
             std::string errors;
             m_parser->GetErrorMessages(errors);
-            TS_LOG(TS_ERROR, wxString::FromUTF8(errors) + "\n" + wxString::FromUTF8(text));
+            TS_LOG(TS_ERROR, wxString::FromUTF8(errors));
+            TS_LOG(TS_VERBOSE, "Unreadable reply: " + wxString::FromUTF8(text));
             message = wxString::Format(_("[%lu] Message could not be parsed: %s"), number, wxString::FromUTF8(text));
         } else {
             message = _("Message did not contain \"response\" object or could not be parsed.\n ") +
@@ -324,9 +325,8 @@ void Upcove::DispatchReply(ftpWorkerMsg& job, const std::string& text) {
                      wxString::Format(_("Received a message from the server with id %d, the client has not defined a "
                                         "handler for this message in state %d."),
                                       replyId, static_cast<int>(before)));
-        TS_LOG(TS_WARNING, wxString::Format("No handler for msg %d in state %d. Message:\n", replyId,
-                                            static_cast<int>(before)) +
-                               wxString::FromUTF8(text));
+        TS_LOG(TS_WARNING, wxString::Format("No handler for msg %d in state %d.", replyId, static_cast<int>(before)));
+        TS_LOG(TS_VERBOSE, "Message:\n" + wxString::FromUTF8(text));
         if (IsSyncMessage(messageId) || IsLoginMessage(messageId) || messageId == UCV_MSG_CLOSE_SESSION)
             OnMessageFailed(job, messageId, _("The service answered with an unexpected message."), RC_ERROR);
         return;
