@@ -19,8 +19,9 @@ std::map<std::string, TwPlatformImage> g_cache;
 TwPlatformImage decodeResource(const std::filesystem::path& path) {
     if (!TwEnsureVips()) return {};
     try {
-        VImage image = VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "",
-                                               VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+        // The source first: options made before a call that throws are never freed.
+        const vips::VSource source = vips::VSource::new_from_file(path.c_str());
+        VImage image = VImage::new_from_source(source, "", VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         if (!TwWithinPixelLimit(image)) return {};
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
             image = image.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
