@@ -1,0 +1,130 @@
+// The site generator: turns one site into a folder of static web files in
+// Sites/<name>: four pages from the theme's templates, the theme's style
+// sheets and images with default.css rewritten from the settings,
+// thumbnails.css, the site icon, page images, the pop-up viewer, and the
+// full-size photos and thumbnails rendered with the site's effect.
+//
+//   site.TwimagesArray = photo records in display order;
+//   TwGalleryExporter exporter(site, site.TwimagesArray);
+//   exporter.setScriptLibraryURL(setting);       // empty: the site's own jQuery copy
+//   TwGalleryExportResult result = exporter.exportGallery();   // worker thread
+//   site.gallerySettings().saveInfo = exporter.savedFiles();    // also after a cancel or failure
+//   if (result.status == TwGalleryExportResult::Status::Done) upload the folder;
+//
+// Progress: "TW_SAVED_FILE_NOTIFICATION" with "Saving html files...", the
+// image writer's "Processing image %ld of %ld" and "Canceling...".
+// "TW_CANCEL_SAVE" (or cancel()) stops the run before the photo export,
+// after the full-size photos or after the thumbnails, and stops the photo
+// export itself before its next photo.
+//
+// The saved-files record is the previous saveInfo with every step that ran
+// replacing its keys, so a run that stops early still lets the next one
+// delete the files of photos that left the site.
+#pragma once
+
+#include "TwGallery.h"
+#include "TwGalleryThumbnail.h"
+#include "TwPageTemplates.h"
+#include "TwPlist.h"
+
+#include <wx/string.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TwImage;
+class TwImageExporter;
+struct TwImageExportSettings;
+class TwGalleryTheme;
+
+struct TwGalleryExportResult {
+    enum class Status { Done, Cancelled, Failed };
+    Status status = Status::Done;
+    std::string reason;  // why the run failed
+    bool done() const { return status == Status::Done; }
+};
+
+class TwGalleryExporter {
+public:
+    // initWithGallery: a caption and an image per record, in order. The
+    // site must outlive the generator and stay unedited during the run.
+    TwGalleryExporter(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records);
+    ~TwGalleryExporter();
+    TwGalleryExporter(const TwGalleryExporter&) = delete;
+    TwGalleryExporter& operator=(const TwGalleryExporter&) = delete;
+
+    // Replaces the images (captions unchanged).
+    void setTwImages(const std::vector<TwGalleryPhotoRef>& records);
+    // The script library the pop-up viewer loads; empty for the jQuery copy
+    // in the site's colorbox folder.
+    void setScriptLibraryURL(const wxString& url) { m_scriptLibraryURL = url; }
+
+    // Any thread.
+    void cancel();
+    bool isCancelled() const;
+
+    TwGalleryExportResult exportGallery();
+
+    // The record that becomes the site's saveInfo.
+    const TwPlistValue& savedFiles() const { return m_record; }
+
+    enum class Phase { FullSize, Thumbnails };
+    // Called on the run's thread right before each photo pass starts.
+    void setBeforePhaseHookForTests(std::function<void(Phase)> hook) { m_beforePhase = std::move(hook); }
+
+private:
+    struct Paths;
+    using Template = std::optional<wxString>;
+
+    bool fail(const std::string& reason);
+    void report(const wxString& status) const;
+    bool prepareSiteFolder();
+    void deletePreviousPages();
+    bool writeSiteIcon();
+    bool copyThemeFiles();
+    void readTemplates();
+    void fillTemplates();
+    std::optional<wxString> pageVisual(int page);
+    bool writeTextPages();
+    bool writeStyleSheet();
+    bool exportPhotos();
+    bool runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase, std::vector<std::string>& slots);
+    void dropFullSizeFiles();
+    bool writeThumbnailCss();
+    std::optional<wxString> pageOneImage();
+    bool writeFirstPage();
+    bool writeGalleryPages();
+    bool writePage(const wxString& fileName, const wxString& html);
+    void finishRecord();
+
+    TwGallery& m_site;
+    TwGallerySettings& m_settings;
+    std::vector<std::unique_ptr<TwImage>> m_images;  // null where the photo could not be opened
+    std::vector<wxString> m_captions;
+    wxString m_scriptLibraryURL;
+
+    mutable std::mutex m_lock;  // guards m_cancel and m_activeExporter
+    bool m_cancel = false;
+    TwImageExporter* m_activeExporter = nullptr;
+    std::uint64_t m_cancelObserver = 0;
+    std::function<void(Phase)> m_beforePhase;
+
+    // One run.
+    std::shared_ptr<const TwGalleryTheme> m_theme;
+    std::unique_ptr<Paths> m_paths;
+    TwPageNames m_pages;
+    std::array<Template, 4> m_templates;
+    wxString m_faviconMarkup;
+    std::vector<std::string> m_fullSizeSlots, m_thumbnailSlots;  // one per photo, "" for none
+    std::vector<TwGalleryThumbnail> m_entries;
+    std::vector<std::string> m_writtenPages;
+    std::string m_failure;
+    TwPlistValue m_record = TwPlistValue::dictionary();
+};

@@ -1,0 +1,55 @@
+#include "TwGalleryPage.h"
+
+#include "TwHtmlText.h"
+#include "TwSafePaths.h"
+
+#include <fstream>
+
+namespace {
+
+wxString numberedPage(int number) { return wxString::Format("gallery_%d.html", number); }
+
+wxString link(const wxString& target, const char* label) {
+    return wxString::Format("<a href=\"%s\">%s</a>", TwHtmlEscape(TwPercentEncodePath(target)), label);
+}
+
+}  // namespace
+
+wxString TwGalleryPage::pager() const {
+    const wxString previous = previousFileName.value_or(numberedPage(fileNumber - 1));
+    if (!isFirstFile && isLastFile) return "\n<p style=\"clear:both\">" + link(previous, "Previous") + "</p>";
+    if (!isFirstFile)
+        return "\n<p style=\"clear:both\">" + link(previous, "Previous") + " | " +
+               link(numberedPage(fileNumber + 1), "Next") + "</p>";
+    if (isLastFile) return "<p style=\"clear:both\"></p>";
+    return "\n<p style=\"clear:both\">" + link(nextFileName.value_or(wxString()), "Next") + "</p>";
+}
+
+wxString TwGalleryPage::newHTML() const {
+    if (tableRows <= 0 || m_thumbnails.empty()) {
+        if (!htmlTemplate) return {};
+        wxString page = *htmlTemplate;
+        page.Replace("%THUMBNAILS%", wxString());
+        return page;
+    }
+    wxString items;
+    for (const TwGalleryThumbnail& entry : m_thumbnails) items += entry.getHTMLTag() + "\n";
+    const wxString block = "<div class=\"thumbnails\">\n<div class=\"thumbcontainer\"><ul class=\"thumb\">\n" + items +
+                           "</ul>" + pager() + "\n</div>\n</div>\n";
+    if (!htmlTemplate) return "<html><body>" + block + "</body></html>";
+    wxString page = *htmlTemplate;
+    page.Replace("%THUMBNAILS%", block);
+    return page;
+}
+
+std::optional<std::filesystem::path> TwGalleryPage::saveFileToFolder(const std::filesystem::path& folder) const {
+    const std::string name(fileName.utf8_str());
+    if (!TwIsSinglePathComponent(name)) return std::nullopt;
+    const std::filesystem::path path = folder / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string bytes(newHTML().utf8_str());
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return std::nullopt;
+    return path;
+}

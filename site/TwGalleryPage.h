@@ -1,0 +1,40 @@
+// One generated page that carries thumbnails (page 1 or a gallery page):
+// its template, its entries and the pager that links it to its neighbours.
+#pragma once
+
+#include "TwGalleryThumbnail.h"
+
+#include <wx/string.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class TwGalleryPage {
+public:
+    void addThumbnail(TwGalleryThumbnail entry) { m_thumbnails.push_back(std::move(entry)); }
+    const std::vector<TwGalleryThumbnail>& thumbnails() const { return m_thumbnails; }
+
+    // The template with "%THUMBNAILS%" replaced by the entries and the
+    // pager; without a template, a bare page around them.
+    wxString newHTML() const;
+    // Writes newHTML() as UTF-8 to folder/fileName; the path, or none when
+    // the file name is not a plain name or the write fails.
+    std::optional<std::filesystem::path> saveFileToFolder(const std::filesystem::path& folder) const;
+
+    wxString fileName;
+    int fileNumber = 0;          // 1-based number of a gallery page
+    bool isLastFile = false;
+    bool isFirstFile = false;
+    bool doColorBox = false;     // stored only
+    int tableRows = 2;           // 0 or less shows no thumbnails
+    int tableColumns = 2;        // stored only
+    std::optional<wxString> htmlTemplate;
+    std::optional<wxString> previousFileName;  // when not the numbered one
+    std::optional<wxString> nextFileName;      // the "Next" link of a first page
+
+private:
+    wxString pager() const;
+
+    std::vector<TwGalleryThumbnail> m_thumbnails;
+};

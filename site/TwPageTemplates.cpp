@@ -1,0 +1,121 @@
+#include "TwPageTemplates.h"
+
+#include "TwHtmlText.h"
+#include "TwNSDataToHTML.h"
+#include "TwSafePaths.h"
+
+#include "TraceSystem.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> kDefaultFileNames = {"index.html", "gallery.html", "contact.html", "about.html"};
+
+wxString plainFileName(const wxString& name, int page) {
+    if (TwIsSinglePathComponent(std::string(name.utf8_str()))) return name;
+    TS_LOG(TS_WARNING, wxString::Format("The page file name \"%s\" is not a plain file name; using \"%s\"", name,
+                                        kDefaultFileNames[page]));
+    return kDefaultFileNames[page];
+}
+
+}  // namespace
+
+TwPageNames TwEffectivePageNames(const TwGallerySettings& s) {
+    TwPageNames pages;
+    pages.fileName = {s.page1FileName, s.page2FileName, s.page3FileName, s.page4FileName};
+    pages.title = {s.page1Title, s.page2Title, s.page3Title, s.page4Title};
+    pages.shown = {s.showPage1, s.showPage2, s.showPage3, s.showPage4};
+    for (int page = 0; page < 4; ++page) pages.fileName[page] = plainFileName(pages.fileName[page], page);
+    if (!pages.shown[0]) {
+        for (int page = 1; page < 4; ++page) {
+            if (pages.shown[page]) {
+                pages.fileName[page] = "index.html";
+                break;
+            }
+        }
+    }
+    return pages;
+}
+
+wxString TwNavigationBar(const TwPageNames& pages, int current) {
+    wxString bar = "<ul>\n";
+    for (int page = 0; page < 4; ++page) {
+        if (!pages.shown[page]) continue;
+        const wxString href = TwHtmlEscape(TwPercentEncodePath(pages.fileName[page]));
+        bar += wxString::Format(page == current ? "<li><a class=\"selected\" href=\"%s\">%s</a></li>\n"
+                                                : "<li><a href=\"%s\">%s</a></li>\n",
+                                href, pages.title[page]);
+    }
+    return bar + "</ul>";
+}
+
+wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
+    const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
+    return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
+           "<script src=\"" + TwHtmlEscape(library) + "\"></script>\n"
+           "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
+           "<script>$(document).ready(\n"
+           "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%%\", height:\"75%%\"});\n"
+           "});\n"
+           "</script>";
+}
+
+wxString TwLogoTextMarkup(const TwGallerySettings& s) {
+    if (s.logoText.empty()) return {};
+    const wxString& align = s.logoTextAlignment;
+    if (align != "center" && align != "left" && align != "right") return {};
+    return "<p style=\"text-align:" + align + ";\">" + s.logoText + "</p>";
+}
+
+wxString TwOneColumn(const wxString& content) { return "<div id=\"onecolumn\">\n\t" + content + "\n</div>\n"; }
+
+wxString TwTwoColumns(const wxString& left, const wxString& right) {
+    return "<div id=\"twocolumn\">\n\t<div id=\"columnleft\">\n\t\t" + left + "\n\t</div>\n\t<div id=\"columnright\">\n\t\t" +
+           right + "\n\t</div>\n</div>\n";
+}
+
+wxString TwTwoRows(const wxString& top, const wxString& bottom) {
+    return "<div id=\"tworow\">\n\t<div id=\"rowtop\">\n\t\t" + top + "\n\t</div>\n\t<div id=\"rowbottom\">\n\t\t" +
+           bottom + "\n\t</div>\n</div>\n";
+}
+
+std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
+                                         const TwGallerySettings::RtfData& block2) {
+    TwNSDataToHTML html;
+    html.setData1(block1);
+    html.setData2(block2);
+    html.buildHTML();
+    if (html.data1() && html.data2())
+        return TwPageText{TwTwoColumns(html.resultHTML1(), html.resultHTML2()), html.resultStyles()};
+    if (html.data1()) return TwPageText{TwOneColumn(html.resultHTML1()), html.resultStyles()};
+    if (html.data2()) return TwPageText{TwOneColumn(html.resultHTML2()), html.resultStyles()};
+    return std::nullopt;
+}
+
+std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
+                                          const TwGallerySettings::RtfData& block, int layout) {
+    TwNSDataToHTML html;
+    html.setData1(block);
+    html.buildHTML();
+    const bool hasText = html.data1().has_value();
+    if (!visual) {
+        if (!hasText) return std::nullopt;
+        return TwPageText{TwOneColumn(html.resultHTML1()), html.resultStyles()};
+    }
+    if (!hasText) return TwPageText{TwOneColumn(*visual), {}};
+    const wxString content =
+        layout == 1 ? TwTwoRows(*visual, html.resultHTML1()) : TwTwoColumns(*visual, html.resultHTML1());
+    return TwPageText{content, html.resultStyles()};
+}
+
+wxString TwImagesFolderImage(const wxString& fileName) {
+    return "<img src=\"" + TwHtmlEscape(TwPercentEncodePath("images/" + fileName)) + "\" alt=\"\"/>";
+}
+
+void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {
+    TwReplacePlaceholder(page, "%PAGETITLE%", s.title + " - " + pageTitle);
+    TwReplacePlaceholder(page, "%DESCRIPTION%", pageTitle);
+    TwReplacePlaceholder(page, "%AUTHOR%", s.author);
+    TwReplacePlaceholder(page, "%COPYRIGHT%", s.copyright);
+    TwReplacePlaceholder(page, "%SIGNATURE%", s.signature);
+    TwReplacePlaceholder(page, "%CONTACT%", s.contactinfo);
+}

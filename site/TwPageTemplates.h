@@ -1,0 +1,61 @@
+// The text side of page generation: effective page names, the navigation
+// bar, the common placeholders, the pop-up viewer block, the logo text and
+// the column fragments around page texts.
+#pragma once
+
+#include "TwGallerySettings.h"
+
+#include <wx/string.h>
+
+#include <array>
+#include <optional>
+
+// Pages are numbered 0 to 3 here (Home, Gallery, Contact, About).
+struct TwPageNames {
+    std::array<wxString, 4> fileName;  // effective names
+    std::array<wxString, 4> title;
+    std::array<bool, 4> shown{};
+};
+
+// The settings' names and titles; when page 1 is not shown, the first shown
+// of pages 2, 3, 4 is written as "index.html" so the site keeps a home page.
+// A name that is not one plain file name falls back to the page's default.
+TwPageNames TwEffectivePageNames(const TwGallerySettings& settings);
+
+// "<ul>\n", one "<li>" line per shown page (the current one with the class
+// selected), "</ul>".
+wxString TwNavigationBar(const TwPageNames& pages, int current);
+
+// The pop-up viewer's style sheet and scripts. An empty library URL loads
+// the jQuery copy in the site's colorbox folder.
+wxString TwColorBoxBlock(const wxString& scriptLibraryURL);
+
+// logoText in a paragraph aligned by logoTextAlignment; empty for an empty
+// text or an unknown alignment.
+wxString TwLogoTextMarkup(const TwGallerySettings& settings);
+
+wxString TwOneColumn(const wxString& content);
+wxString TwTwoColumns(const wxString& left, const wxString& right);
+wxString TwTwoRows(const wxString& top, const wxString& bottom);
+
+// The content and styles of a page with two text blocks (pages 1 and 2):
+// none when neither block has text.
+struct TwPageText {
+    wxString content;
+    wxString styles;
+};
+std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
+                                         const TwGallerySettings::RtfData& block2);
+
+// Pages 3 and 4: an optional visual (image markup or widget) and the text
+// of the first block, arranged by layout (1 one above the other, else side
+// by side); none when there is neither.
+std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
+                                          const TwGallerySettings::RtfData& block, int layout);
+
+// The markup of an image in the site's images folder.
+wxString TwImagesFolderImage(const wxString& fileName);
+
+// Replaces the placeholders every shown page has: %PAGETITLE%,
+// %DESCRIPTION%, %AUTHOR%, %COPYRIGHT%, %SIGNATURE%, %CONTACT%.
+void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& settings, const wxString& pageTitle);

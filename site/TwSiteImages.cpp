@@ -1,0 +1,104 @@
+#include "TwSiteImages.h"
+
+#include "TwImage.h"
+#include "TwBmpIcoWriter.h"
+#include "TwImageDecoder.h"
+#include "TwImageEncoder.h"
+#include "TwImageExporter.h"
+#include "TwImageScaler.h"
+#include "TwUtilities.h"
+
+#include "TraceSystem.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kIconMaxSide = 256;
+
+void logGap(const fs::path& target, const std::string& why) {
+    TS_LOG(TS_WARNING, wxString::FromUTF8("Site picture " + target.string() + " not written: " + why));
+}
+
+TwPlatformImage decoded(const std::string& png, const fs::path& target) {
+    TwPlatformImage image = TwDecodeImageBytes(png);
+    if (image.isNone()) logGap(target, "the picture is not a readable image");
+    return image;
+}
+
+bool written(const TwWriteResult& result, const fs::path& target) {
+    if (!result) logGap(target, result.error);
+    return result.ok;
+}
+
+// Width and height from a PNG header; none when the bytes are not PNG.
+std::optional<std::pair<int, int>> pngSize(const std::string& bytes) {
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0) return std::nullopt;
+    auto read32 = [&bytes](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return std::make_pair(static_cast<int>(read32(16)), static_cast<int>(read32(20)));
+}
+
+}  // namespace
+
+bool TwWriteSiteIcon(const std::string& png, const fs::path& target) {
+    std::string entry = png;
+    auto size = pngSize(png);
+    if (!size || size->first > kIconMaxSide || size->second > kIconMaxSide || TwDecodeImageBytes(png).isNone()) {
+        const TwPlatformImage image = decoded(png, target);
+        if (image.isNone()) return false;
+        const TwPlatformImage fitted = TwScaleImage(image, std::min(image.width(), kIconMaxSide),
+                                                    std::min(image.height(), kIconMaxSide), TwScaleMode::Fit);
+        auto encoded = fitted.isNone() ? std::nullopt : TwEncodeImage(fitted, TwImageFileType::PNG);
+        if (!encoded) {
+            logGap(target, "the picture cannot be encoded");
+            return false;
+        }
+        entry = std::move(*encoded);
+        size = std::make_pair(fitted.width(), fitted.height());
+    }
+    const auto icon = TwEncodeIcoFromPng(entry, size->first, size->second);
+    if (!icon) {
+        logGap(target, "the picture cannot be made into an icon");
+        return false;
+    }
+    return written(TwWriteFileAtomically(target, *icon), target);
+}
+
+std::optional<int> TwWriteHeaderLogo(const std::string& png, const fs::path& target) {
+    const TwPlatformImage image = decoded(png, target);
+    if (image.isNone() || !written(TwWriteImageFile(image, target, TwImageFileType::PNG), target)) return std::nullopt;
+    return image.height();
+}
+
+bool TwSaveBackgroundImage(const std::string& png, const fs::path& folder, const std::string& fileName) {
+    const TwPlatformImage image = decoded(png, folder / fileName);
+    if (image.isNone()) return false;
+    const TwPlatformImage scaled = TwUtilities::_getScaledImage(image, 1800, false);
+    if (TwUtilities::_saveNSImage(scaled, folder, wxString::FromUTF8(fileName))) return true;
+    logGap(folder / fileName, "the scaled picture cannot be written");
+    return false;
+}
+
+bool TwSaveScaledPageImage(const std::string& png, const fs::path& target) {
+    const TwPlatformImage image = decoded(png, target);
+    if (image.isNone() || !written(TwWriteImageFile(image, target, TwImageFileType::PNG), target)) return false;
+    if (image.width() < 1024 && image.height() < 768) return true;
+    const std::unique_ptr<TwImage> saved = TwImage::initWithFile(target.string());
+    if (!saved->hasSourceImage()) return false;
+    TwImageExportSettings settings;
+    settings.doNotRenameFile = true;
+    settings.outputDir = target.parent_path().string();
+    settings.outputSizeOption = 2;
+    settings.retainAspect = true;
+    TwImageExporter exporter({saved.get()}, settings);
+    exporter.totalFiles = 1;
+    exporter.startFile = 0;
+    exporter.exportImages();
+    return exporter.writtenFiles() == 1;
+}
