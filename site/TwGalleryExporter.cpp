@@ -15,7 +15,7 @@
 #include "TwStyleSheets.h"
 #include "TwUtilities.h"
 
-#include "TraceSystem.h"
+#include "TwSiteLog.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,8 +35,6 @@ struct PassKeys {
 };
 constexpr PassKeys kFullSizeKeys = {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect"};
 constexpr PassKeys kThumbnailKeys = {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect"};
-
-void logGap(const wxString& what) { TS_LOG(TS_WARNING, what); }
 
 wxString fromPath(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
@@ -94,7 +92,7 @@ void TwGalleryExporter::setTwImages(const std::vector<TwGalleryPhotoRef>& record
     for (const TwGalleryPhotoRef& record : records) {
         std::unique_ptr<TwImage> image = TwImage::initWithFile(record.fullSizePath.string());
         if (!image->hasSourceImage()) {
-            logGap("The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
+            TwLogSiteGap("The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
                    ") cannot be opened; the site is generated without it");
             image.reset();
         }
@@ -122,7 +120,7 @@ void TwGalleryExporter::report(const wxString& status) const {
 
 bool TwGalleryExporter::fail(const std::string& reason) {
     m_failure = reason;
-    TS_LOG(TS_ERROR, wxString::FromUTF8("Site generation failed: " + reason));
+    TwLogSiteFailure(wxString::FromUTF8("Site generation failed: " + reason));
     return false;
 }
 
@@ -215,7 +213,7 @@ bool TwGalleryExporter::prepareSiteFolder() {
     if (!chosen.empty() && TwIsSinglePathComponent(chosen) && fs::is_directory(styles / chosen, ec))
         paths->colorboxStyle = styles / chosen;
     else if (!chosen.empty() && chosen != TwGallerySettings::kDefaultColorBoxTheme)
-        logGap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default");
+        TwLogSiteGap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default");
     m_paths = std::move(paths);
     TwKeepSaveInfoInside(m_record, folder);
     return true;
@@ -245,7 +243,7 @@ bool TwGalleryExporter::copyThemeFiles() {
     auto copy = [this](const fs::path& from, const fs::path& to, const char* what) {
         std::error_code ec;
         if (!fs::is_directory(from, ec)) {
-            logGap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
+            TwLogSiteGap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
             fs::create_directories(to, ec);
             return true;
         }
@@ -264,7 +262,7 @@ void TwGalleryExporter::readTemplates() {
     for (int page = 0; page < 4; ++page) {
         m_templates[page] = readUtf8File(m_paths->themeHtml / kTemplateNames[page]);
         if (!m_templates[page] && m_pages.shown[page])
-            logGap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
+            TwLogSiteGap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
                                     m_settings.themeName, kTemplateNames[page]));
     }
 }
@@ -317,12 +315,12 @@ std::optional<wxString> TwGalleryExporter::pageVisual(int page) {
         const fs::path placeholder = m_paths->themeHtml / "placeholders" / name;
         std::error_code ec;
         if (!fs::is_regular_file(placeholder, ec)) {
-            logGap("The theme has no placeholder image " + wxString(name));
+            TwLogSiteGap("The theme has no placeholder image " + wxString(name));
             return std::nullopt;
         }
         fs::create_directories(m_paths->images, ec);
         if (!fs::copy_file(placeholder, m_paths->images / name, fs::copy_options::overwrite_existing, ec)) {
-            logGap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
+            TwLogSiteGap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
             return std::nullopt;
         }
         return TwImagesFolderImage(name);
@@ -358,7 +356,7 @@ bool TwGalleryExporter::writeStyleSheet() {
     const fs::path source = m_paths->themeStyles / "default.css";
     const std::optional<wxString> css = readUtf8File(source);
     if (!css) {
-        logGap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
+        TwLogSiteGap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
         return true;
     }
     std::vector<wxString> lines = TwSplitStyleLines(*css);
@@ -437,7 +435,7 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     slots = exporter.getSavedPaths();
     slots.resize(m_images.size());
     if (exporter.errorFiles() > 0)
-        logGap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
+        TwLogSiteGap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
                                 wxString::FromUTF8(settings.outputDir)));
     return true;
 }

@@ -4,7 +4,7 @@
 #include "TwNSDataToHTML.h"
 #include "TwSafePaths.h"
 
-#include "TraceSystem.h"
+#include "TwSiteLog.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr std::array<const char*, 4> kDefaultFileNames = {"index.html", "gallery
 
 wxString plainFileName(const wxString& name, int page) {
     if (TwIsSinglePathComponent(std::string(name.utf8_str()))) return name;
-    TS_LOG(TS_WARNING, wxString::Format("The page file name \"%s\" is not a plain file name; using \"%s\"", name,
+    TwLogSiteGap(wxString::Format("The page file name \"%s\" is not a plain file name; using \"%s\"", name,
                                         kDefaultFileNames[page]));
     return kDefaultFileNames[page];
 }

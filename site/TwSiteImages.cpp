@@ -8,7 +8,7 @@
 #include "TwImageScaler.h"
 #include "TwUtilities.h"
 
-#include "TraceSystem.h"
+#include "TwSiteLog.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ namespace {
 constexpr int kIconMaxSide = 256;
 
 void logGap(const fs::path& target, const std::string& why) {
-    TS_LOG(TS_WARNING, wxString::FromUTF8("Site picture " + target.string() + " not written: " + why));
+    TwLogSiteGap(wxString::FromUTF8("Site picture " + target.string() + " not written: " + why));
 }
 
 TwPlatformImage decoded(const std::string& png, const fs::path& target) {

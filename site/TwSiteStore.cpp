@@ -11,13 +11,22 @@
 
 namespace fs = std::filesystem;
 
-TwSiteStoreLoad TwLoadThemesAndSites() {
-    TwSiteStoreLoad result;
+int TwLoadThemes() {
     TwGalleryThemeDictionary::initializeDictionary();
     TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
     TwGalleryThemeDictionary::loadThemesFromDirectory(TwDataFolder::getApplicationSupportDirectoryAsURL() / "themes");
-    result.themes = static_cast<int>(TwGalleryThemeDictionary::getArrayOfNames().size());
+    return static_cast<int>(TwGalleryThemeDictionary::getArrayOfNames().size());
+}
 
+TwSiteStoreLoad TwLoadThemesAndSites() {
+    const int themes = TwLoadThemes();
+    TwSiteStoreLoad result = TwLoadSites();
+    result.themes = themes;
+    return result;
+}
+
+TwSiteStoreLoad TwLoadSites() {
+    TwSiteStoreLoad result;
     TwGalleryArray::initializeSingletonInstance();
     TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
     sites.setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());

@@ -13,6 +13,11 @@ struct TwSiteStoreLoad {
     std::filesystem::path keptCopy;  // where the unreadable file was copied to
 };
 
+// The theme registry: shipped themes, then the user's; returns the count.
+int TwLoadThemes();
+// The shared site collection from the data folder's sites.xml.
+TwSiteStoreLoad TwLoadSites();
+
 // Loads the themes and the sites. An existing sites.xml that cannot be read
 // is copied to "sites.xml.unreadable" first, so that the next save (which
 // writes a clean file) loses nothing.

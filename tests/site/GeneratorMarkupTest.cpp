@@ -1,0 +1,254 @@
+// The text the generator produces: names, navigation, placeholders,
+// thumbnail entries, pagers and style sheet rules.
+#include "TwGalleryPage.h"
+#include "TwGalleryThumbnail.h"
+#include "TwHtmlText.h"
+#include "TwPageTemplates.h"
+#include "TwStyleSheets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TwPageNames pagesShown(bool p1, bool p2, bool p3, bool p4) {
+    TwGallerySettings settings;
+    settings.showPage1 = p1;
+    settings.showPage2 = p2;
+    settings.showPage3 = p3;
+    settings.showPage4 = p4;
+    return TwEffectivePageNames(settings);
+}
+
+}  // namespace
+
+TEST(GeneratorMarkup, NavigationForOneToFourPages) {
+    struct Case {
+        std::array<bool, 4> shown;
+        int current;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{false, true, false, false}, 1, "<ul>\n<li><a class=\"selected\" href=\"index.html\">Gallery</a></li>\n</ul>"},
+        {{true, true, false, false}, 0,
+         "<ul>\n<li><a class=\"selected\" href=\"index.html\">Home</a></li>\n<li><a href=\"gallery.html\">Gallery</a></li>\n</ul>"},
+        {{true, true, true, false}, 1,
+         "<ul>\n<li><a href=\"index.html\">Home</a></li>\n<li><a class=\"selected\" href=\"gallery.html\">Gallery</a></li>\n"
+         "<li><a href=\"contact.html\">Contact</a></li>\n</ul>"},
+        {{true, true, true, true}, 3,
+         "<ul>\n<li><a href=\"index.html\">Home</a></li>\n<li><a href=\"gallery.html\">Gallery</a></li>\n"
+         "<li><a href=\"contact.html\">Contact</a></li>\n<li><a class=\"selected\" href=\"about.html\">About</a></li>\n</ul>"},
+        {{false, true, false, true}, 3,
+         "<ul>\n<li><a href=\"index.html\">Gallery</a></li>\n<li><a class=\"selected\" href=\"about.html\">About</a></li>\n</ul>"},
+    };
+    for (const Case& c : cases) {
+        const TwPageNames pages = pagesShown(c.shown[0], c.shown[1], c.shown[2], c.shown[3]);
+        EXPECT_EQ(TwNavigationBar(pages, c.current), c.expected);
+    }
+}
+
+TEST(GeneratorMarkup, EffectivePageNames) {
+    TwGallerySettings settings;
+    settings.showPage1 = false;
+    settings.showPage3 = true;
+    TwPageNames pages = TwEffectivePageNames(settings);
+    EXPECT_EQ(pages.fileName[1], "index.html");  // the first shown page becomes the home page
+    EXPECT_EQ(pages.fileName[2], "contact.html");
+    EXPECT_EQ(settings.page2FileName, "gallery.html");  // the settings keep their names
+
+    settings.showPage1 = true;
+    settings.page3FileName = "../../escape.html";
+    settings.page4FileName = "sub/about.html";
+    pages = TwEffectivePageNames(settings);
+    EXPECT_EQ(pages.fileName[2], "contact.html");
+    EXPECT_EQ(pages.fileName[3], "about.html");
+}
+
+TEST(GeneratorMarkup, LogoTextAndTitles) {
+    TwGallerySettings settings;
+    settings.logoText = "Ann & Bo";
+    const std::pair<const char*, const char*> cases[] = {
+        {"center", "<p style=\"text-align:center;\">Ann & Bo</p>"},
+        {"left", "<p style=\"text-align:left;\">Ann & Bo</p>"},
+        {"right", "<p style=\"text-align:right;\">Ann & Bo</p>"},
+        {"justify", ""},
+    };
+    for (const auto& [align, expected] : cases) {
+        settings.logoTextAlignment = align;
+        EXPECT_EQ(TwLogoTextMarkup(settings), expected) << align;
+    }
+    settings.logoText.clear();
+    settings.logoTextAlignment = "center";
+    EXPECT_EQ(TwLogoTextMarkup(settings), "");
+
+    settings.title = "My Site";
+    settings.author = "Ann \"Bo\" <x>";
+    wxString page = "<title>%PAGETITLE%</title><meta name=\"author\" content=\"%AUTHOR%\">%AUTHOR%";
+    TwFillPagePlaceholders(page, settings, "Contact");
+    // Values go in as written, but escaped where they land inside a tag.
+    EXPECT_EQ(page, "<title>My Site - Contact</title><meta name=\"author\" content=\"Ann &quot;Bo&quot; &lt;x&gt;\">"
+                    "Ann \"Bo\" <x>");
+}
+
+TEST(GeneratorMarkup, ColorBoxBlock) {
+    const wxString local = TwColorBoxBlock("");
+    EXPECT_EQ(local,
+              "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
+              "<script src=\"colorbox/jquery.min.js\"></script>\n"
+              "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
+              "<script>$(document).ready(\n"
+              "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%%\", height:\"75%%\"});\n"
+              "});\n"
+              "</script>");
+    EXPECT_TRUE(TwColorBoxBlock("https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&b=2")
+                    .Contains("<script src=\"https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&amp;b=2\">"));
+}
+
+TEST(GeneratorMarkup, FileNamesAndEscaping) {
+    EXPECT_EQ(TwPercentEncodePath(wxString::FromUTF8("fullsize/Beach Day é#1.jpg")),
+              "fullsize/Beach%20Day%20%C3%A9%231.jpg");
+    EXPECT_EQ(TwHtmlEscape("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
+    wxString text = "%X% <b title=\"%X%\">%X%</b>";
+    TwReplacePlaceholder(text, "%X%", "<i>");
+    EXPECT_EQ(text, "<i> <b title=\"&lt;i&gt;\"><i></b>");
+}
+
+TEST(GeneratorMarkup, ThumbnailEntries) {
+    const auto popUp = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/Sunset.jpg", wxString("/s/fullsize/Sunset.jpg"),
+                                                               150, 120, true, "Sunset");
+    EXPECT_EQ(popUp.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\">"
+                                  "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\"/></a></li>");
+    EXPECT_EQ(popUp.thumbnailPath(), "thumbnails/Sunset.jpg");
+    EXPECT_EQ(popUp.fullSizePath(), wxString("fullsize/Sunset.jpg"));
+    EXPECT_EQ(popUp.thumbnailWidth(), 158);
+    EXPECT_EQ(popUp.thumbnailHeight(), 128);
+
+    const auto tricky = TwGalleryThumbnail::initWithPathAndSize(
+        "t/Two words.jpg", wxString("f/Two words.jpg"), 10, 10, true, "a<b \"c\" & d");
+    EXPECT_EQ(tricky.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Two%20words.jpg\" title=\"a&lt;b &quot;c&quot; "
+                                   "&amp; d\"><img alt=\"Two words\" src=\"thumbnails/Two%20words.jpg\"/></a></li>");
+
+    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "Sunset").getHTMLTag(),
+              "<li><img alt=\"Sunset\" src=\"thumbnails/x.png\"/></li>");
+    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", wxString("f/x.png"), 1, 1, false, "").getHTMLTag(),
+              "<li><img alt=\"x\" src=\"thumbnails/x.png\"/></li>");
+    // The viewer has nothing to open without a full-size photo.
+    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, true, "").getHTMLTag(),
+              "<li><img alt=\"x\" src=\"thumbnails/x.png\"/></li>");
+}
+
+TEST(GeneratorMarkup, PagerOfEveryPosition) {
+    struct Case {
+        bool first, last;
+        int number;
+        std::optional<wxString> previous, next;
+        const char* pager;
+    };
+    const Case cases[] = {
+        {true, true, 1, {}, {}, "<p style=\"clear:both\"></p>"},
+        {true, false, 1, {}, wxString("gallery_2.html"), "\n<p style=\"clear:both\"><a href=\"gallery_2.html\">Next</a></p>"},
+        {false, false, 2, wxString("gallery.html"), {},
+         "\n<p style=\"clear:both\"><a href=\"gallery.html\">Previous</a> | <a href=\"gallery_3.html\">Next</a></p>"},
+        {false, true, 4, {}, {}, "\n<p style=\"clear:both\"><a href=\"gallery_3.html\">Previous</a></p>"},
+    };
+    const auto entry = TwGalleryThumbnail::initWithPathAndSize("t/a.jpg", std::nullopt, 1, 1, false, "");
+    for (const Case& c : cases) {
+        TwGalleryPage page;
+        page.isFirstFile = c.first;
+        page.isLastFile = c.last;
+        page.fileNumber = c.number;
+        page.previousFileName = c.previous;
+        page.nextFileName = c.next;
+        page.addThumbnail(entry);
+        page.htmlTemplate = wxString("<body>%THUMBNAILS%</body>");
+        EXPECT_EQ(page.newHTML(), wxString("<body><div class=\"thumbnails\">\n<div class=\"thumbcontainer\"><ul class=\"thumb\">\n") +
+                                      entry.getHTMLTag() + "\n</ul>" + c.pager + "\n</div>\n</div>\n</body>");
+    }
+    TwGalleryPage empty;
+    empty.htmlTemplate = wxString("<body>%THUMBNAILS%</body>");
+    EXPECT_EQ(empty.newHTML(), "<body></body>");
+    TwGalleryPage bare;
+    bare.isFirstFile = bare.isLastFile = true;
+    bare.addThumbnail(entry);
+    EXPECT_TRUE(bare.newHTML().StartsWith("<html><body><div class=\"thumbnails\">"));
+    bare.tableRows = 0;
+    EXPECT_EQ(bare.newHTML(), "");
+}
+
+TEST(GeneratorMarkup, StyleSheetRules) {
+    const wxString css =
+        "body {\r\n"
+        "\tfont-family: serif; /* default font */\n"
+        "\tfont-size: 16px; /* default font size */\n"
+        "\tcolor: #000; /* default font color */\n"
+        "\tbackground-color: #FFF; /* background color */\n"
+        "\tbackground-image: url(../images/background.jpg); /* background image */\n"
+        "\tbackground-repeat: no-repeat; /* background repeat */\n"
+        "\tbackground-size: cover; /* background size */\n"
+        "\theight: 84px; /* header height */\n"
+        "\tbackground-image: url(../images/logo.png); /* logo image */\n"
+        "\tfont-size: 1.00em; /* button size */\n"
+        "\tmin-height: 84px; /* header height */";
+    std::vector<wxString> lines = TwSplitStyleLines(css);
+    ASSERT_EQ(lines.size(), 13u);  // CR LF leaves an empty line between
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(TwBackgroundFileName(lines), "background.jpg");
+
+    TwGallerySettings s;
+    s.headerImage = std::string("png");
+    s.fontFamily = "Georgia, serif";
+    s.bodyFontSize = 14;
+    s.bodyFontColor = TwColor{1.0, 0.5, 0.0};
+    s.bodyBackgroundColor = TwColor{0.0, 0.0, 1.0};
+    s.bodyImageRepeat = 1;
+    s.buttonFontSize = 0.75f;
+    s.bkImage = std::string("png");
+    TwStyleSheetImages images;
+    images.headerHeight = 100;
+    images.customBackground = true;
+    TwRewriteStyleLines(lines, s, images);
+    EXPECT_EQ(TwJoinStyleLines(lines),
+              "\nbody {\n"
+              "\n"
+              "\tfont-family:Georgia, serif; /* default font */\n"
+              "\tfont-size:14px; /* default font size */\n"
+              "\tcolor:#FF7F00; /* default font color */\n"
+              "\tbackground-color:#0000FF; /* background color */\n"
+              "\tbackground-image: url(../images/background.jpg); /* background image */\n"
+              "\tbackground-repeat:repeat-x; /* background repeat */\n"
+              "\tbackground-size: auto;\n"
+              "\theight:100px; /* header height */\n"
+              "\tbackground-image: url(../images/logo.png); /* logo image */\n"
+              "\tfont-size:0.75em; /* button size */\n"
+              "\theight:100px; /* header height */");
+
+    // Cover stays for 3; switched-off pictures lose their lines; defaults change nothing.
+    lines = TwSplitStyleLines(css);
+    TwGallerySettings cover;
+    cover.bodyImageRepeat = 3;
+    cover.bkImage = std::string("png");
+    cover.showHeaderImage = false;
+    TwRewriteStyleLines(lines, cover, TwStyleSheetImages{std::nullopt, true});
+    const wxString coverCss = TwJoinStyleLines(lines);
+    EXPECT_TRUE(coverCss.Contains("\n\tbackground-size: cover;\n"));
+    EXPECT_FALSE(coverCss.Contains("logo image"));
+    EXPECT_TRUE(coverCss.Contains("\theight: 84px; /* header height */"));  // no custom header
+
+    lines = TwSplitStyleLines(css);
+    TwGallerySettings plain;
+    plain.showBackgroundImage = false;
+    TwRewriteStyleLines(lines, plain, {});
+    std::vector<wxString> expected = TwSplitStyleLines(css);
+    expected.erase(expected.begin() + 6);
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(GeneratorMarkup, ThumbnailStyleSheet) {
+    TwGallerySettings s;
+    s.numberOfTableColumns = 7;
+    s.thumbnailWidth = 150;
+    s.thumbnailHeight = 120;
+    const wxString css = TwThumbnailsCss(s);
+    EXPECT_TRUE(css.StartsWith("ul.thumb {\n\tmargin-left: auto;\n"));
+    EXPECT_TRUE(css.Contains("\twidth: 1120px;\n\t}\n\nul.thumb li {"));
+    EXPECT_TRUE(css.Contains("\twidth: 150px;\n\theight: 120px;\n\t}\n\nul.thumb li img {"));
+}

@@ -1,0 +1,328 @@
+// Whole generator runs: placeholders, pages, gallery pagination, photos,
+// skip on unchanged, removal, cancel, failures and bad input.
+#include "GeneratorFixture.h"
+
+#include "TwNotifications.h"
+#include "TwRtf.h"
+
+#include <atomic>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Status = TwGalleryExportResult::Status;
+
+namespace {
+
+std::vector<std::string> savedList(const TwGallery& site, const char* key) {
+    std::vector<std::string> paths;
+    const TwPlistValue* list = site.gallerySettings().saveInfo.find(key);
+    if (list)
+        for (const TwPlistValue& item : list->items()) paths.push_back(item.asString());
+    return paths;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
+    makeProbeTheme();
+    TwGallery site("Probe Site");
+    TwGallerySettings& s = site.gallerySettings();
+    s.themeName = "Probe";
+    s.title = "My Site";
+    s.author = "Ann \"A\" & Co";
+    s.copyright = "(c) Ann";
+    s.signature = "Ann's signature";
+    s.contactinfo = "Street 1";
+    s.tagLine = "Light & <b>shade</b>";
+    s.footer = "Footer text";
+    s.logoText = "Logo";
+    s.logoTextAlignment = "left";
+    s.showPage3 = true;
+    s.page1Block1 = TwPlainTextToRtf("Left <i>text</i>");
+    s.page1Block2 = TwPlainTextToRtf("Right text");
+    s.page3Block1 = TwPlainTextToRtf("Write to me");
+    s.favIcon = pngOf(16, 16, 200);
+    ASSERT_EQ(generate(site, photos(2)).status, Status::Done);
+
+    const std::string home = page(site, "index.html");
+    const std::pair<const char*, std::string> table[] = {
+        {"FAVICON", "<link href=\"favicon.ico\" rel=\"shortcut icon\">"},
+        {"PAGETITLE", "My Site - Home"},
+        {"DESCRIPTION", "Home"},
+        {"AUTHOR", "Ann \"A\" & Co"},
+        {"COPYRIGHT", "(c) Ann"},
+        {"SIGNATURE", "Ann's signature"},
+        {"CONTACT", "Street 1"},
+        {"TAGLINE", "Light & <b>shade</b>"},
+        {"FOOTER", "Footer text"},
+        {"LOGOTEXT", "<p style=\"text-align:left;\">Logo</p>"},
+        {"STYLES", ""},
+        {"CONTENT", "<div id=\"twocolumn\">\n\t<div id=\"columnleft\">\n\t\tLeft <i>text</i>\n\t</div>\n\t<div "
+                    "id=\"columnright\">\n\t\tRight text\n\t</div>\n</div>\n"},
+    };
+    for (const auto& [name, value] : table) EXPECT_EQ(probed(home, name), value) << name;
+    EXPECT_NE(home.find("<meta name=\"author\" content=\"Ann &quot;A&quot; &amp; Co\">"), std::string::npos);
+    EXPECT_EQ(probed(home, "NAVBAR").substr(0, 5), "<ul>\n");
+    EXPECT_NE(probed(home, "COLORBOX").find("colorbox/jquery.min.js"), std::string::npos);
+    EXPECT_NE(probed(home, "THUMBNAILS").find("<li><a class=\"group1\" href=\"fullsize/photo0.jpg\""), std::string::npos);
+
+    const std::string contact = page(site, "contact.html");
+    EXPECT_EQ(probed(contact, "PAGETITLE"), "My Site - Contact");
+    EXPECT_EQ(probed(contact, "COLORBOX"), "");
+    EXPECT_EQ(probed(contact, "CONTENT"), "<div id=\"twocolumn\">\n\t<div id=\"columnleft\">\n\t\t<img "
+                                          "src=\"images/contact_1.png\" alt=\"\"/>\n\t</div>\n\t<div "
+                                          "id=\"columnright\">\n\t\tWrite to me\n\t</div>\n</div>\n");
+    EXPECT_TRUE(exists(site, "images/contact_1.png"));
+    EXPECT_TRUE(exists(site, "favicon.ico"));
+    EXPECT_TRUE(exists(site, "stylesheets/extra.css"));
+    EXPECT_TRUE(exists(site, "colorbox/jquery.colorbox.js"));
+    // The theme's colours became the site's.
+    EXPECT_EQ(page(site, "stylesheets/default.css"), "\nbody {\n\tcolor:#405060; /* default font color */\n}\n");
+    EXPECT_TRUE(s.bodyBackgroundColor.has_value());
+    EXPECT_EQ(s.outputDir, wxString::FromUTF8(folderOf(site).string()) + "/");
+}
+
+TEST_F(GeneratorFixture, GalleryPagination) {
+    struct Case {
+        int photos, rows, columns;
+        std::vector<int> perPage;  // entries on gallery.html, gallery_2.html, ...
+    };
+    const Case cases[] = {{0, 7, 7, {0}}, {1, 7, 7, {1}}, {6, 2, 3, {6}}, {20, 2, 3, {6, 6, 6, 2}}, {20, 7, 7, {20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.photos << " photos, " << c.rows << "x" << c.columns);
+        TwGallery site("Pages " + std::to_string(c.photos) + "-" + std::to_string(c.rows));
+        site.gallerySettings().numberOfTableRows = c.rows;
+        site.gallerySettings().numberOfTableColumns = c.columns;
+        ASSERT_EQ(generate(site, photos(c.photos, 40, 30)).status, Status::Done);
+        for (std::size_t k = 1; k <= c.perPage.size(); ++k) {
+            const std::string name = k == 1 ? "gallery.html" : "gallery_" + std::to_string(k) + ".html";
+            const std::string html = page(site, name);
+            EXPECT_EQ(count(html, "<li><a class=\"group1\""), c.perPage[k - 1]) << name;
+            const bool last = k == c.perPage.size();
+            EXPECT_EQ(html.find("<a href=\"gallery_" + std::to_string(k + 1) + ".html\">Next</a>") != std::string::npos,
+                      !last)
+                << name;
+            const std::string previous = k == 2 ? "gallery.html" : "gallery_" + std::to_string(k - 1) + ".html";
+            EXPECT_EQ(html.find("<a href=\"" + previous + "\">Previous</a>") != std::string::npos, k > 1) << name;
+            if (c.photos > 0 && c.perPage.size() == 1) {
+                EXPECT_NE(html.find("<p style=\"clear:both\"></p>"), std::string::npos);
+            }
+            if (c.photos == 0) {
+                EXPECT_EQ(html.find("class=\"thumbnails\""), std::string::npos);
+            }
+        }
+        EXPECT_FALSE(exists(site, "gallery_" + std::to_string(c.perPage.size() + 1) + ".html"));
+        EXPECT_EQ(savedList(site, "savedHTMLFiles").size(), c.perPage.size() + 1);  // and index.html
+        // Page 1 shows one row and links on to the gallery when there are more photos.
+        const std::string home = page(site, "index.html");
+        EXPECT_EQ(count(home, "<li><a class=\"group1\""), std::min(c.photos, c.columns));
+        EXPECT_EQ(home.find(">Next</a>") != std::string::npos, c.photos > c.columns);
+    }
+}
+
+TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
+    TwGallery site("Geometry");
+    TwGallerySettings& s = site.gallerySettings();
+    s.thumbnailWidth = 120;
+    s.thumbnailHeight = 90;
+    s.numberOfTableColumns = 4;
+    s.showPage3 = s.showPage4 = true;
+    s.pageThreeImageOption = s.pageFourImageOption = 2;
+    s.page3Image = pngOf(2000, 1000, 100);
+    s.page4Image = pngOf(800, 600, 100);
+    s.headerImage = pngOf(300, 100, 50);
+    s.bkImage = pngOf(90, 60, 30);
+    s.page1showThumbnails = false;
+    s.pageOneImageOption = 1;
+    std::vector<TwGalleryPhotoRef> records = photos(2, 1600, 1200);
+    records.push_back({"Portrait Shot.jpg", photo("Portrait Shot.jpg", 600, 900), {}});
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+
+    const fs::path folder = folderOf(site);
+    for (const char* name : {"photo0.jpg", "photo1.jpg", "Portrait_Shot.jpg"})
+        EXPECT_EQ(sizeOf(folder / "thumbnails" / name), std::make_pair(120, 90)) << name;
+    EXPECT_EQ(sizeOf(folder / "fullsize/photo0.jpg"), std::make_pair(1024, 768));
+    EXPECT_EQ(sizeOf(folder / "fullsize/Portrait_Shot.jpg"), std::make_pair(512, 768));
+    EXPECT_EQ(sizeOf(folder / "images/page3image.png"), std::make_pair(1024, 512));
+    EXPECT_EQ(sizeOf(folder / "images/page4image.png"), std::make_pair(800, 600));
+    EXPECT_EQ(sizeOf(folder / "images/page1image_1.png"), std::make_pair(1024, 768));
+    EXPECT_EQ(sizeOf(folder / "images/logo.png"), std::make_pair(300, 100));
+    EXPECT_EQ(sizeOf(folder / "images/background.jpg"), std::make_pair(1800, 1200));
+    const std::string css = page(site, "stylesheets/default.css");
+    EXPECT_NE(css.find("\theight:100px; /* header height */"), std::string::npos);
+    EXPECT_NE(page(site, "stylesheets/thumbnails.css").find("width: 520px;"), std::string::npos);
+    EXPECT_NE(page(site, "index.html").find("<a href=\"gallery.html\"><img src=\"images/page1image_1.png\" alt=\"\"/></a>"),
+              std::string::npos);
+    EXPECT_NE(page(site, "gallery.html").find("href=\"fullsize/Portrait_Shot.jpg\""), std::string::npos);
+    EXPECT_EQ(savedList(site, "savedThumbnailImages").size(), 3u);
+    EXPECT_EQ(site.gallerySettings().saveInfo.get("savedFullSizeExportSettings").get("doNotRenameFile").asString(), "1");
+}
+
+TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFiles) {
+    TwGallery site("Again");
+    std::vector<TwGalleryPhotoRef> records = photos(4);
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    const fs::path folder = folderOf(site);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* sub : {"fullsize", "thumbnails"})
+        for (const auto& entry : fs::directory_iterator(folder / sub)) fs::last_write_time(entry.path(), old);
+
+    records.erase(records.begin() + 1);
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    for (const char* sub : {"fullsize", "thumbnails"}) {
+        EXPECT_EQ(filesIn(folder / sub), 3u) << sub;
+        EXPECT_FALSE(fs::exists(folder / sub / "photo1.jpg")) << sub;
+        for (const auto& entry : fs::directory_iterator(folder / sub))
+            EXPECT_EQ(fs::last_write_time(entry.path()), old) << entry.path();  // not rendered again
+    }
+    EXPECT_EQ(page(site, "gallery.html").find("photo1"), std::string::npos);
+
+    // A new effect renders everything again.
+    site.gallerySettings().imageEffect = "Sepia";
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    for (const auto& entry : fs::directory_iterator(folder / "thumbnails")) EXPECT_NE(fs::last_write_time(entry.path()), old);
+}
+
+TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheRecord) {
+    TwGallery site("Cancelled");
+    site.gallerySettings().showPage3 = true;
+    std::vector<TwGalleryPhotoRef> records = photos(3);
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    const fs::path folder = folderOf(site);
+
+    // Cancelled as the full-size photos start: the thumbnail pass never runs,
+    // so its record of the last run must survive for the next run.
+    records.pop_back();
+    const auto cancelAt = [](TwGalleryExporter::Phase when) {
+        return [when](TwGalleryExporter& exporter, TwGalleryExporter::Phase phase) {
+            if (phase == when) exporter.cancel();
+        };
+    };
+    EXPECT_EQ(generate(site, records, cancelAt(TwGalleryExporter::Phase::FullSize)).status, Status::Cancelled);
+    EXPECT_FALSE(exists(site, "index.html"));
+    EXPECT_FALSE(exists(site, "gallery.html"));
+    EXPECT_TRUE(exists(site, "contact.html"));
+    EXPECT_EQ(savedList(site, "savedHTMLFiles"), std::vector<std::string>{(folder / "contact.html").string()});
+    EXPECT_EQ(savedList(site, "savedThumbnailImages").size(), 3u);
+
+    EXPECT_EQ(generate(site, records, cancelAt(TwGalleryExporter::Phase::Thumbnails)).status, Status::Cancelled);
+    EXPECT_FALSE(exists(site, "index.html"));
+    EXPECT_FALSE(exists(site, "gallery.html"));
+
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    EXPECT_EQ(filesIn(folder / "thumbnails"), 2u);
+    EXPECT_EQ(filesIn(folder / "fullsize"), 2u);
+    EXPECT_FALSE(exists(site, "thumbnails/photo2.jpg"));
+}
+
+TEST_F(GeneratorFixture, CancelNotificationStopsARunOnItsThread) {
+    TwGallery site("Stopped");
+    const std::vector<TwGalleryPhotoRef> records = photos(12, 1200, 900);
+    TwGalleryExporter exporter(site, records);
+    std::vector<wxString> statuses;
+    const int owner = 0;
+    TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
+    center.addObserver(&owner, TW_SAVED_FILE_NOTIFICATION, [&](const TwNotification& n) {
+        statuses.push_back(n.text);
+        if (n.text.StartsWith("Processing image")) center.post(TW_CANCEL_SAVE, "cancel", TwDelivery::SoonModal);
+    });
+    std::atomic<bool> finished{false};
+    TwGalleryExportResult result;
+    std::thread worker([&] {
+        result = exporter.exportGallery();
+        finished = true;
+    });
+    testing_support::runUntil([&] { return finished.load(); });
+    worker.join();
+    testing_support::runUntil([&] { return center.pendingCount() == 0; }, std::chrono::seconds(2));
+    center.removeObserver(&owner);
+    EXPECT_EQ(result.status, Status::Cancelled);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), "Saving html files...");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Canceling..."), statuses.end());
+    EXPECT_FALSE(exists(site, "gallery.html"));
+    EXPECT_LT(filesIn(folderOf(site) / "thumbnails"), records.size());
+}
+
+TEST_F(GeneratorFixture, FailuresEndTheRunWithAReason) {
+    TwGallery blocked("Blocked");
+    testing_support::writeFile(sitesFolder() / "Blocked", "a file where the folder goes");
+    blocked.gallerySettings().saveInfo.set("savedHTMLFiles", TwPlistValue::array());
+    TwGalleryExportResult result = generate(blocked, photos(1));
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_NE(result.reason.find("Cannot create the site folder"), std::string::npos) << result.reason;
+    EXPECT_NE(blocked.gallerySettings().saveInfo.find("savedHTMLFiles"), nullptr);  // the old record stays
+
+    TwGallery themeless("Themeless");
+    themeless.gallerySettings().themeName = "Gone";
+    result = generate(themeless, photos(1));
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_NE(result.reason.find("\"Gone\""), std::string::npos);
+
+    TwGallery dots("..");
+    EXPECT_EQ(generate(dots, {}).status, Status::Failed);
+}
+
+TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
+    makeProbeTheme({"html/contact.html", "html/stylesheets/default.css"});
+    TwGallery site(wxString::FromUTF8("Été à Paris 2"));
+    TwGallerySettings& s = site.gallerySettings();
+    s.themeName = "Probe";
+    s.showPage3 = s.showPage4 = true;
+    s.pageFourImageOption = 2;
+    s.page4Image = std::string("this is not an image");
+    s.favIcon = std::string("nor is this");
+    std::vector<TwGalleryPhotoRef> records = photos(3);
+    records.insert(records.begin() + 1, {"lost.jpg", m_photos.path() / "lost.jpg", {}});
+    site.setCaptionForImageName("photo2.jpg", wxString("a < b & \"c\""));
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+
+    EXPECT_FALSE(exists(site, "contact.html"));  // its template is missing
+    for (const std::string& written : savedList(site, "savedHTMLFiles")) EXPECT_EQ(written.find("contact"), std::string::npos);
+    EXPECT_FALSE(exists(site, "stylesheets/default.css"));
+    EXPECT_FALSE(exists(site, "favicon.ico"));
+    EXPECT_EQ(probed(page(site, "about.html"), "CONTENT"), "");
+    const std::string gallery = page(site, "gallery.html");
+    EXPECT_EQ(count(gallery, "<li><a class=\"group1\""), 3);
+    EXPECT_NE(gallery.find("<li><a class=\"group1\" href=\"fullsize/photo2.jpg\" title=\"a &lt; b &amp; &quot;c&quot;\">"),
+              std::string::npos);
+    EXPECT_EQ(gallery.find("lost"), std::string::npos);
+    EXPECT_EQ(probed(gallery, "FAVICON"), "");
+}
+
+TEST_F(GeneratorFixture, HomePageOffMakesTheGalleryTheHomePage) {
+    TwGallery site("No Home");
+    TwGallerySettings& s = site.gallerySettings();
+    s.showPage1 = false;
+    s.showPage4 = true;
+    s.popUpImages = false;
+    ASSERT_EQ(generate(site, photos(2)).status, Status::Done);
+    EXPECT_TRUE(exists(site, "index.html"));
+    EXPECT_FALSE(exists(site, "gallery.html"));
+    EXPECT_FALSE(exists(site, "colorbox"));
+    const std::string home = page(site, "index.html");
+    EXPECT_NE(home.find("<li><a class=\"selected\" href=\"index.html\">Gallery</a></li>"), std::string::npos);
+    EXPECT_NE(home.find("<li><img alt=\"photo0\" src=\"thumbnails/photo0.jpg\"/></li>"), std::string::npos);
+    EXPECT_EQ(home.find("colorbox"), std::string::npos);
+    EXPECT_NE(page(site, "about.html").find("<li><a href=\"index.html\">Gallery</a></li>"), std::string::npos);
+
+    // Switching the gallery back on removes the pages of the last run that are not written again.
+    s.showPage1 = true;
+    s.showPage4 = false;
+    ASSERT_EQ(generate(site, photos(2)).status, Status::Done);
+    EXPECT_FALSE(exists(site, "about.html"));
+    EXPECT_TRUE(exists(site, "gallery.html"));
+}
