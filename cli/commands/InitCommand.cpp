@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "TwAppDelegate.h"
 #include "TwDataFolder.h"
 
 #include <filesystem>
@@ -14,16 +15,24 @@ int runInit(cli::Context& context) {
     }
     namespace fs = std::filesystem;
     const fs::path base = TwDataFolder::getApplicationSupportDirectoryAsURL();
-    TwDataFolder::getApplicatioSitesDirectoryAsURL();
-    TwDataFolder::getApplicatioPhotosDirectoryAsURL();
-    TwDataFolder::getApplicationTempDirectoryAsURL();
-    TwDataFolder::getApplicationResourcesDirectoryAsURL();
     std::error_code ec;
     if (!fs::is_directory(base, ec)) {
         context.err << "folioset-cli: cannot create the data folder " << base << "\n";
         return cli::kFailed;
     }
-    context.out << "data folder: " << base.string() << "\n";
+    TwAppDelegate delegate;
+    const TwStartupReport report = delegate.applicationDidFinishLaunching();
+    context.out << "data folder: " << base.string() << "\n"
+                << "themes: " << report.themes << "\n"
+                << "photos: " << report.photos << "\n"
+                << "sites: " << report.sites << (report.createdMySite ? " (created \"My Site\")" : "") << "\n"
+                << "presets: " << report.presets << "\n"
+                << "accounts: " << report.accounts << "\n";
+    if (!report.libraryUsable) {
+        context.err << "folioset-cli: the photo library in " << base.string() << " cannot be written\n";
+        return cli::kFailed;
+    }
+    delegate.applicationShouldTerminate();
     return cli::kOk;
 }
 

@@ -1,0 +1,75 @@
+#include "TwAppDelegate.h"
+
+#include "SkybinAccountArray.h"
+#include "TwDataFolder.h"
+#include "TwEffectDictionary.h"
+#include "TwGalleryArray.h"
+#include "TwGalleryThemeDictionary.h"
+#include "TwImageLibrary.h"
+#include "TwResources.h"
+#include "TwRunIds.h"
+#include "TwSafePaths.h"
+#include "TwSiteStore.h"
+
+#include <wx/log.h>
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
+    TwStartupReport report;
+
+    // Shipped themes, a fresh copy of the shipped theme resources, then the
+    // user's themes (which never replace a shipped one).
+    TwGalleryThemeDictionary::initializeDictionary();
+    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    refreshResourcesFolder();
+    const fs::path userThemes = TwDataFolder::getApplicationSupportDirectoryAsURL() / "themes";
+    std::error_code ec;
+    fs::create_directory(userThemes, ec);
+    TwGalleryThemeDictionary::loadThemesFromDirectory(userThemes);
+    report.themes = static_cast<int>(TwGalleryThemeDictionary::getArrayOfNames().size());
+
+    // The library first: on the first run it also places the sample sites.
+    TwImageLibrary& library = TwImageLibrary::sharedInstance();
+    report.photos = library.count();
+    report.libraryUsable = !library.isFatalError() && !library.isReadOnly();
+
+    TwLoadSites();
+    TwGalleryArray* sites = TwGalleryArray::sharedSingleton();
+    if (sites->count() == 0) {
+        sites->addObject(std::make_shared<TwGallery>(kFirstSiteName));
+        sites->saveXMLFile();
+        report.createdMySite = true;
+    }
+    report.sites = sites->count();
+
+    TwEffectDictionary::initializeDictionary();
+    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
+    report.presets = TwEffectDictionary::getArrayOfEffectNames().size();
+
+    report.accounts = SkybinAccountArray::loadSharedFromDataFolder()->count();
+    return report;
+}
+
+void TwAppDelegate::refreshResourcesFolder() {
+    const fs::path target = TwDataFolder::getApplicationResourcesDirectoryAsURL();
+    const fs::path shipped = TwResources::path("themes/resources");
+    std::error_code ec;
+    if (!fs::is_directory(shipped, ec)) {
+        wxLogWarning("The shipped theme resources are missing: %s", TwPathToString(shipped));
+        TwRemoveTreeInsideDataFolder(target);
+        return;
+    }
+    std::string error;
+    if (!TwRemoveTreeInsideDataFolder(target, &error)) wxLogWarning("%s", wxString::FromUTF8(error));
+    if (!TwCopyTreeSkippingLinks(shipped, target, &error)) wxLogWarning("%s", wxString::FromUTF8(error));
+}
+
+bool TwAppDelegate::applicationShouldTerminate() {
+    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile();
+    return true;
+}
+
+wxString TwAppDelegate::getNewUID() { return ::getNewUID(); }

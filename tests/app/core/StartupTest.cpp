@@ -1,0 +1,91 @@
+#include "SkybinAccountArray.h"
+#include "TestSupport.h"
+#include "TwAppDelegate.h"
+#include "TwEffectDictionary.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwNotificationCenter.h"
+#include "TwResources.h"
+#include "AppSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::ScopedDataFolder;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        TwImageLibrary::resetSharedInstanceForTests();
+        TwGalleryArray::destroySingletonForTests();
+        SkybinAccountArray::destroySingletonForTests();
+        TwNotificationCenter::defaultCenter().deliverPending();
+        AppSettings::reloadSharedInstance();
+    }
+    ScopedDataFolder data;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FirstRunSeedsTheSampleAndAddsNoMySite) {
+    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    for (const char* folder : {"Photo Library/fullSize", "Photo Library/thumbnails", "Photo Library/temp", "resources",
+                               "resources/logos", "themes", "Sites", "temp"})
+        EXPECT_TRUE(fs::is_directory(data.path() / folder)) << folder;
+    EXPECT_GE(report.themes, 3);
+    EXPECT_GT(report.photos, 0u);
+    EXPECT_GT(report.sites, 0u);
+    EXPECT_FALSE(report.createdMySite);
+    EXPECT_FALSE(TwGalleryArray::sharedSingleton()->getGalleryByName("My Site"));
+    EXPECT_GE(report.presets, 12u);
+    EXPECT_EQ(report.accounts, 0u);
+    // Every photo of the sample sites is in the library.
+    for (const auto& site : TwGalleryArray::sharedSingleton()->objects()) {
+        const auto photos = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site->images());
+        EXPECT_EQ(photos.size(), site->images().size()) << site->galleryName();
+    }
+}
+
+TEST_F(StartupTest, LibraryWithoutSitesGetsMySiteSavedAtOnce) {
+    TwAppDelegate().applicationDidFinishLaunching();
+    reset();
+    fs::remove(data.path() / "sites.xml");
+    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    EXPECT_TRUE(report.createdMySite);
+    EXPECT_EQ(report.sites, 1u);
+    ASSERT_TRUE(fs::exists(data.path() / "sites.xml"));
+    EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("<string>My Site</string>"), std::string::npos);
+    // The existing library was neither reseeded nor emptied.
+    EXPECT_GT(report.photos, 0u);
+}
+
+TEST_F(StartupTest, ResourcesAreRefreshedAndUserThemesListed) {
+    TwAppDelegate().applicationDidFinishLaunching();
+    reset();
+    testing_support::writeFile(data.path() / "resources" / "logos" / "mine.png", "user file");
+    // A user theme: a copy of a shipped one under another display name.
+    const fs::path theme = data.path() / "themes" / "Mine";
+    fs::copy(TwResources::path("themes/portfolio"), theme, fs::copy_options::recursive);
+    std::string manifest = testing_support::readFile(theme / "manifest.xml");
+    const auto at = manifest.find("Portfolio");
+    ASSERT_NE(at, std::string::npos);
+    manifest.replace(at, 9, "My Own Theme");
+    testing_support::writeFile(theme / "manifest.xml", manifest);
+
+    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    EXPECT_FALSE(fs::exists(data.path() / "resources" / "logos" / "mine.png"));
+    EXPECT_TRUE(fs::is_directory(data.path() / "resources" / "logos"));
+    EXPECT_GE(report.themes, 4);
+}
+
+TEST_F(StartupTest, QuitSavesTheSites) {
+    TwAppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    TwGalleryArray::sharedSingleton()->addObject(std::make_shared<TwGallery>("Added Before Quit"));
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("Added Before Quit"), std::string::npos);
+}
