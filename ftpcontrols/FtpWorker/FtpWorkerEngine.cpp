@@ -50,6 +50,9 @@ FtpWorkerEngine::~FtpWorkerEngine() {
         for (auto& [number, job] : m_jobs) job->finish(STATE_KILLED);
         m_pool->DeleteAllJobsFromQueue();
     }
+    // The workers are joined while the pool still exists: their last
+    // reports look at it.
+    m_pool->Shutdown();
     m_pool.reset();
     CAutoTransferModeManager::ReleaseInstance();
     Guard guard(m_lock);

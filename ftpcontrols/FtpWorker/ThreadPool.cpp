@@ -34,6 +34,11 @@ bool ThreadPool::Init() {
 }
 
 ThreadPool::~ThreadPool() {
+    Shutdown();
+    m_db.reset();
+}
+
+void ThreadPool::Shutdown() {
     std::vector<std::unique_ptr<ThreadPoolMsg>> slots;
     {
         Guard guard(GetLock());
@@ -55,7 +60,6 @@ ThreadPool::~ThreadPool() {
         if (slot->GetThread()) slot->GetThread()->Join();
     }
     slots.clear();
-    m_db.reset();
 }
 
 void ThreadPool::PostWork() { m_semaphore.Post(); }

@@ -56,6 +56,9 @@ public:
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     bool IsReady() const { return m_ready; }
+    // Ends and joins every worker; the pool stays usable for questions (the
+    // workers' last reports still reach it while they end).
+    void Shutdown();
     std::recursive_mutex& GetLock() { return m_host.GetLock(); }
     ThreadPoolHost& GetHost() { return m_host; }
 

@@ -131,4 +131,40 @@ TEST(EngineStress, ManyJobsWithCancelsAreEachReportedAtMostOnce) {
     EXPECT_GT(requests.load(), kJobs / 2);
 }
 
+TEST(EngineStress, DestroyingTheEngineWhileWorkersEndJobsIsSafe) {
+    TraceCapture trace;
+    LoopbackServer server;
+    server.server().Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        response.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
+    for (int round = 0; round < 8; ++round) {
+        Ledger ledger;
+        std::vector<Owner> owners(6);
+        {
+            FtpWorkerEngine engine;
+            ledger.engine = &engine;
+            engine.SetJobPause(std::chrono::milliseconds(0));
+            engine.SetMaxThreadNumber(3);
+            for (int i = 0; i < 6; ++i) {
+                auto* job = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_NONE);
+                job->protocol = PROTO_HTTP;
+                job->confirm = CONFIRM_NONE;
+                job->taskType = TASK_POST;
+                job->remoteUrl = server.url("/slow");
+                job->postParameters = std::make_unique<CPostParametersList>();
+                job->postParameters->AddParameter("message", "x");
+                owners[i] = {&ledger, job->jobNumber};
+                job->callback = &OnReport;
+                job->callbackData = &owners[i];
+                engine.AddJob(job);
+            }
+            // Some jobs end (and are cleaned up by their owners, deferred while
+            // a worker holds them) as the engine goes away.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 + 5 * round));
+        }
+    }
+}
+
 }  // namespace
