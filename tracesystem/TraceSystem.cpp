@@ -58,6 +58,33 @@ TraceSystem* TraceSystem::GetInstance() {
     return g_instance;
 }
 
+namespace {
+std::mutex g_shareLock;
+int g_shareCount = 0;
+bool g_shareInitialised = false;
+}  // namespace
+
+TraceSystem* TraceSystem::Acquire(const wxString& appName, bool skipSystemInfo) {
+    std::lock_guard<std::mutex> guard(g_shareLock);
+    TraceSystem* instance = GetInstance();
+    if (g_shareCount == 0 && !instance->IsInitialized()) {
+        instance->Init(false, nullptr, appName, "", skipSystemInfo, false, false);
+        instance->SetVerboseMode(false);
+        g_shareInitialised = true;
+    }
+    ++g_shareCount;
+    return instance;
+}
+
+void TraceSystem::ReleaseShared() {
+    std::lock_guard<std::mutex> guard(g_shareLock);
+    if (g_shareCount == 0) return;
+    if (--g_shareCount == 0 && g_shareInitialised) {
+        g_shareInitialised = false;
+        ReleaseInstance();
+    }
+}
+
 int TraceSystem::ReleaseInstance() {
     std::lock_guard<std::mutex> guard(g_instanceLock);
     if (g_instance) {

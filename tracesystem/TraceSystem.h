@@ -43,6 +43,11 @@ public:
 
     static TraceSystem* GetInstance();
     static int ReleaseInstance();
+    // Shared use by several owners: the first Acquire initialises the log
+    // when nobody has, the last ReleaseShared releases it only if Acquire
+    // initialised it. Releasing one owner never releases it under another.
+    static TraceSystem* Acquire(const wxString& appName, bool skipSystemInfo);
+    static void ReleaseShared();
 
     int Init(bool unused, wxWindow* parent, const wxString& appName, const wxString& logPath,
              bool skipSystemInfo, bool forceFileLog, bool askVerbose);

@@ -244,6 +244,21 @@ TEST_F(TraceSystemTest, RecordsFromEightThreadsNeverInterleave) {
     EXPECT_EQ(count, kThreads * kRecords);
 }
 
+TEST_F(TraceSystemTest, SharedUseNeverReleasesUnderAnotherOwner) {
+    TraceSystem::Acquire("App Name", true);
+    TraceSystem::Acquire("App Name", true);
+    TraceSystem::ReleaseShared();
+    EXPECT_TRUE(TraceSystem::GetInstance()->IsInitialized());
+    TraceSystem::ReleaseShared();
+    EXPECT_FALSE(TraceSystem::GetInstance()->IsInitialized());
+    // Initialised by someone else: shared users never release it.
+    ts = TraceSystem::GetInstance();
+    ts->Init(false, nullptr, "Owner", "", true, false, false);
+    TraceSystem::Acquire("App Name", true);
+    TraceSystem::ReleaseShared();
+    EXPECT_TRUE(TraceSystem::GetInstance()->IsInitialized());
+}
+
 TEST(TraceSystemMask, MaskUrlHidesPasswords) {
     struct Row {
         const char* in;
