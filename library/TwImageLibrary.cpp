@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -285,6 +287,7 @@ std::vector<TwImportProblem> TwImageLibrary::lastBatchProblems() const {
 
 void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
     postText(TW_BEGAN_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION, kBeganText, TwDelivery::Soon);
+    bool storedAny = false;
     for (std::size_t index = 0; index < requests.size(); ++index) {
         TwThumbAndFullPaths& request = requests[index];
         if (!request.fullPath.empty()) {
@@ -292,6 +295,7 @@ void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
             std::string problem;
             const wxString stored = addImage(request.fullPath, request.thumbPath, problem);
             if (!stored.empty()) {
+                storedAny = true;
                 request.savedImageName = stored;
                 TwNotification added;
                 added.name = TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION;
@@ -307,12 +311,22 @@ void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_cancel) break;
     }
+    if (storedAny) syncLibraryFiles();
     saveXMLFile();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_isLoading = false;
     }
     postText(TW_FINISHED_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION, wxString(), TwDelivery::Soon);
+}
+
+// Photos and thumbnails are written without a sync each; one sync of the
+// file system before library.xml names them makes the whole batch durable.
+void TwImageLibrary::syncLibraryFiles() const {
+    const int fd = ::open(m_folders.library.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::syncfs(fd) != 0) TwLogLibraryProblem("cannot flush the library's new files to disk");
+    ::close(fd);
 }
 
 bool TwImageLibrary::nameTaken(const wxString& name) const {

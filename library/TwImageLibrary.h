@@ -90,6 +90,7 @@ private:
     wxString addImage(const std::filesystem::path& fullPath, const std::filesystem::path& thumbPath,
                       std::string& problem);
     bool nameTaken(const wxString& name) const;
+    void syncLibraryFiles() const;
     void keepUnreadableCopy(const std::string& problem);
 
     TwLibraryFolders m_folders;

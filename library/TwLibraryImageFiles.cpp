@@ -8,6 +8,10 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -35,6 +39,34 @@ TwPlatformImage decodeOrExplain(const std::filesystem::path& source, std::string
     return image;
 }
 
+// Temporary file and rename, so no reader sees half a file, but no fsync
+// per thumbnail: the batch makes its files durable once, before library.xml
+// names them.
+bool writeUnsynced(const std::filesystem::path& destination, const std::string& bytes, std::string& error) {
+    std::string temp = (destination.parent_path() / ".thumbnail-XXXXXX").string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::string("cannot write the thumbnail: ") + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int writeErrno = done == bytes.size() ? 0 : (errno ? errno : EIO);
+    const bool closed = ::close(fd) == 0;
+    if (writeErrno != 0 || !closed || ::fchmodat(AT_FDCWD, temp.c_str(), 0644, 0) != 0 ||
+        ::rename(temp.c_str(), destination.c_str()) != 0) {
+        error = std::string("cannot write the thumbnail: ") + std::strerror(writeErrno ? writeErrno : errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TwThumbnailSize TwLibraryThumbnailSize(int width, int height) {
@@ -60,12 +92,13 @@ bool TwWriteLibraryThumbnail(const std::filesystem::path& source, const std::fil
         error = "cannot decode the image (damaged or truncated)";
         return false;
     }
-    const TwWriteResult written = TwWriteImageFile(thumbnail, destination, thumbnailTypeFor(destination));
-    if (!written) {
-        error = written.error.empty() ? "cannot write the thumbnail" : written.error;
+    std::string why;
+    const auto bytes = TwEncodeImage(thumbnail, thumbnailTypeFor(destination), kTwDefaultJpegFactor, &why);
+    if (!bytes) {
+        error = "cannot make the thumbnail: " + why;
         return false;
     }
-    return true;
+    return writeUnsynced(destination, *bytes, error);
 }
 
 bool TwConvertToJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,
