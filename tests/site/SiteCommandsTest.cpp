@@ -1,7 +1,9 @@
 // The site commands of folioset-cli, run as the user runs them.
 #include "TestSupport.h"
+#include "TwVipsRuntime.h"
 
 #include <gtest/gtest.h>
+#include <vips/vips8>
 
 #include <sys/wait.h>
 
@@ -92,6 +94,38 @@ TEST_F(SiteCommands, AnUnreadableListIsKeptAside) {
     EXPECT_EQ(run({"site", "new", "Fresh"}).status, 0);
     EXPECT_EQ(readFile(m_data / "sites.xml.unreadable"), "not a property list");
     EXPECT_EQ(run({"sites"}).out, "Fresh\t0 photos\tPortfolio\tno effect\n");
+}
+
+// generate: the site's web files with progress lines, then its folder.
+TEST_F(SiteCommands, GenerateWritesTheSiteAndPrintsItsFolder) {
+    ASSERT_TRUE(TwEnsureVips());
+    TempDir photos("folioset-cli-photos");
+    std::vector<std::string> files;
+    for (const char* name : {"one.jpg", "two words.jpg"}) {
+        const fs::path path = photos / name;
+        (vips::VImage::xyz(320, 240)[0] * 0.5).cast(VIPS_FORMAT_UCHAR).write_to_file(path.c_str());
+        files.push_back(path.string());
+    }
+    ASSERT_EQ(run({"site", "new", "Trip Été"}).status, 0);
+    ASSERT_EQ(run({"import", "--site", "Trip Été", files[0], files[1]}).status, 0);
+
+    const CliRun first = run({"generate", "trip Été"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path folder = m_data.path() / "Sites" / "Trip Été";
+    EXPECT_TRUE(first.out.ends_with("\n" + folder.string() + "/\n")) << first.out;
+    EXPECT_NE(first.out.find("Saving html files...\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Processing image 4 of 4\n"), std::string::npos) << first.out;
+    EXPECT_TRUE(fs::exists(folder / "index.html"));
+    EXPECT_TRUE(fs::exists(folder / "gallery.html"));
+    EXPECT_TRUE(fs::exists(folder / "thumbnails/two_words.jpg"));
+    EXPECT_NE(readFile(m_data / "sites.xml").find("savedThumbnailImages"), std::string::npos);
+    EXPECT_EQ(run({"generate", "Trip Été"}).status, 0);  // again, from the stored record
+
+    const CliRun missing = run({"generate", "Nowhere"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "folioset-cli: there is no site named \"Nowhere\"\n");
+    EXPECT_EQ(run({"generate"}).status, 2);
+    EXPECT_EQ(run({"generate", "a", "b"}).status, 2);
 }
 
 }  // namespace
