@@ -1,0 +1,325 @@
+#include "SkybinAdapter.h"
+
+#include "AppSettings.h"
+#include "FileItem.h"
+#include "TraceSystem.h"
+#include "UCVFileList.h"
+#include "Upcove.h"
+
+#include <json/reader.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+namespace {
+
+constexpr const char* kApplicationId = "FOLIODESK";
+
+void LogCallback(const char* kind, int code, const wxString& text) {
+    TS_LOG(TS_MESSAGE, wxString::Format("\n ---Skybin Callback %s --- %d\n", kind, code) + text + "\n");
+}
+
+bool IsFailure(int code) { return code == RC_ERROR || code == RC_FAILED || code == RC_LOCAL_ERROR || code == RC_NOT_CONNECTED; }
+
+}  // namespace
+
+SkybinAdapter::SkybinAdapter() = default;
+
+SkybinAdapter::~SkybinAdapter() { Release(); }
+
+bool SkybinAdapter::Init(IGUI* gui) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_initialised) return true;
+    TraceSystem::Acquire("App Name", true);
+    m_client = std::make_unique<Upcove>();
+    m_client->SetFtpWorker(nullptr, kApplicationId);
+    m_client->SetCallbacks(&SkybinAdapter::OnConnect, &SkybinAdapter::OnTransaction, &SkybinAdapter::OnFinished, this,
+                           &SkybinAdapter::OnOutput, nullptr);
+    UCVConfig config;
+    config.jsonResults = true;
+    m_client->Config(config);
+    m_client->SetCaFile(AppSettings::sharedInstance()->get(AppSettings::kCaFile));
+    m_gui = gui;
+    m_initialised = true;
+    return true;
+}
+
+void SkybinAdapter::Release() {
+    std::unique_ptr<Upcove> client;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_initialised) return;
+        m_initialised = false;
+        m_mode = kCancelled;
+        m_gui = nullptr;  // not ours to free
+        client = std::move(m_client);
+    }
+    // Silenced (cancelled mode, no GUI); the client cancels its jobs and waits
+    // for its engine's workers before anything is freed.
+    client.reset();
+    TraceSystem::ReleaseShared();
+}
+
+void SkybinAdapter::SkybinStartTransfer(const std::string& user, const std::string& password, long accountId,
+                                        const std::string& folder) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_user = user;
+        m_password = password;
+        m_accountId = accountId;
+        m_folder = folder;
+        m_lastReportedFile.clear();
+        m_mode = kUpload;
+    }
+    SkybinStartGetAccountInfo(user, password, true);
+}
+
+// Lock order: the client's callbacks arrive holding the engine's and the
+// client's locks and then take the adapter's, so the adapter never calls the
+// client while it holds its own lock (except inside those callbacks).
+void SkybinAdapter::SkybinStartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_user = user;
+        m_password = password;
+        m_accounts.clear();
+        m_over = false;
+        if (!keepMode) {
+            m_mode = kAccountInfo;
+            m_accountId = -1;
+        }
+        if (!m_client) return;
+    }
+    if (m_client->IsConnected()) m_client->SetState(CS_IDLE);
+    Connect();
+}
+
+void SkybinAdapter::Connect() {
+    const wxString base = AppSettings::sharedInstance()->get(AppSettings::kServiceAPIBaseURL);
+    const long job = m_client->Connect(base, wxString::FromUTF8(m_user), wxString::FromUTF8(m_password), "basic");
+    if (job < 0) {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        ReportError(Upcove::GetErrorText(static_cast<int>(job)));
+    }
+}
+
+void SkybinAdapter::RetrySkybinTransfer() {
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_lastReportedFile.clear();
+        m_mode = kUpload;
+    }
+    SkybinStartGetAccountInfo(m_user, m_password, true);
+}
+
+void SkybinAdapter::CancelSkybinTransfer(bool reasonBit0) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_mode = kCancelled;
+        m_over = true;
+        if (!m_client) return;
+    }
+    m_client->StopCurrentSync(reasonBit0, 0);
+}
+
+std::string SkybinAdapter::siteUrl() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_siteUrl;
+}
+
+std::string SkybinAdapter::GetSkybinUrl(const std::string& key) const {
+    return m_client ? m_client->UrlMapGetKey(key) : std::string();
+}
+
+wxString SkybinAdapter::StartErrorText(long code) {
+    switch (code) {
+        case -12:
+            return "There are no files to upload.";
+        case -11:
+            return kAccountNotValid;
+        case -10:
+            return "There are no connection to Skybin. Please try again.";
+        case -9:
+        case -2:
+            return "There is a connection already set to Skybin.";
+        case -8:
+        case -7:
+            return "Your account seem to be not valid. Please check your settings.";
+        default:
+            return "An error has ocurred while connecting.";
+    }
+}
+
+void SkybinAdapter::ReportError(const wxString& text) {
+    m_over = true;
+    if (m_gui) m_gui->uploadError(text.utf8_str());
+}
+
+void SkybinAdapter::ReportFinished() {
+    m_over = true;
+    if (m_gui) m_gui->UploadFinished();
+}
+
+int SkybinAdapter::SortSkybinAccounts(const wxString& json, wxString& out) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    out.clear();
+    m_accounts.clear();
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::string text(json.utf8_str());
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) return -2;
+    const Json::Value& list = root["skybin_accounts"];
+    if (!list.isArray()) return -2;
+    bool found = false;
+    for (const Json::Value& element : list) {
+        if (!element.isObject() || element["status"].asString() != "active") continue;
+        SSkybinUserAccounts account;
+        account.publishUrl = element["publish_url"].isString() ? element["publish_url"].asString() : std::string();
+        account.id = element["id"].isIntegral() ? element["id"].asInt() : -1;
+        account.status = "active";
+        if (account.id == m_accountId) {
+            m_siteUrl = account.publishUrl + "/";
+            found = true;
+        }
+        out += wxString::FromUTF8(account.publishUrl) + "\n";
+        m_accounts.push_back(std::move(account));
+    }
+    if (!m_accounts.empty() && (found || m_accountId == -1)) return 0;
+    return -1;
+}
+
+// Runs inside the connect callback, which holds the client's locks.
+bool SkybinAdapter::StartSkybinUpload(long* accountId) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_mode == kCancelled || !m_client) return false;
+    SSyncData request;
+    request.accountId = accountId ? static_cast<int>(*accountId) : -1;
+    request.flags = UCV_SYNC_CLOSE_REASON_1;
+    request.syncType = SYNC_PREPARED_LIST;
+    request.sourceRoot = wxString::FromUTF8(m_folder);
+    request.targetRoot = "/";
+    UCVFileList* list = m_client->EditFileList();
+    if (list) {
+        list->SetTotal(0);
+        GetSkybinFileListToUpload(list, m_folder, m_folder);
+    }
+    const long result = list ? m_client->StartSync(&request) : -2;
+    if (result >= 0) return true;
+    m_mode = kCancelled;
+    m_client->StopCurrentSync(false, 0);
+    // The upload did not happen: say why instead of reporting it finished.
+    ReportError(StartErrorText(result));
+    return false;
+}
+
+bool SkybinAdapter::GetSkybinFileListToUpload(UCVFileList* list, const std::string& folder, const std::string& root) {
+    if (!list) return false;
+    const wxString path = wxString::FromUTF8(folder);
+    wxDir dir;
+    if (!wxDir::Exists(path) || !dir.Open(path)) return false;
+    const wxString rootText = wxString::FromUTF8(root);
+    wxString relative = path.Mid(rootText.length());
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS); more; more = dir.GetNext(&name)) {
+        const wxString full = path + "/" + name;
+        TS_LOG(TS_VERBOSE, "Upload list: " + full);
+        wxFileName linkCheck(full);
+        linkCheck.DontFollowLink();
+        if (linkCheck.Exists(wxFILE_EXISTS_SYMLINK)) continue;  // never upload what a link points at
+        if (wxDir::Exists(full)) {
+            auto item = std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName::DirName(full), FT_FOLDER, "");
+            item->SetRelPath(relative, "");
+            list->AddFileItem(std::move(item));
+            GetSkybinFileListToUpload(list, std::string(full.utf8_str()), root);
+        } else {
+            auto item = std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName(full), FT_FILE, "");
+            item->SetRelPath(relative, "");
+            list->AddToTotal(item->GetSize());
+            list->AddFileItem(std::move(item));
+        }
+    }
+    return true;
+}
+
+void SkybinAdapter::OnConnect(UCV_RESULTCODE code, unsigned long, const wxString& text, void* data) {
+    auto* self = static_cast<SkybinAdapter*>(data);
+    LogCallback("Connect", code, text);
+    std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_mode == kCancelled) return;
+    if (code == RC_ERROR) {
+        self->ReportError(kCheckCredentials);
+        return;
+    }
+    if (IsFailure(code)) {
+        // No answer from the service at all is not a wrong password.
+        self->ReportError(text.empty() ? wxString(kConnectionError) : wxString(kConnectionError) + " (" + text + ")");
+        return;
+    }
+    if (code == RC_TIMEOUT) {
+        if (self->m_mode == kUpload) self->ReportError(kTimedOut);
+        return;
+    }
+    if (text.empty()) return;
+    wxString names;
+    const int sorted = self->SortSkybinAccounts(text, names);
+    if (self->m_mode != kUpload) return;
+    if (sorted < 0) {
+        // The chosen hosting account is missing or not active: nothing can
+        // be published there.
+        self->ReportError(kAccountNotValid);
+        return;
+    }
+    long account = self->m_accountId;
+    self->StartSkybinUpload(&account);
+}
+
+void SkybinAdapter::OnTransaction(UCV_RESULTCODE code, unsigned long, const wxString& text, void* data) {
+    auto* self = static_cast<SkybinAdapter*>(data);
+    LogCallback("Transaction", code, text);
+    std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_mode == kCancelled) return;
+    if (IsFailure(code)) self->ReportError(kConnectionError);
+}
+
+void SkybinAdapter::OnFinished(UCV_RESULTCODE code, unsigned long, const wxString& text, void* data) {
+    auto* self = static_cast<SkybinAdapter*>(data);
+    LogCallback("Finished", code, text);
+    std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_mode != kUpload) return;
+    if (IsFailure(code)) {
+        if (self->m_client && self->m_client->IsAccountFull()) {
+            self->ReportError(kAccountFull);
+        } else {
+            self->ReportError(text.empty() ? wxString(kConnectionError) : wxString(kConnectionError) + "\n" + text);
+        }
+        return;
+    }
+    if (code == RC_TIMEOUT) {
+        self->ReportError(kTimedOut);
+        return;
+    }
+    self->ReportFinished();
+}
+
+void SkybinAdapter::OnOutput(UCV_RESULTCODE code, unsigned long, const wxString& text, void* data) {
+    auto* self = static_cast<SkybinAdapter*>(data);
+    LogCallback("Output", code, text);
+    std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_mode == kCancelled || !self->m_client) return;
+    if (code == RC_ERROR || code == RC_FAILED) {
+        // A file failed; the synchronisation goes on and its end is reported
+        // by the finished callback. A failed login is reported once, by the
+        // connect callback.
+        const int state = self->m_client->GetState();
+        if (state < CS_MANIFEST) return;
+        if (self->m_gui)
+            self->m_gui->uploadError(self->m_mode == kUpload ? kConnectionError : kCheckInternet);
+        return;
+    }
+    const std::string current(self->m_client->GetCurrentFile().utf8_str());
+    if (!current.empty() && current != self->m_lastReportedFile) {
+        self->m_lastReportedFile = current;
+        if (self->m_gui) self->m_gui->FileUploaded(current.c_str());
+    }
+}

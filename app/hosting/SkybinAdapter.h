@@ -1,0 +1,91 @@
+// The application's adapter to the hosting-service client: logs in, checks
+// that the chosen hosting account is active, turns the output folder into an
+// upload list, starts the synchronisation and turns the client's callbacks
+// into IGUI calls. Owned by the upload window; it owns the client.
+#pragma once
+
+#include "IGUI.h"
+#include "UCVClientTypes.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Upcove;
+class UCVFileList;
+
+struct SSkybinUserAccounts {
+    std::string publishUrl;
+    int id = -1;
+    std::string status;
+};
+
+class SkybinAdapter {
+public:
+    enum Mode { kAccountInfo = 0, kUpload = 1, kCancelled = 2 };
+
+    // Texts the upload window shows.
+    static constexpr const char* kCheckCredentials = "Error, check your username and password.";
+    static constexpr const char* kConnectionError = "There has been an error while connecting to Skybin.";
+    static constexpr const char* kAccountFull = "Error, your account is full!";
+    static constexpr const char* kCheckInternet = "Please check your internet connection.";
+    static constexpr const char* kTimedOut = "The connection to Skybin timed out. Please try again.";
+    static constexpr const char* kAccountNotValid = "Your site account seems to be not valid. Please check your settings.";
+
+    SkybinAdapter();
+    ~SkybinAdapter();
+    SkybinAdapter(const SkybinAdapter&) = delete;
+    SkybinAdapter& operator=(const SkybinAdapter&) = delete;
+
+    // The GUI is not owned.
+    bool Init(IGUI* gui);
+    // Silences the client and waits for its engine before freeing it.
+    void Release();
+
+    void SkybinStartTransfer(const std::string& user, const std::string& password, long accountId,
+                             const std::string& folder);
+    void SkybinStartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode);
+    void CancelSkybinTransfer(bool reasonBit0);
+    void RetrySkybinTransfer();
+    bool StartSkybinUpload(long* accountId);
+    bool GetSkybinFileListToUpload(UCVFileList* list, const std::string& folder, const std::string& root);
+    int SortSkybinAccounts(const wxString& json, wxString& out);
+    std::string GetSkybinUrl(const std::string& key) const;
+
+    int mode() const { return m_mode.load(); }
+    // The synchronisation (or the login before it) has ended, well or not.
+    bool isOver() const { return m_over.load(); }
+    std::string siteUrl() const;
+    const std::vector<SSkybinUserAccounts>& accounts() const { return m_accounts; }
+    Upcove* client() { return m_client.get(); }
+
+    // The text for a failed start of a synchronisation.
+    static wxString StartErrorText(long code);
+
+private:
+    static void OnConnect(UCV_RESULTCODE code, unsigned long job, const wxString& text, void* data);
+    static void OnTransaction(UCV_RESULTCODE code, unsigned long job, const wxString& text, void* data);
+    static void OnFinished(UCV_RESULTCODE code, unsigned long job, const wxString& text, void* data);
+    static void OnOutput(UCV_RESULTCODE code, unsigned long job, const wxString& text, void* data);
+    void Connect();
+    void ReportError(const wxString& text);
+    void ReportFinished();
+
+    bool m_initialised = false;
+    std::unique_ptr<Upcove> m_client;
+    std::atomic<int> m_mode{kAccountInfo};
+    std::atomic<bool> m_over{false};
+    std::string m_lastReportedFile;
+    std::string m_user;
+    std::string m_password;
+    std::string m_siteUrl;
+    long m_accountId = -1;
+    std::vector<SSkybinUserAccounts> m_accounts;
+    std::string m_folder;
+    IGUI* m_gui = nullptr;
+    mutable std::recursive_mutex m_lock;
+};

@@ -1,0 +1,193 @@
+#include "AppSettings.h"
+#include "SkybinAccountArray.h"
+#include "SkybinLocalHarness.h"
+#include "TestSupport.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+#include "TwSkybinUploadWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace fs = std::filesystem;
+using testing_support::ScopedDataFolder;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr const char* kUser = "ann@example.com";
+constexpr const char* kPassword = "pa55word";
+
+struct Seen {
+    std::string name;
+    std::string text;
+};
+
+class UploadWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppSettings::reloadSharedInstance();
+        testing_support::writeFile(site / "index.html", "<html>home</html>");
+        testing_support::writeFile(site / "gallery.html", "<html>gallery</html>");
+        testing_support::writeFile(site / "images" / "logo.png", std::string(3000, 'p'));
+        auto& center = TwNotificationCenter::defaultCenter();
+        for (const char* name : {TW_BEGIN_UPLOAD, TW_UPLOADED_FILE, TW_ERROR_UPLOAD, TW_FINSHED_UPLOAD}) {
+            center.addObserver(this, name, [this](const TwNotification& n) {
+                seen.push_back({n.name, std::string(n.text.utf8_str())});
+            });
+        }
+    }
+    void TearDown() override {
+        TwUploadLauncher::releaseCurrent();
+        TwNotificationCenter::defaultCenter().removeObserver(this);
+        testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
+        server.reset();
+        SkybinAccountArray::destroySingletonForTests();
+        AppSettings::reloadSharedInstance();
+    }
+
+    void startServer(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--root", root.path().string(), "--user", std::string(kUser) + ":" + kPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
+        server = std::make_unique<skybin_test::SkybinLocal>(args);
+        ASSERT_TRUE(server->Started());
+        AppSettings* settings = AppSettings::sharedInstance();
+        settings->set(AppSettings::kServiceAccountHostURL, server->BaseUrl());
+        settings->set(AppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
+    }
+
+    // Logs in through the account module and returns the first active post location.
+    long bind() {
+        SkybinAccountArray::initializeSingletonInstance();
+        wxString error;
+        EXPECT_EQ(SkybinAccountArray::sharedInstance()->refreshAccountData(kUser, kPassword, &error), "success") << error;
+        auto account = SkybinAccountArray::sharedInstance()->getAccountByEmail(kUser);
+        return account ? account->getActivePostLocationUIDByIndex(0) : -1;
+    }
+
+    bool waitFor(const char* name, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        return testing_support::runUntil(
+            [&] {
+                for (const Seen& s : seen)
+                    if (s.name == name) return true;
+                return false;
+            },
+            limit);
+    }
+    std::vector<std::string> texts(const char* name) const {
+        std::vector<std::string> out;
+        for (const Seen& s : seen)
+            if (s.name == name) out.push_back(s.text);
+        return out;
+    }
+
+    ScopedDataFolder data;
+    TempDir root;
+    TempDir siteDir;
+    fs::path site = siteDir / "My Site";
+    std::unique_ptr<skybin_test::SkybinLocal> server;
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+TEST_F(UploadWindowTest, PublishesAndEndsWithTheSiteAddress) {
+    startServer();
+    const long location = bind();
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().name, TW_BEGIN_UPLOAD);
+    EXPECT_EQ(seen.front().text, std::string("Uploading to Skybin account for: ") + kUser);
+    EXPECT_EQ(seen.back().name, TW_FINSHED_UPLOAD);
+    const std::string address = seen.back().text;
+    EXPECT_EQ(address.rfind(server->BaseUrl(), 0), 0u) << address;
+    EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty());
+    const auto uploaded = texts(TW_UPLOADED_FILE);
+    const std::set<std::string> files(uploaded.begin(), uploaded.end());
+    EXPECT_TRUE(files.count("Uploaded file: index.html"));
+    EXPECT_TRUE(files.count("Uploaded file: logo.png"));
+    // The window lets go once its upload is over.
+    EXPECT_TRUE(testing_support::runUntil([] { return TwUploadLauncher::current() == nullptr; }));
+    const auto page = skybin_test::Get(address + (address.back() == '/' ? "" : "/") + "gallery.html");
+    EXPECT_EQ(page.body, "<html>gallery</html>");
+}
+
+TEST_F(UploadWindowTest, FailuresAreErrorsNeverFinishedWithAnAddress) {
+    startServer();
+    const long location = bind();
+    struct Row {
+        const char* password;
+        long location;
+        const char* expected;
+    } rows[] = {
+        {"wrong", location, SkybinAdapter::kCheckCredentials},
+        {kPassword, location + 999, SkybinAdapter::kAccountNotValid},
+    };
+    for (const Row& row : rows) {
+        seen.clear();
+        TwUploadLauncher::uploadToSkybin(kUser, row.password, row.location, wxString::FromUTF8(site.string()));
+        ASSERT_TRUE(waitFor(TW_ERROR_UPLOAD)) << row.expected;
+        testing_support::runUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(texts(TW_ERROR_UPLOAD).front(), row.expected);
+        EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+        ASSERT_NE(TwUploadLauncher::current(), nullptr);
+        EXPECT_TRUE(TwUploadLauncher::current()->isAttemptOver());
+    }
+    // An empty output folder is no success either.
+    seen.clear();
+    fs::create_directories(siteDir / "Empty");
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8((siteDir / "Empty").string()));
+    ASSERT_TRUE(waitFor(TW_ERROR_UPLOAD));
+    EXPECT_EQ(texts(TW_ERROR_UPLOAD).front(), "There are no files to upload.");
+    EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+}
+
+TEST_F(UploadWindowTest, FullAccountEndsWithTheQuotaError) {
+    startServer({"--quota-bytes", "100"});
+    const long location = bind();
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD));
+    EXPECT_EQ(texts(TW_FINSHED_UPLOAD).back(), TwSkybinUploadWindow::kQuotaError);
+}
+
+TEST_F(UploadWindowTest, RetryAfterAnOutageThenCancelReachesOnlyTheCurrentUpload) {
+    startServer();
+    const long location = bind();
+    const int port = server->Port();
+    server->Stop();
+    TwSkybinUploadWindow* window =
+        TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_ERROR_UPLOAD));
+    EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+    ASSERT_EQ(TwUploadLauncher::current(), window);
+
+    startServer({"--port", std::to_string(port)});
+    ASSERT_EQ(server->Port(), port);
+    seen.clear();
+    TwNotificationCenter::defaultCenter().post(TW_RETRY_UPLOAD, wxString("retry"), TwDelivery::SoonModal);
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD));
+    EXPECT_EQ(seen.front().name, TW_BEGIN_UPLOAD);
+    EXPECT_NE(texts(TW_FINSHED_UPLOAD).back(), TwSkybinUploadWindow::kQuotaError);
+
+    // Once over, the window no longer hears cancel or retry.
+    testing_support::runUntil([] { return TwUploadLauncher::current() == nullptr; });
+    seen.clear();
+    TwNotificationCenter::defaultCenter().post(TW_RETRY_UPLOAD, wxString("retry"), TwDelivery::SoonModal);
+    testing_support::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(texts(TW_BEGIN_UPLOAD).empty());
+}
+
+TEST_F(UploadWindowTest, CancelStopsTheUploadQuietly) {
+    startServer({"--fault", "stall:2000"});
+    const long location = bind();
+    TwSkybinUploadWindow* window =
+        TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_BEGIN_UPLOAD));
+    window->cancelClick();
+    EXPECT_EQ(window->statusTableStrings().back(), "Canceled.");
+    testing_support::runUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+    EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty());
+}
