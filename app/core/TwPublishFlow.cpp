@@ -1,0 +1,77 @@
+#include "TwPublishFlow.h"
+
+#include "AppSettings.h"
+#include "SkybinAccountArray.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwMainLoop.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace TwPublishFlow {
+
+std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site) {
+    SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
+    if (!accounts || site.skybinUserName().empty()) return nullptr;
+    auto account = accounts->getAccountByEmail(site.skybinUserName());
+    if (!account || !account->hasPostLocation(wxString::Format("%d", site.slug()))) return nullptr;
+    return account;
+}
+
+void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location) {
+    long number = 0;
+    location.uid.ToLong(&number);
+    site.setSlug(static_cast<int>(number));
+    if (!location.url.empty()) site.setSkybinURLSlug(location.url);
+    site.setSkybinUserName(account.username);
+}
+
+Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+                    const std::atomic<bool>* interrupt) {
+    Generation generation;
+    site.TwimagesArray.clear();
+    const std::vector<TwImageLibraryRef> found = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site.images());
+    for (const wxString& name : site.images()) {
+        const auto ref = std::find_if(found.begin(), found.end(), [&name](const auto& r) { return r.fileName == name; });
+        if (ref == found.end()) {
+            generation.missingPhotos.push_back(name);
+            continue;
+        }
+        site.TwimagesArray.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath});
+    }
+
+    TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
+    const int owner = 0;
+    center.addObserver(&owner, TW_SAVED_FILE_NOTIFICATION, [&onStatus](const TwNotification& n) {
+        if (onStatus) onStatus(n.text);
+    });
+    TwGalleryExporter exporter(site, site.TwimagesArray);
+    exporter.setScriptLibraryURL(AppSettings::sharedInstance()->get(AppSettings::kScriptLibraryURL));
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        generation.result = exporter.exportGallery();
+        finished = true;
+    });
+    bool cancelSent = false;
+    TwRunMainLoopUntil(
+        [&] {
+            if (interrupt && interrupt->load() && !cancelSent) {
+                exporter.cancel();
+                cancelSent = true;
+            }
+            return finished.load();
+        },
+        std::chrono::hours(24));
+    worker.join();
+    TwRunMainLoopUntil([&center] { return center.pendingCount() == 0; }, std::chrono::seconds(2));
+    center.removeObserver(&owner);
+    site.gallerySettings().saveInfo = exporter.savedFiles();
+    site.TwimagesArray.clear();
+    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile();
+    return generation;
+}
+
+}  // namespace TwPublishFlow

@@ -1,0 +1,40 @@
+// The publishing flow without sheets: the binding of a site to a hosting
+// account and post location, the generation of the site on a worker thread
+// (the main thread keeps delivering its progress), and the upload through
+// the upload window. The application window and folioset-cli drive it.
+#pragma once
+
+#include "TwGalleryExporter.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TwGallery;
+class SkybinAccount;
+class SkybinPostLocation;
+
+namespace TwPublishFlow {
+
+// The account the site is bound to, when that account has the site's post
+// location; none otherwise.
+std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site);
+// Binds the site to the account's post location (by its number).
+void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location);
+
+struct Generation {
+    TwGalleryExportResult result;
+    std::vector<wxString> missingPhotos;  // names the library does not have
+};
+
+// Generates the site into its output folder on a worker thread while the
+// calling (main) thread delivers notifications; onStatus receives each
+// "TW_SAVED_FILE_NOTIFICATION" text. The record of saved files becomes the
+// site's saveInfo and the sites store is saved. Setting *interrupt cancels.
+Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+                    const std::atomic<bool>* interrupt = nullptr);
+
+}  // namespace TwPublishFlow
