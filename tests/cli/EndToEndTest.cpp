@@ -1,0 +1,124 @@
+// A new user's path from a terminal: start-up on a fresh data folder, photos
+// imported into a new site, the site generated, an account added and the
+// site published to the local stand-in, whose pages must equal the
+// generated folder file by file.
+#include "SkybinLocalHarness.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+std::string quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs folioset-cli with the arguments; stdin from `input`; stdout and stderr together.
+CliRun cli(const fs::path& data, const std::vector<std::string>& args, const std::string& input = "") {
+    std::string command = "printf %s " + quote(input) + " | timeout 120 " + quote(FOLIOSET_CLI_PATH) + " --data-dir " +
+                          quote(data.string());
+    for (const auto& a : args) command += " " + quote(a);
+    command += " 2>&1";
+    CliRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string lastLine(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+}  // namespace
+
+TEST(EndToEnd, ImportGenerateAndPublishToTheStandIn) {
+    TempDir data, root, photos;
+    ASSERT_EQ(cli(data.path(), {"init"}).exitCode, 0);
+    std::vector<std::string> importArgs{"import", "--site", "Trip \xC3\xA9t\xC3\xA9"};
+    for (int i = 0; i < 3; ++i) {
+        const fs::path photo = photos / ("photo " + std::to_string(i) + ".jpg");
+        ASSERT_EQ(std::system(("vips gaussnoise " + quote(photo.string()) + " 640 " + std::to_string(400 + 40 * i) +
+                               " >/dev/null 2>&1").c_str()), 0);
+        importArgs.push_back(photo.string());
+    }
+    ASSERT_EQ(cli(data.path(), {"site", "new", "Trip \xC3\xA9t\xC3\xA9"}).exitCode, 0);
+    const CliRun imported = cli(data.path(), importArgs);
+    ASSERT_EQ(imported.exitCode, 0) << imported.output;
+    ASSERT_EQ(cli(data.path(), {"site", "set", "Trip \xC3\xA9t\xC3\xA9", "tagLine", "Summer & sea"}).exitCode, 0);
+    const CliRun generated = cli(data.path(), {"generate", "Trip \xC3\xA9t\xC3\xA9"});
+    ASSERT_EQ(generated.exitCode, 0) << generated.output;
+    const fs::path site = fs::path(lastLine(generated.output));
+    ASSERT_TRUE(fs::is_directory(site)) << generated.output;
+
+    skybin_test::SkybinLocal server({"--root", root.path().string(), "--user", "e2e@example.com:s3cret pass"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(cli(data.path(), {"settings", "serviceAccountHostURL", server.BaseUrl()}).exitCode, 0);
+    ASSERT_EQ(cli(data.path(), {"settings", "serviceAPIBaseURL", server.BaseUrl() + "/api/skybin/"}).exitCode, 0);
+    EXPECT_EQ(cli(data.path(), {"account", "add", "e2e@example.com"}, "wrong\n").exitCode, 1);
+    const CliRun added = cli(data.path(), {"account", "add", "e2e@example.com"}, "s3cret pass\n");
+    ASSERT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_EQ(testing_support::readFile(data / "accounts.xml").find("s3cret"), std::string::npos);
+
+    const CliRun published = cli(data.path(), {"publish", "Trip \xC3\xA9t\xC3\xA9", "--account", "e2e@example.com"});
+    ASSERT_EQ(published.exitCode, 0) << published.output;
+    EXPECT_NE(published.output.find("Uploading to Skybin account for: e2e@example.com"), std::string::npos);
+    EXPECT_NE(published.output.find("Uploaded file: index.html"), std::string::npos);
+    std::string address = lastLine(published.output);
+    ASSERT_EQ(address.rfind(server.BaseUrl(), 0), 0u) << published.output;
+    if (address.back() != '/') address += '/';
+
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(site)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string rel = fs::relative(entry.path(), site).generic_string();
+        std::string encoded;
+        for (unsigned char c : rel) {
+            if (std::isalnum(c) || std::string("/-._~").find(static_cast<char>(c)) != std::string::npos) {
+                encoded += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                encoded += hex;
+            }
+        }
+        const auto reply = skybin_test::Get(address + encoded);
+        EXPECT_EQ(reply.status, 200) << rel;
+        EXPECT_TRUE(reply.body == testing_support::readFile(entry.path())) << rel;
+        ++compared;
+    }
+    EXPECT_GT(compared, 8);
+
+    // Unchanged: a second publish uploads nothing and still ends well.
+    const CliRun again = cli(data.path(), {"publish", "Trip \xC3\xA9t\xC3\xA9"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(again.output.find("Uploaded file:"), std::string::npos) << again.output;
+
+    // A site that does not exist, and a service that is gone: clear errors.
+    EXPECT_EQ(cli(data.path(), {"publish", "No Such Site"}).exitCode, 1);
+    server.Stop();
+    const CliRun offline = cli(data.path(), {"publish", "Trip \xC3\xA9t\xC3\xA9"});
+    EXPECT_EQ(offline.exitCode, 1);
+    EXPECT_NE(offline.output.find("error while connecting"), std::string::npos) << offline.output;
+}
