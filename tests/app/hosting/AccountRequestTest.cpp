@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "SkybinAccountArray.h"
+#include "SkybinAccountRequests.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 
@@ -56,4 +57,24 @@ TEST_F(AccountRequestTest, WrongPasswordAndNoServerAreErrors) {
     EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "pa:ss@1", &error), "error");
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(accounts.count(), 0u);
+}
+
+TEST_F(AccountRequestTest, CreateAccountAndStreamPosts) {
+    SkybinCreateAccount create;
+    EXPECT_EQ(create.createNewAccount("new@example.com", "n3w pass", "newsite"), "success") << create.errorString();
+    const wxString again = create.createNewAccount("new@example.com", "n3w pass", "newsite");
+    EXPECT_NE(again, "success");
+    EXPECT_NE(again, "ERROR");
+
+    SkybinAccountArray accounts;
+    ASSERT_EQ(accounts.refreshAccountData("new@example.com", "n3w pass"), "success");
+    const long location = accounts.getFirstAccount()->getActivePostLocationUIDByIndex(0);
+    SkybinPoster poster;
+    const wxString url = poster.postText("Hello", "First post", "new@example.com", "n3w pass", location);
+    EXPECT_FALSE(url.empty()) << poster.errorString();
+    EXPECT_TRUE(poster.postEditText("Hello", "Edited", "new@example.com", "wrong", location, poster.getPostID()).empty());
+    SkybinDeletePost remover;
+    EXPECT_EQ(remover.deletePost(poster.getPostID(), "new@example.com", "n3w pass", location), "success");
+    server->Stop();
+    EXPECT_EQ(remover.deletePost(poster.getPostID(), "new@example.com", "n3w pass", location), "ERROR");
 }
