@@ -118,10 +118,16 @@ int runPublish(cli::Context& context) {
     std::signal(SIGTERM, onInterrupt);
 
     const TwPublishFlow::Generation generation = TwPublishFlow::generate(
-        *site, [&context](const wxString& status) {
-            if (!context.interactive) context.out << utf8(status) << "\n";
+        *site,
+        [&context](const wxString& status) {
+            // Redrawn in place on a terminal, one line each otherwise.
+            if (context.interactive)
+                context.out << "\r" << utf8(status) << "\x1b[K" << std::flush;
+            else
+                context.out << utf8(status) << "\n";
         },
         &g_interrupted);
+    if (context.interactive) context.out << "\n";
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
     if (g_interrupted || generation.result.status == TwGalleryExportResult::Status::Cancelled) {
