@@ -312,7 +312,11 @@ void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
         if (m_cancel) break;
     }
     if (storedAny) syncLibraryFiles();
-    saveXMLFile();
+    std::string saveError;
+    if (!saveXMLFile(&saveError)) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_problems.push_back({m_folders.xmlFile, "the library's list could not be saved: " + saveError});
+    }
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_isLoading = false;

@@ -59,7 +59,8 @@ public:
     // Waits for the worker of the last batch to end (its notifications may
     // still be on their way to the main thread).
     void waitForWorker();
-    // The files the last batch could not store, with the reasons.
+    // The files the last batch could not store, with the reasons (and
+    // library.xml when it could not be saved at the end).
     std::vector<TwImportProblem> lastBatchProblems() const;
     // Called on the worker after each request of a batch (tests cancel at an
     // exact point with it).

@@ -274,6 +274,17 @@ TEST_F(ImageLibraryTest, CancelStopsAfterTheCurrentPhotoAndStillFinishes) {
     EXPECT_EQ(importAll(*library, {files[4]}), std::vector<wxString>{"p4.jpg"});
 }
 
+TEST_F(ImageLibraryTest, ALibraryXmlThatCannotBeWrittenIsReported) {
+    auto library = openUnseeded();
+    writePhoto(m_in / "a.jpg", 64, 48);
+    fs::create_directories(library->folders().xmlFile / "in the way");
+    EXPECT_EQ(importAll(*library, {m_in / "a.jpg"}), std::vector<wxString>{"a.jpg"});
+    const std::vector<TwImportProblem> problems = library->lastBatchProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, library->folders().xmlFile);
+    EXPECT_EQ(library->count(), 1u);  // the list in memory keeps the photo
+}
+
 TEST_F(ImageLibraryTest, ASecondBatchWhileOneRunsIsDropped) {
     auto library = openUnseeded();
     writePhoto(m_in / "a.jpg", 64, 48);
