@@ -1,8 +1,10 @@
 #include "TwImageTarnwickFilters.h"
 
+#include "filters/TwBlendChain.h"
 #include "platform/TwResourceImages.h"
 
 #include <string>
+#include <vector>
 
 bool& TwImageTarnwickFilters::flag(TwOverlayEffect effect) {
     switch (effect) {
@@ -56,20 +58,20 @@ void TwImageTarnwickFilters::disableAllEffects() {
 
 TwPlatformImage TwImageTarnwickFilters::renderEffect(TwOverlayEffect effect, const TwPlatformImage& image) const {
     if (image.isNone()) return {};
-    TwPlatformImage running = image;
+    // All steps run in one pass over the pixels; each overlay is stretched
+    // to the running image's size as it is read.
+    std::vector<TwBlendStep> steps;
     for (const TwOverlayStep& step : TwOverlayEffectRecipeFor(effect).steps) {
-        TwPlatformImage upper;
         if (step.layer < 0) {
-            upper = running;
-        } else {
-            const TwPlatformImage& layer = effectLayerImages.at(static_cast<std::size_t>(step.layer));
-            if (layer.isNone()) continue;  // a missing overlay resource leaves its step out
-            upper = layer;  // the blend stretches it to the running image's size
+            steps.push_back({step.mode, {}, true});
+            continue;
         }
-        running = TwBlendFilter(step.mode).outputImage(running, upper);
-        if (running.isNone()) return {};
+        const TwPlatformImage& layer = effectLayerImages.at(static_cast<std::size_t>(step.layer));
+        if (layer.isNone()) continue;  // a missing overlay resource leaves its step out
+        steps.push_back({step.mode, layer});
     }
-    return running;
+    if (steps.empty()) return image;
+    return TwBlendChain(image, steps);
 }
 
 TwPlatformImage TwImageTarnwickFilters::renderEffect25Years(const TwPlatformImage& image, TwSize size) {

@@ -2,10 +2,10 @@
 // alpha) over inputBackgroundImage (lower, opaque). The result has the
 // background's size; an upper image of another size is stretched to it.
 //
-// Multiply, lighten, colour burn, difference, hard light and source-over are
-// libvips composite2 in sRGB. "Color" is our own: the lightness of the
+// Multiply, lighten, colour burn, difference, hard light and source-over
+// give libvips composite2's result in sRGB. "Color" is our own: the lightness of the
 // background with the chroma and hue of the upper image (in LCh), mixed in
-// by the upper image's alpha.
+// by the upper image's alpha. One blend is a TwBlendChain of one step.
 #pragma once
 
 #include "TwPlatformImage.h"

@@ -1,0 +1,210 @@
+#include "TwBlendChain.h"
+
+#include "TwImagingLog.h"
+#include "TwParallelRows.h"
+#include "TwPixelBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using vips::VImage;
+
+namespace {
+
+constexpr int kStripRows = 32;
+
+VImage withAlpha(const VImage& image) {
+    return image.bands() == 4 ? image : image.bandjoin_const({255.0});
+}
+
+VImage stretchTo(const VImage& image, int width, int height) {
+    if (image.width() == width && image.height() == height) return image;
+    const VImage out = image.resize(static_cast<double>(width) / image.width(),
+                                    VImage::option()
+                                        ->set("vscale", static_cast<double>(height) / image.height())
+                                        ->set("kernel", VIPS_KERNEL_LINEAR));
+    return out.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+}
+
+// The upper image as 8-bit sRGB with alpha at the background's size.
+VImage preparedUpper(const VImage& upper, int width, int height) {
+    VImage image = upper.bands() < 3 ? upper.colourspace(VIPS_INTERPRETATION_sRGB) : upper;
+    image = withAlpha(stretchTo(image, width, height));
+    if (image.format() != VIPS_FORMAT_UCHAR) image = image.rint().cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() != 4) throw vips::VError("blend: unexpected overlay layout");
+    return image;
+}
+
+// The separable blend functions of composite2 on colours in 0..1; a is the
+// upper colour premultiplied by its alpha, b the background.
+float separable(TwBlendMode mode, float a, float b) {
+    switch (mode) {
+    case TwBlendMode::Multiply: return a * b;
+    case TwBlendMode::Lighten: return std::max(a, b);
+    case TwBlendMode::ColorBurn: return a > 0 ? 1 - std::min(1.0f, (1 - b) / a) : 0;
+    case TwBlendMode::Difference: return std::fabs(b - a);
+    case TwBlendMode::HardLight: return a <= 0.5f ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b);
+    case TwBlendMode::SourceOver:
+    case TwBlendMode::Color: break;
+    }
+    return b;
+}
+
+// One composite2 step of an opaque background pixel, in place.
+void compositeStep(TwBlendMode mode, const std::uint8_t* above, std::uint8_t* pixel) {
+    const float alpha = above[3] / 255.0f;
+    const float resultAlpha = alpha + (1 - alpha);
+    for (int c = 0; c < 3; ++c) {
+        const float a = above[c] / 255.0f * alpha;
+        const float b = pixel[c] / 255.0f;
+        float v = mode == TwBlendMode::SourceOver ? a + b * (1 - alpha)
+                                                   : (1 - alpha) * b + alpha * separable(mode, a, b);
+        if (resultAlpha != 0) v /= resultAlpha;
+        pixel[c] = static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f));
+    }
+}
+
+// CIE Lab of an 8-bit sRGB colour, through libvips' own colour functions.
+void srgbToLab(const std::uint8_t* rgb, float& L, float& a, float& b) {
+    float R, G, B, X, Y, Z;
+    vips_col_sRGB2scRGB_8(rgb[0], rgb[1], rgb[2], &R, &G, &B);
+    vips_col_scRGB2XYZ(R, G, B, &X, &Y, &Z);
+    vips_col_XYZ2Lab(X, Y, Z, &L, &a, &b);
+}
+
+// The lightness of below with the a and b of above, back in 8-bit sRGB.
+std::array<std::uint8_t, 3> colorMix(const std::uint8_t* below, const std::uint8_t* above) {
+    float L, a, b, upperL, upperA, upperB, X, Y, Z, R, G, B;
+    srgbToLab(below, L, a, b);
+    srgbToLab(above, upperL, upperA, upperB);
+    vips_col_Lab2XYZ(L, upperA, upperB, &X, &Y, &Z);
+    vips_col_XYZ2scRGB(X, Y, Z, &R, &G, &B);
+    int mixed[3], outOfGamut = 0;
+    vips_col_scRGB2sRGB_8(R, G, B, &mixed[0], &mixed[1], &mixed[2], &outOfGamut);
+    return {static_cast<std::uint8_t>(mixed[0]), static_cast<std::uint8_t>(mixed[1]),
+            static_cast<std::uint8_t>(mixed[2])};
+}
+
+// Remembers recent colour mixes: renders after the stylising filters and
+// overlays of flat colour repeat the same pairs of colours over and over,
+// and the Lab round trip is the costly part of the colour blend.
+class ColorMixCache {
+public:
+    std::array<std::uint8_t, 3> mix(const std::uint8_t* below, const std::uint8_t* above) {
+        const std::uint64_t key = (std::uint64_t{below[0]} << 40) | (std::uint64_t{below[1]} << 32) |
+                                  (std::uint64_t{below[2]} << 24) | (std::uint64_t{above[0]} << 16) |
+                                  (std::uint64_t{above[1]} << 8) | above[2];
+        Entry& entry = m_entries[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (entry.key != key) entry = {key, colorMix(below, above)};
+        return entry.mixed;
+    }
+
+private:
+    static constexpr int kBits = 14;
+    struct Entry {
+        std::uint64_t key = ~std::uint64_t{0};  // no colour pair has this key
+        std::array<std::uint8_t, 3> mixed{};
+    };
+    std::array<Entry, std::size_t{1} << kBits> m_entries;
+};
+
+// "Color" mode: the colour mix, mixed in by the upper alpha.
+void colorStep(ColorMixCache& cache, const std::uint8_t* above, std::uint8_t* pixel) {
+    const std::array<std::uint8_t, 3> mixed = cache.mix(pixel, above);
+    const float alpha = above[3] / 255.0f;
+    for (int c = 0; c < 3; ++c) {
+        const float v = std::rint(pixel[c] + (mixed[c] - pixel[c]) * alpha);
+        pixel[c] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    }
+}
+
+struct PreparedStep {
+    TwBlendMode mode;
+    int layer;  // index into the upper images, -1 for the running image itself
+};
+
+// Failure inside a band's thread, reported once all bands are done.
+class BandFailure {
+public:
+    void record(const char* message) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_message.empty()) m_message = message;
+        m_failed = true;
+    }
+    void rethrow() const {
+        if (m_failed) throw vips::VError(m_message);
+    }
+
+private:
+    std::mutex m_lock;
+    std::string m_message;
+    std::atomic<bool> m_failed{false};
+};
+
+VImage blendChain(const VImage& background, const std::vector<TwBlendStep>& steps) {
+    TwPixelBuffer pixels = TwPixelBuffer::fromImage(background);
+    const int width = pixels.width(), height = pixels.height();
+    std::vector<VImage> uppers;
+    std::vector<PreparedStep> prepared;
+    for (const TwBlendStep& step : steps) {
+        if (step.overItself) {
+            prepared.push_back({step.mode, -1});
+            continue;
+        }
+        prepared.push_back({step.mode, static_cast<int>(uppers.size())});
+        uppers.push_back(preparedUpper(step.upper.vipsImage(), width, height));
+    }
+    BandFailure failure;
+    TwParallelRows(height, width, [&](int firstRow, int endRow) {
+        try {
+            // Regions belong to the thread that made them.
+            std::vector<vips::VRegion> regions;
+            for (const VImage& upper : uppers) regions.push_back(vips::VRegion::new_from_image(upper));
+            std::vector<const std::uint8_t*> rowStarts(regions.size());
+            const auto cache = std::make_unique<ColorMixCache>();
+            for (int top = firstRow; top < endRow; top += kStripRows) {
+                const int rows = std::min(kStripRows, endRow - top);
+                for (const vips::VRegion& region : regions) region.prepare(0, top, width, rows);
+                for (int y = top; y < top + rows; ++y) {
+                    // Row addresses once per row: the region accessors check types on every call.
+                    for (std::size_t i = 0; i < regions.size(); ++i)
+                        rowStarts[i] = VIPS_REGION_ADDR(regions[i].get_region(), 0, y);
+                    for (int x = 0; x < width; ++x) {
+                        std::uint8_t* pixel = pixels.pixel(x, y);
+                        for (const PreparedStep& step : prepared) {
+                            const std::uint8_t self[4] = {pixel[0], pixel[1], pixel[2], 255};
+                            const std::uint8_t* above =
+                                step.layer < 0 ? self : rowStarts[static_cast<std::size_t>(step.layer)] + x * 4;
+                            if (step.mode == TwBlendMode::Color) colorStep(*cache, above, pixel);
+                            else compositeStep(step.mode, above, pixel);
+                        }
+                    }
+                }
+            }
+        } catch (const vips::VError& error) {
+            failure.record(error.what());
+        }
+    });
+    failure.rethrow();
+    return pixels.toImage();
+}
+
+}  // namespace
+
+TwPlatformImage TwBlendChain(const TwPlatformImage& background, const std::vector<TwBlendStep>& steps) {
+    if (background.isNone()) return {};
+    for (const TwBlendStep& step : steps)
+        if (!step.overItself && step.upper.isNone()) return {};
+    try {
+        return TwPlatformImage(blendChain(background.vipsImage(), steps));
+    } catch (const vips::VError& error) {
+        TwLogImagingFailure("image blend failed", error.what());
+        return {};
+    }
+}
