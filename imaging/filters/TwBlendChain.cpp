@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 using vips::VImage;
 
@@ -40,6 +42,28 @@ VImage preparedUpper(const VImage& upper, int width, int height) {
     if (image.bands() != 4) throw vips::VError("blend: unexpected overlay layout");
     return image;
 }
+
+// An upper image of one colour all over stays that colour when stretched, so
+// its pixel is read once instead of stretching it. Only small images are
+// checked: overlays are small, and a check costs a pass over the pixels.
+std::optional<std::array<std::uint8_t, 4>> uniformColour(const VImage& upper, const VImage& stretched) {
+    constexpr long kMaxCheckedPixels = 1024 * 1024;
+    if (static_cast<long>(upper.width()) * upper.height() > kMaxCheckedPixels) return std::nullopt;
+    const VImage stats = upper.stats();
+    for (int band = 1; band <= upper.bands(); ++band)
+        if (stats.getpoint(0, band)[0] != stats.getpoint(1, band)[0]) return std::nullopt;
+    const std::vector<double> pixel = stretched.getpoint(0, 0);
+    std::array<std::uint8_t, 4> colour{};
+    for (std::size_t c = 0; c < colour.size(); ++c) colour[c] = static_cast<std::uint8_t>(pixel.at(c));
+    return colour;
+}
+
+// An upper image as the chain reads it: one colour, or rows fetched
+// through a region of the stretched image.
+struct UpperLayer {
+    VImage prepared;
+    std::optional<std::array<std::uint8_t, 4>> colour;
+};
 
 // The separable blend functions of composite2 on colours in 0..1; a is the
 // upper colour premultiplied by its alpha, b the background.
@@ -150,7 +174,7 @@ private:
 VImage blendChain(const VImage& background, const std::vector<TwBlendStep>& steps) {
     TwPixelBuffer pixels = TwPixelBuffer::fromImage(background);
     const int width = pixels.width(), height = pixels.height();
-    std::vector<VImage> uppers;
+    std::vector<UpperLayer> uppers;
     std::vector<PreparedStep> prepared;
     for (const TwBlendStep& step : steps) {
         if (step.overItself) {
@@ -158,29 +182,41 @@ VImage blendChain(const VImage& background, const std::vector<TwBlendStep>& step
             continue;
         }
         prepared.push_back({step.mode, static_cast<int>(uppers.size())});
-        uppers.push_back(preparedUpper(step.upper.vipsImage(), width, height));
+        const VImage stretched = preparedUpper(step.upper.vipsImage(), width, height);
+        uppers.push_back({stretched, uniformColour(step.upper.vipsImage(), stretched)});
     }
     BandFailure failure;
     TwParallelRows(height, width, [&](int firstRow, int endRow) {
         try {
             // Regions belong to the thread that made them.
-            std::vector<vips::VRegion> regions;
-            for (const VImage& upper : uppers) regions.push_back(vips::VRegion::new_from_image(upper));
-            std::vector<const std::uint8_t*> rowStarts(regions.size());
+            std::vector<std::optional<vips::VRegion>> regions;
+            for (const UpperLayer& upper : uppers)
+                regions.push_back(upper.colour ? std::nullopt
+                                               : std::optional(vips::VRegion::new_from_image(upper.prepared)));
+            // Where each upper layer's row starts and how far apart its pixels are.
+            std::vector<const std::uint8_t*> rowStarts(uppers.size());
+            std::vector<int> pixelSteps(uppers.size(), 4);
+            for (std::size_t i = 0; i < uppers.size(); ++i)
+                if (uppers[i].colour) {
+                    rowStarts[i] = uppers[i].colour->data();
+                    pixelSteps[i] = 0;
+                }
             const auto cache = std::make_unique<ColorMixCache>();
             for (int top = firstRow; top < endRow; top += kStripRows) {
                 const int rows = std::min(kStripRows, endRow - top);
-                for (const vips::VRegion& region : regions) region.prepare(0, top, width, rows);
+                for (const auto& region : regions)
+                    if (region) region->prepare(0, top, width, rows);
                 for (int y = top; y < top + rows; ++y) {
                     // Row addresses once per row: the region accessors check types on every call.
                     for (std::size_t i = 0; i < regions.size(); ++i)
-                        rowStarts[i] = VIPS_REGION_ADDR(regions[i].get_region(), 0, y);
+                        if (regions[i]) rowStarts[i] = VIPS_REGION_ADDR(regions[i]->get_region(), 0, y);
                     for (int x = 0; x < width; ++x) {
                         std::uint8_t* pixel = pixels.pixel(x, y);
                         for (const PreparedStep& step : prepared) {
                             const std::uint8_t self[4] = {pixel[0], pixel[1], pixel[2], 255};
+                            const auto layer = static_cast<std::size_t>(std::max(step.layer, 0));
                             const std::uint8_t* above =
-                                step.layer < 0 ? self : rowStarts[static_cast<std::size_t>(step.layer)] + x * 4;
+                                step.layer < 0 ? self : rowStarts[layer] + x * pixelSteps[layer];
                             if (step.mode == TwBlendMode::Color) colorStep(*cache, above, pixel);
                             else compositeStep(step.mode, above, pixel);
                         }
