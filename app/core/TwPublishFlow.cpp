@@ -70,7 +70,7 @@ Generation generate(TwGallery& site, const std::function<void(const wxString&)>&
     center.removeObserver(&owner);
     site.gallerySettings().saveInfo = exporter.savedFiles();
     site.TwimagesArray.clear();
-    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile();
+    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile(&generation.saveError);
     return generation;
 }
 

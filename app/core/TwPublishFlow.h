@@ -28,6 +28,7 @@ void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocatio
 struct Generation {
     TwGalleryExportResult result;
     std::vector<wxString> missingPhotos;  // names the library does not have
+    std::string saveError;                // why sites.xml could not be saved; empty when it was
 };
 
 // Generates the site into its output folder on a worker thread while the
