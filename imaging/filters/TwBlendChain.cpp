@@ -80,16 +80,25 @@ float separable(TwBlendMode mode, float a, float b) {
     return b;
 }
 
+// v / 255 for every 8-bit value, the same floats the division gives.
+const std::array<float, 256> kUnit = [] {
+    std::array<float, 256> table{};
+    for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = static_cast<float>(v) / 255.0f;
+    return table;
+}();
+
 // One composite2 step of an opaque background pixel, in place.
 void compositeStep(TwBlendMode mode, const std::uint8_t* above, std::uint8_t* pixel) {
-    const float alpha = above[3] / 255.0f;
+    const float alpha = kUnit[above[3]];
+    // The result is opaque; the sum is 1 but for float rounding.
     const float resultAlpha = alpha + (1 - alpha);
+    const bool unpremultiply = resultAlpha != 0 && resultAlpha != 1;
     for (int c = 0; c < 3; ++c) {
-        const float a = above[c] / 255.0f * alpha;
-        const float b = pixel[c] / 255.0f;
+        const float a = kUnit[above[c]] * alpha;
+        const float b = kUnit[pixel[c]];
         float v = mode == TwBlendMode::SourceOver ? a + b * (1 - alpha)
                                                    : (1 - alpha) * b + alpha * separable(mode, a, b);
-        if (resultAlpha != 0) v /= resultAlpha;
+        if (unpremultiply) v /= resultAlpha;
         pixel[c] = static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f));
     }
 }

@@ -19,8 +19,10 @@ VImage gradient(const VImage& grey) {
     return gx.bandjoin(gy);
 }
 
-VImage clampBand(const VImage& band, double high) {
-    const VImage low = (band < 0.0).ifthenelse(0.0, band);
+// Both bands at once: each relational and choice covers the two bands.
+VImage clampIndex(const VImage& positions, int width, int height) {
+    const std::vector<double> high{static_cast<double>(width - 1), static_cast<double>(height - 1)};
+    const VImage low = (positions < 0.0).ifthenelse(0.0, positions);
     return (low > high).ifthenelse(high, low);
 }
 
@@ -38,6 +40,6 @@ VImage TwGlassDistortionFilter::process(const VImage& input) const {
     offsets = offsets.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, w, h, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     const double gain = inputScale * kStrength;
     const VImage positions = VImage::xyz(w, h).cast(VIPS_FORMAT_FLOAT) + offsets * std::vector<double>{gain * hscale, gain * vscale};
-    const VImage index = clampBand(positions[0], w - 1).bandjoin(clampBand(positions[1], h - 1));
+    const VImage index = clampIndex(positions, w, h);
     return TwToRgb8(input.mapim(index, VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("bilinear"))));
 }
