@@ -117,11 +117,13 @@ void TraceSystem::SetScreenInfoQuery(std::function<void(int&, int&, int&)> query
 void TraceSystem::SetRecordListener(RecordListener listener) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_listener = std::move(listener);
+    UpdateSinkFlags();
 }
 
 void TraceSystem::SetWindowTarget(WindowTarget target) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_windowTarget = std::move(target);
+    UpdateSinkFlags();
 }
 
 bool TraceSystem::IsInitialized() const {
@@ -130,6 +132,30 @@ bool TraceSystem::IsInitialized() const {
 }
 
 bool TraceSystem::IsVerbose() const { return wxLog::GetVerbose(); }
+
+bool TraceSystem::WouldWrite(ETSMsgTypes level) const {
+    // Fatal records abort and a log that is not initialised reports the
+    // misuse: both always go the full way.
+    if (level == TS_FATALERROR || !m_liveFlag.load(std::memory_order_acquire)) return true;
+    switch (level) {
+        case TS_ERROR:
+        case TS_WARNING:
+        case TS_MESSAGE:
+            return m_lineSinkFlag.load(std::memory_order_acquire);
+        case TS_VERBOSE:
+            return m_lineSinkFlag.load(std::memory_order_acquire) && wxLog::GetVerbose();
+        case TS_TRACE:
+            return false;
+        default:
+            return m_windowSinkFlag.load(std::memory_order_acquire);
+    }
+}
+
+void TraceSystem::UpdateSinkFlags() {
+    m_liveFlag.store(m_initialized, std::memory_order_release);
+    m_lineSinkFlag.store(m_file != nullptr || static_cast<bool>(m_listener), std::memory_order_release);
+    m_windowSinkFlag.store(static_cast<bool>(m_windowTarget), std::memory_order_release);
+}
 
 wxString TraceSystem::GetLogFilePath() const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -197,6 +223,7 @@ int TraceSystem::Init(bool, wxWindow*, const wxString& appName, const wxString& 
             if (!m_file) ::close(fd);
         }
     }
+    UpdateSinkFlags();
     LogInitialInfo();
     return TS_OK;
 }
@@ -218,6 +245,7 @@ int TraceSystem::ReleaseLocked() {
     }
     m_previousTarget = nullptr;
     m_initialized = false;
+    UpdateSinkFlags();
     return TS_OK;
 }
 

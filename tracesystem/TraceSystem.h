@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -68,6 +69,9 @@ public:
 
     bool IsInitialized() const;
     bool IsVerbose() const;
+    // Without taking the lock: false only when a record at `level` would be
+    // dropped anyway (no sink takes it), so a caller can skip formatting it.
+    bool WouldWrite(ETSMsgTypes level) const;
     wxString GetLogFilePath() const;
     int GetBuildNumber() const;
 
@@ -94,6 +98,9 @@ private:
     TraceSystem& operator=(const TraceSystem&) = delete;
 
     int ReleaseLocked();
+    // Mirrors the sinks into the lock-free flags WouldWrite reads; called
+    // under the lock whenever a sink or the initialisation changes.
+    void UpdateSinkFlags();
     void Write(ETSMsgTypes level, const wxString& record);
     void WriteLine(ETSMsgTypes level, const wxString& record);
     void FlushFile();
@@ -115,6 +122,9 @@ private:
     bool m_skipSystemInfo = false;
     std::FILE* m_file = nullptr;
     RecordListener m_listener;
+    std::atomic<bool> m_liveFlag{false};
+    std::atomic<bool> m_lineSinkFlag{false};
+    std::atomic<bool> m_windowSinkFlag{false};
 };
 
 // Convenience for callers: fills in thread id, file, function and line.

@@ -30,6 +30,7 @@ namespace {
 struct Tally {
     std::mutex lock;
     std::condition_variable ended;
+    int expected = 0;
     int done = 0;
     int failed = 0;
 };
@@ -40,17 +41,22 @@ void OnReport(unsigned long, void* data) {
     if (!IsFinalState(state)) return;
     // The tally sits in clientValue's place: see RunEngine.
     auto* tally = reinterpret_cast<Tally*>(job->clientValue);
+    bool last = false;
     {
         std::lock_guard<std::mutex> guard(tally->lock);
         (state == STATE_DONE ? tally->done : tally->failed)++;
+        last = tally->done + tally->failed == tally->expected;
     }
-    tally->ended.notify_all();
+    // Only the last job wakes the waiting thread: a wake-up per job would
+    // put a thread switch into every upload that curl does not pay.
+    if (last) tally->ended.notify_all();
 }
 
 double RunEngine(const std::vector<fs::path>& files, const std::string& baseUrl) {
     FtpWorkerEngine engine;
     engine.SetJobPause(std::chrono::milliseconds(0));
     Tally tally;
+    tally.expected = static_cast<int>(files.size());
     const auto start = Clock::now();
     for (const fs::path& file : files) {
         auto* job = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_NONE);
@@ -67,7 +73,7 @@ double RunEngine(const std::vector<fs::path>& files, const std::string& baseUrl)
         engine.AddJob(job);
     }
     std::unique_lock<std::mutex> guard(tally.lock);
-    tally.ended.wait(guard, [&] { return tally.done + tally.failed == static_cast<int>(files.size()); });
+    tally.ended.wait(guard, [&] { return tally.done + tally.failed == tally.expected; });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (tally.failed) std::fprintf(stderr, "engine: %d uploads failed\n", tally.failed);
     return seconds;

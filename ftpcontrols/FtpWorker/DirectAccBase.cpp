@@ -1,10 +1,13 @@
 #include "DirectAccBase.h"
 
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <sqlite3.h>
 #include <wx/filefn.h>
 #include <wx/thread.h>
+
+#include <cstring>
 
 DirectAccCursor::DirectAccCursor(sqlite3_stmt* statement, bool owned) : m_statement(statement), m_owned(owned) {
     m_hasRow = m_statement && sqlite3_step(m_statement) == SQLITE_ROW;
@@ -49,7 +52,8 @@ long long DirectAccCursor::GetInt(int column) const {
 
 long long DirectAccCursor::GetInt(const char* columnName, long long fallback) const {
     for (int column = 0; column < ColumnCount(); ++column) {
-        if (wxString(sqlite3_column_name(m_statement, column)) == columnName) return GetInt(column);
+        const char* name = sqlite3_column_name(m_statement, column);
+        if (name && std::strcmp(name, columnName) == 0) return GetInt(column);
     }
     return fallback;
 }
@@ -59,7 +63,7 @@ void DirectAccCursor::Next() { m_hasRow = m_statement && sqlite3_step(m_statemen
 DirectAccBase::~DirectAccBase() { Release(); }
 
 void DirectAccBase::LogError(int code) const {
-    TS_LOG(TS_ERROR, wxString::Format("%d : %s", code, m_db ? wxString::FromUTF8(sqlite3_errmsg(m_db))
+    FTP_LOG(TS_ERROR, wxString::Format("%d : %s", code, m_db ? wxString::FromUTF8(sqlite3_errmsg(m_db))
                                                              : wxString::FromUTF8(sqlite3_errstr(code))));
 }
 
@@ -137,7 +141,7 @@ DirectAccCursor DirectAccBase::ExecQuery(int slot, const VParamList* params) {
 long long DirectAccBase::ExecScalar(int slot, const VParamList* params) {
     DirectAccCursor cursor = ExecQuery(slot, params);
     if (cursor.Eof() || cursor.ColumnCount() == 0) {
-        TS_LOG(TS_ERROR, "Invalid precompiled scalar query: no result set or no fileds in result.");
+        FTP_LOG(TS_ERROR, "Invalid precompiled scalar query: no result set or no fileds in result.");
         return -1;
     }
     return cursor.GetInt(0);

@@ -1,6 +1,7 @@
 #include "FtpCurlInfo.h"
 
 #include "ThreadPoolMsg.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/thread.h>
@@ -9,7 +10,7 @@ bool FtpCurlInfo::Init() {
     if (m_handle) return true;
     m_handle = curl_easy_init();
     if (!m_handle) {
-        TS_LOG(TS_ERROR, "Failed to initialize CURL.");
+        FTP_LOG(TS_ERROR, "Failed to initialize CURL.");
         return false;
     }
     return true;
@@ -49,13 +50,13 @@ int FtpCurlInfo::Perform() {
         curl_easy_setopt(handle, CURLOPT_FTPPORT, static_cast<char*>(nullptr));
         result = curl_easy_perform(handle);
         forcedPassive = result == CURLE_OK;
-        TS_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
+        FTP_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
     } else if ((result == CURLE_UPLOAD_FAILED || result == CURLE_RECV_ERROR) && modeFallback && !forcedActive) {
         curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(handle, CURLOPT_FTP_USE_EPRT, 0L);
         result = curl_easy_perform(handle);
         forcedActive = result == CURLE_OK;
-        TS_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");
+        FTP_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");
     }
     return result;
 }

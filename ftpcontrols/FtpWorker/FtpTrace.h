@@ -1,12 +1,19 @@
-// Verbose records are formatted only while verbose output is on: the
-// engine's hot paths write several per job.
+// Trace records of the engine are formatted only when the trace log would
+// keep them: the engine's hot paths write several per job, and a record
+// nobody takes (no log file, no listener, verbose off) costs more than the
+// job's own bookkeeping.
 #pragma once
 
 #include "TraceSystem.h"
 
 #include <wx/thread.h>
 
-#define FTP_LOG_VERBOSE(message)                                              \
-    do {                                                                      \
-        if (TraceSystem::GetInstance()->IsVerbose()) TS_LOG(TS_VERBOSE, (message)); \
+#define FTP_LOG(level, message)                                                          \
+    do {                                                                                 \
+        if (TraceSystem::GetInstance()->WouldWrite(level)) TS_LOG((level), (message)); \
+    } while (0)
+
+#define FTP_LOG_VERBOSE(message)                                          \
+    do {                                                                  \
+        if (TraceSystem::GetInstance()->IsVerbose()) FTP_LOG(TS_VERBOSE, (message)); \
     } while (0)

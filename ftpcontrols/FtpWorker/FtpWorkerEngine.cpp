@@ -56,7 +56,7 @@ FtpWorkerEngine::~FtpWorkerEngine() {
     m_pool.reset();
     CAutoTransferModeManager::ReleaseInstance();
     Guard guard(m_lock);
-    TS_LOG(TS_MESSAGE, "Clear job queue and job message list");
+    FTP_LOG(TS_MESSAGE, "Clear job queue and job message list");
     for (auto& [number, job] : m_jobs) {
         FTP_LOG_VERBOSE(wxString::Format("Delete job %lu.", number));
         delete job;
@@ -145,10 +145,10 @@ bool FtpWorkerEngine::SafeRestoreJob(unsigned long number) {
     if (deferred != m_toBeDeleted.end()) {
         m_jobs[number] = deferred->second;
         m_toBeDeleted.erase(deferred);
-        TS_LOG(TS_MESSAGE, wxString::Format("Restored job %lu to the jobs map.", number));
+        FTP_LOG(TS_MESSAGE, wxString::Format("Restored job %lu to the jobs map.", number));
         return true;
     }
-    TS_LOG(TS_WARNING, wxString::Format("Could not restored job %lu to jobs-map. To-be-deleted queue size: %d.", number,
+    FTP_LOG(TS_WARNING, wxString::Format("Could not restored job %lu to jobs-map. To-be-deleted queue size: %d.", number,
                                         static_cast<int>(m_toBeDeleted.size())));
     return false;
 }
@@ -173,7 +173,7 @@ void FtpWorkerEngine::OnJobReleased(ftpWorkerMsg* job, bool requeued) {
 }
 
 void FtpWorkerEngine::CleanUp(unsigned long number, const wxThreadEvent& event) {
-    TS_LOG(TS_MESSAGE, wxString::Format("Cleaning up job %lu", number));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Cleaning up job %lu", number));
     const long state = event.GetExtraLong();
     if (state == STATE_DONE || state == STATE_FAILED || state == STATE_KILLED || state == STATE_SKIPPED) {
         SafeCleanUp(number, false, false);
@@ -184,13 +184,13 @@ void FtpWorkerEngine::CancelJob(unsigned long number, bool cleanUp) {
     Guard guard(m_lock);
     ftpWorkerMsg* job = GetMsgByNumber(number);
     if (!job) {
-        TS_LOG(TS_WARNING,
+        FTP_LOG(TS_WARNING,
                wxString::Format("Tried to cancel job %lu, but the job could not be found in the jobs_map.", number));
         return;
     }
     const StateType previous = job->getState();
     if (IsFinalState(previous)) return;
-    TS_LOG(TS_MESSAGE, wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
     job->silence();
     job->finish(STATE_KILLED);
     m_pool->DeleteJobFromQueue(number);
@@ -212,7 +212,7 @@ void FtpWorkerEngine::CancelAllJobs() {
         if (!job) continue;
         const StateType previous = job->getState();
         if (!IsFinalState(previous)) {
-            TS_LOG(TS_MESSAGE, wxString::Format("Cancel job %lu (previous state %d)", number, static_cast<int>(previous)));
+            FTP_LOG(TS_MESSAGE, wxString::Format("Cancel job %lu (previous state %d)", number, static_cast<int>(previous)));
             job->finish(STATE_KILLED);
         }
         SafeCleanUp(number, false, false);
@@ -237,17 +237,17 @@ bool FtpWorkerEngine::PauseJob(unsigned long number) {
     Guard guard(m_lock);
     ftpWorkerMsg* job = GetMsgByNumber(number);
     if (!job) {
-        TS_LOG(TS_WARNING, wxString::Format("Can't find job %lu.", number));
+        FTP_LOG(TS_WARNING, wxString::Format("Can't find job %lu.", number));
         return false;
     }
     const StateType state = job->getState();
     if ((state == STATE_QUEUED || state == STATE_STARTED || state == STATE_PROGRESS) && job->protocol != PROTO_HOSTING) {
-        TS_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
+        FTP_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
         job->setState(STATE_PAUSED);
         m_pool->DeleteJobFromQueue(number);
         return true;
     }
-    TS_LOG(TS_MESSAGE, wxString::Format("Can't PAUSE job %lu with state %d and protocol %d.", number,
+    FTP_LOG(TS_MESSAGE, wxString::Format("Can't PAUSE job %lu with state %d and protocol %d.", number,
                                         static_cast<int>(state), static_cast<int>(job->protocol)));
     return false;
 }
@@ -392,7 +392,7 @@ bool FtpWorkerEngine::GetInfoQ(FtpInfo* info, bool onlyIfStale) {
 
 wxString FtpWorkerEngine::ErrorMessage(int code) {
     const wxString text = FtpCurlErrorText(code);
-    TS_LOG(TS_ERROR, "Message to user: \"" + text + "\".");
+    FTP_LOG(TS_ERROR, "Message to user: \"" + text + "\".");
     return text;
 }
 

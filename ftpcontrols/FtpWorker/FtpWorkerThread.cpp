@@ -73,15 +73,15 @@ bool FtpWorkerThread::isPaused() const {
 bool FtpWorkerThread::MustEndCallBack(void* data) {
     auto* thread = static_cast<FtpWorkerThread*>(data);
     if (!thread->m_slot->mustEnd() && !thread->TestDestroy()) return false;
-    TS_LOG(TS_MESSAGE, wxString::Format("MustEnd() called on thread %d", static_cast<int>(thread->m_slot->getId())));
+    FTP_LOG(TS_MESSAGE, wxString::Format("MustEnd() called on thread %d", static_cast<int>(thread->m_slot->getId())));
     return true;
 }
 
 bool FtpWorkerThread::StopRequested() {
     const int number = static_cast<int>(m_slot->getId());
-    if (m_slot->mustEnd()) TS_LOG(TS_MESSAGE, wxString::Format("Thread %d was *ASKED* to end.", number));
+    if (m_slot->mustEnd()) FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d was *ASKED* to end.", number));
     if (TestDestroy()) {
-        TS_LOG(TS_WARNING, wxString::Format("Thread %d was *FORCED* to end.", number));
+        FTP_LOG(TS_WARNING, wxString::Format("Thread %d was *FORCED* to end.", number));
         return true;
     }
     return false;
@@ -96,7 +96,7 @@ void FtpWorkerThread::Entry() {
             // Decided under the lock that queueing takes: a job queued now
             // either is seen here or gets a new worker.
             if (pool.RetireIdleWorker(*m_slot)) {
-                TS_LOG(TS_MESSAGE, wxString::Format("Thread %d ended, %d cycles remained.",
+                FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d ended, %d cycles remained.",
                                                     static_cast<int>(m_slot->getId()),
                                                     kIdleCyclesBeforeEnd - m_idleCycles));
                 break;
@@ -172,7 +172,7 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     } else if (job->taskType != TASK_POST) {
         // Remote targets are checked by the file-information command,
         // which this build does not have: the job runs unchecked.
-        TS_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
+        FTP_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
                                             job->taskType));
     }
     if (TestDestroy() || job->targetStatus <= 2) return true;
@@ -184,13 +184,13 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     event.SetInt(static_cast<int>(job->jobNumber));
     event.SetPayload<ftpWorkerMsg*>(job);
     m_engine.AddPendingEvent(event);
-    TS_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
+    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
                                         job->jobNumber));
     return false;
 }
 
 void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
-    TS_LOG(TS_MESSAGE, wxString::Format("Thread %d starts on job %lu: Type %d, Confirm %d, Protocol %s, ResumePos "
+    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d starts on job %lu: Type %d, Confirm %d, Protocol %s, ResumePos "
                                         "%lld, Passive %d",
                                         static_cast<int>(m_slot->getId()), job->jobNumber, job->taskType,
                                         static_cast<int>(job->confirm),
@@ -224,7 +224,7 @@ void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
     if (!command) {
         job->lastError = -1;
         job->resultText = _("Unregnized FTP job type.");
-        TS_LOG(TS_ERROR, "Undefined job type!");
+        FTP_LOG(TS_ERROR, "Undefined job type!");
         job->finish(STATE_FAILED);
         return;
     }
@@ -241,7 +241,7 @@ bool FtpWorkerThread::DecideRetry(ftpWorkerMsg* job) {
     if (!IsConnectionError(job->lastError)) return false;
     const int previous = m_slot->GetPool()->SetMaxThreadNumber(job->serverId, 1, true);
     if (previous == -1 || previous == 1) {
-        TS_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
+        FTP_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
                                             job->jobNumber, static_cast<int>(m_slot->getId())));
         return false;
     }

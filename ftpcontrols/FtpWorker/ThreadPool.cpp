@@ -26,8 +26,14 @@ bool ThreadPool::Init() {
     m_db->AddCompiledStatement(SQL_COUNT_SERVER_SCHEDULABLE,
                                "SELECT count(*) FROM queue WHERE serverid = ? AND confirm != 2;");
     m_db->AddCompiledStatement(SQL_SERVERS, "SELECT DISTINCT serverid FROM queue;");
+    m_db->AddCompiledStatement(SQL_FIRST_WITH_CONFIRM, "SELECT jobnum FROM queue WHERE confirm = ? LIMIT 1;");
+    m_db->AddCompiledStatement(SQL_FIRST_OF_SERVER,
+                               "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid = ? LIMIT 1;");
+    m_db->AddCompiledStatement(SQL_FIRST_OF_OTHER_SERVER,
+                               "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid != ? LIMIT 1;");
     for (const int slot : {SQL_DELETE, SQL_INSERT, SQL_FIRST_SCHEDULABLE, SQL_COUNT, SQL_COUNT_SCHEDULABLE,
-                           SQL_COUNT_SERVER, SQL_COUNT_SERVER_SCHEDULABLE, SQL_SERVERS}) {
+                           SQL_COUNT_SERVER, SQL_COUNT_SERVER_SCHEDULABLE, SQL_SERVERS, SQL_FIRST_WITH_CONFIRM,
+                           SQL_FIRST_OF_SERVER, SQL_FIRST_OF_OTHER_SERVER}) {
         if (!m_db->HasStatement(slot)) return false;
     }
     return true;
@@ -69,10 +75,11 @@ bool ThreadPool::AddJobToQueue(ftpWorkerMsg* job, bool notify) {
     const VParamList params{static_cast<long long>(job->jobNumber), job->confirm, job->serverId};
     const int changed = m_ready ? m_db->ExecDML(SQL_INSERT, &params) : -1;
     if (changed <= 0) {
-        TS_LOG(TS_WARNING, wxString::Format("Insert/Update job %lu failed.", job->jobNumber));
+        FTP_LOG(TS_WARNING, wxString::Format("Insert/Update job %lu failed.", job->jobNumber));
         return false;
     }
-    TS_LOG(TS_MESSAGE,
+    m_tally.Put(job->jobNumber, job->confirm, job->serverId);
+    FTP_LOG(TS_MESSAGE,
            wxString::Format("Insert/Update job %lu (confirm %d, state %d) for server %d to job queue %s "
                             "notification event.",
                             job->jobNumber, static_cast<int>(job->confirm), static_cast<int>(job->getState()),
@@ -86,10 +93,9 @@ bool ThreadPool::AddJobToQueue(ftpWorkerMsg* job, bool notify) {
 int ThreadPool::GetJobQueueCount(bool schedulableOnly, int server) {
     Guard guard(GetLock());
     if (!m_ready) return 0;
-    if (server == -1) return static_cast<int>(m_db->ExecScalar(schedulableOnly ? SQL_COUNT_SCHEDULABLE : SQL_COUNT, nullptr));
-    const VParamList params{server};
-    return static_cast<int>(
-        m_db->ExecScalar(schedulableOnly ? SQL_COUNT_SERVER_SCHEDULABLE : SQL_COUNT_SERVER, &params));
+    // Asked several times per job: answered from the tally, which every
+    // change of the table updates, rather than by counting the table.
+    return m_tally.Count(schedulableOnly, server);
 }
 
 long long ThreadPool::FindJobNumInQueue(int slot, long long param) {
@@ -108,38 +114,31 @@ int ThreadPool::GetJobFromQueue(ftpWorkerMsg** job, int preferredServer, Confirm
 
     long long number = -1;
     if (preferredServer == -1 && confirm != CONFIRM_NONE) {
-        m_db->AddCompiledStatement(SQL_FIRST_WITH_CONFIRM, "SELECT jobnum FROM queue WHERE confirm = ? LIMIT 1;");
         number = FindJobNumInQueue(SQL_FIRST_WITH_CONFIRM, confirm);
     } else if (preferredServer == -1 ||
                (confirm == CONFIRM_NONE && GetJobQueueCount(false, preferredServer) == 0)) {
         number = FindJobNumInQueue(SQL_FIRST_SCHEDULABLE, -1);
     } else if (HasSpareThreadPerServer(preferredServer) > 0) {
-        m_db->AddCompiledStatement(SQL_FIRST_OF_SERVER,
-                                   "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid = ? LIMIT 1;");
         number = FindJobNumInQueue(SQL_FIRST_OF_SERVER, preferredServer);
     } else {
-        m_db->AddCompiledStatement(SQL_FIRST_OF_OTHER_SERVER,
-                                   "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid != ? LIMIT 1;");
         number = FindJobNumInQueue(SQL_FIRST_OF_OTHER_SERVER, preferredServer);
     }
     if (number < 0) return count;
 
     ftpWorkerMsg* found = m_host.GetMsgByNumber(static_cast<unsigned long>(number));
     if (!found) {
-        TS_LOG(TS_WARNING, wxString::Format("Found job %lld in queue table, but the job itself has disappeared "
+        FTP_LOG(TS_WARNING, wxString::Format("Found job %lld in queue table, but the job itself has disappeared "
                                             "from the jobs map.",
                                             number));
         DelJobNumFromQueue(static_cast<unsigned long>(number));
         return count;
     }
     if (HasSpareThreadPerServer(found->serverId) <= 0) {
-        TS_LOG(TS_MESSAGE, wxString::Format("Left job %lld for server %d in queue table (preferred server was %d) "
+        FTP_LOG(TS_MESSAGE, wxString::Format("Left job %lld for server %d in queue table (preferred server was %d) "
                                             "because too many connections open.",
                                             number, found->serverId, preferredServer));
         found = nullptr;
         // Look once more among the servers that still have a spare connection.
-        m_db->AddCompiledStatement(SQL_FIRST_OF_SERVER,
-                                   "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid = ? LIMIT 1;");
         std::vector<int> servers;
         for (DirectAccCursor cursor = m_db->ExecQuery(SQL_SERVERS, nullptr); !cursor.Eof(); cursor.Next()) {
             servers.push_back(static_cast<int>(cursor.GetInt(0)));
@@ -161,7 +160,6 @@ int ThreadPool::GetJobFromQueue(ftpWorkerMsg** job, int preferredServer, Confirm
 bool ThreadPool::GetJobFromQueue(unsigned long* jobNumber, ConfirmType confirm) {
     Guard guard(GetLock());
     if (!m_ready) return false;
-    m_db->AddCompiledStatement(SQL_FIRST_WITH_CONFIRM, "SELECT jobnum FROM queue WHERE confirm = ? LIMIT 1;");
     for (;;) {
         const long long number = FindJobNumInQueue(SQL_FIRST_WITH_CONFIRM, confirm);
         FTP_LOG_VERBOSE(wxString::Format("Found job %lld", number));
@@ -178,7 +176,7 @@ void ThreadPool::DelJobNumFromQueue(unsigned long jobNumber) {
     FTP_LOG_VERBOSE(wxString::Format("Removing job %lu from queue.", jobNumber));
     if (!m_ready) return;
     const VParamList params{static_cast<long long>(jobNumber)};
-    m_db->ExecDML(SQL_DELETE, &params);
+    if (m_db->ExecDML(SQL_DELETE, &params) >= 0) m_tally.Remove(jobNumber);
 }
 
 void ThreadPool::DeleteJobFromQueue(unsigned long jobNumber) {
@@ -188,15 +186,15 @@ void ThreadPool::DeleteJobFromQueue(unsigned long jobNumber) {
 
 void ThreadPool::DeleteAllJobsFromQueue() {
     Guard guard(GetLock());
-    if (m_ready) m_db->ExecDML("DELETE FROM queue");
+    if (m_ready && m_db->ExecDML("DELETE FROM queue") >= 0) m_tally.Clear();
 }
 
 int ThreadPool::HasSpareThreadPerServer(int server) {
     Guard guard(GetLock());
     const auto entry = m_threadsPerServer.find(server);
     if (entry == m_threadsPerServer.end() || entry->second.allowed == 0) {
-        TS_LOG(TS_VERBOSE,
-               wxString::Format("Thread count of server %d is not managed, allow more connections", server));
+        FTP_LOG(TS_VERBOSE,
+                wxString::Format("Thread count of server %d is not managed, allow more connections", server));
         return 1;
     }
     int busy = 0;
@@ -211,12 +209,12 @@ int ThreadPool::HasSpareThreadPerServer(int server) {
 int ThreadPool::SetMaxThreadNumber(int server, int allowed, bool lock) {
     Guard guard(GetLock());
     if (server < 0) {
-        TS_LOG(TS_WARNING, "There is no server id to reset the allowed connections");
+        FTP_LOG(TS_WARNING, "There is no server id to reset the allowed connections");
         return -1;
     }
     SServerThreadsInfo& entry = m_threadsPerServer[server];
     if (entry.locked) {
-        TS_LOG(TS_WARNING, wxString::Format("Prevented update to locked entry in Threads-per-server list: server "
+        FTP_LOG(TS_WARNING, wxString::Format("Prevented update to locked entry in Threads-per-server list: server "
                                             "%d, allow connections %d",
                                             server, entry.allowed));
         return -1;
@@ -224,7 +222,7 @@ int ThreadPool::SetMaxThreadNumber(int server, int allowed, bool lock) {
     const int previous = entry.allowed;
     entry.allowed = allowed;
     entry.locked = lock;
-    TS_LOG(TS_MESSAGE, wxString::Format("Threads-per-server list update: server %d, allow connections %d %s", server,
+    FTP_LOG(TS_MESSAGE, wxString::Format("Threads-per-server list update: server %d, allow connections %d %s", server,
                                         allowed, lock ? "(locked)" : ""));
     return previous;
 }
@@ -233,11 +231,11 @@ void ThreadPool::SetMaxThreads(size_t n) {
     Guard guard(GetLock());
     if (n == 0) {
         // With no worker allowed queued jobs would never run.
-        TS_LOG(TS_WARNING, "A maximum of 0 threads is not possible, using 1.");
+        FTP_LOG(TS_WARNING, "A maximum of 0 threads is not possible, using 1.");
         n = 1;
     }
     m_maxThreads = n;
-    TS_LOG(TS_MESSAGE, wxString::Format("Maximum number of concurrent threads set to: %u", static_cast<unsigned>(n)));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Maximum number of concurrent threads set to: %u", static_cast<unsigned>(n)));
     ScheduleThread();
 }
 
@@ -317,11 +315,11 @@ bool ThreadPool::JobsAvailable(int& server) {
     for (const int candidate : servers) {
         if (HasSpareThreadPerServer(candidate) > 0) {
             server = candidate;
-            TS_LOG(TS_MESSAGE, wxString::Format("Server %d can use more threads.", candidate));
+            FTP_LOG(TS_MESSAGE, wxString::Format("Server %d can use more threads.", candidate));
             return true;
         }
     }
-    TS_LOG(TS_MESSAGE, "No servers found that have jobs waiting AND can use more threads.");
+    FTP_LOG(TS_MESSAGE, "No servers found that have jobs waiting AND can use more threads.");
     return false;
 }
 
@@ -340,7 +338,7 @@ ThreadPoolMsg* ThreadPool::GetSlot(size_t threadNumber) {
 
 void ThreadPool::OnThreadExit(size_t threadNumber, void* data) {
     auto* pool = static_cast<ThreadPool*>(data);
-    TS_LOG(TS_MESSAGE, wxString::Format("Thread %d has invoked the end callback.", static_cast<int>(threadNumber)));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d has invoked the end callback.", static_cast<int>(threadNumber)));
     Guard guard(pool->GetLock());
     const auto it = pool->FindSlot(threadNumber);
     if (it == pool->m_workers.end()) return;
@@ -378,7 +376,7 @@ ThreadPoolMsg* ThreadPool::AddThread(int server) {
     auto slot = std::make_unique<ThreadPoolMsg>(this, number, server);
     ThreadPoolMsg* added = slot.get();
     m_workers.push_back(std::move(slot));
-    TS_LOG(TS_MESSAGE, wxString::Format("Added thread %d for server %d to the pool", static_cast<int>(number), server));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Added thread %d for server %d to the pool", static_cast<int>(number), server));
     if (!added->CreateThread(&ThreadPool::OnThreadExit, this)) {
         m_workers.pop_back();
         return nullptr;
@@ -390,7 +388,7 @@ void ThreadPool::RemoveThread(size_t threadNumber) {
     Guard guard(GetLock());
     const auto it = FindSlot(threadNumber);
     if (it == m_workers.end()) return;
-    TS_LOG(TS_MESSAGE, wxString::Format("Finished thread %d removed from pool", static_cast<int>(threadNumber)));
+    FTP_LOG(TS_MESSAGE, wxString::Format("Finished thread %d removed from pool", static_cast<int>(threadNumber)));
     // The thread may still be running its last steps: it is joined later.
     m_finished.push_back(std::move(*it));
     m_workers.erase(it);

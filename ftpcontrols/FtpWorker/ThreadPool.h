@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DirectAccBase.h"
+#include "QueueTally.h"
 #include "ThreadPoolMsg.h"
 #include "WorkSemaphore.h"
 #include "ftpWorkerMsg.h"
@@ -108,6 +109,7 @@ private:
     size_t m_nextThreadNumber = 0;
     size_t m_maxThreads = 1;
     std::unique_ptr<DirectAccBase> m_db;
+    QueueTally m_tally;  // the table's row counts
     bool m_ready = false;
     bool m_shuttingDown = false;
 };

@@ -17,7 +17,7 @@ bool ThreadPoolMsg::CreateThread(TOnFinishWorkerThread onFinish, void* data) {
     m_thread = m_pool->GetHost().CreateWorker(*this, onFinish, data);
     if (!m_thread || !m_thread->Start()) {
         // A worker that cannot start is reported; the job stays queued.
-        TS_LOG(TS_ERROR, "Can't create thread!");
+        FTP_LOG(TS_ERROR, "Can't create thread!");
         m_thread.reset();
         return false;
     }
@@ -46,7 +46,7 @@ ftpWorkerMsg* ThreadPoolMsg::GetPrivateJob() {
         SetServerId(job->serverId);
         return job;
     }
-    TS_LOG(TS_VERBOSE,
+    FTP_LOG(TS_VERBOSE,
            wxString::Format("Remove job %d from *private* queue of thread %d (remain %d, job state %d).",
                             static_cast<int>(job->jobNumber), static_cast<int>(m_threadNumber), remain,
                             static_cast<int>(job->getState())));

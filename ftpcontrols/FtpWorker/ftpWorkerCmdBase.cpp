@@ -2,6 +2,7 @@
 
 #include "CAutoTransferModeManager.h"
 #include "FtpErrorTexts.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/intl.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace {
 constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
@@ -107,7 +107,7 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
             m_curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         }
         if (FtpCurlCommands::HasSwitch(options, "--insecure")) {
-            TS_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
+            FTP_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
         }
     }
     m_curlInfo.SetOpt(CURLOPT_FTP_USE_EPSV, 0L);
@@ -207,7 +207,7 @@ bool ftpWorkerCmdBase::GetFeedback() {
             curl_easy_getinfo(handle, CURLINFO_STARTTRANSFER_TIME, &start);
             curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &total);
         }
-        TS_LOG(TS_MESSAGE, wxString::Format("Job %lu statistics: dns %.3fs, connect %.3fs, pre_transfer %.3fs, "
+        FTP_LOG(TS_MESSAGE, wxString::Format("Job %lu statistics: dns %.3fs, connect %.3fs, pre_transfer %.3fs, "
                                             "start_transfer %.3fs, total %.3fs, bytes %f",
                                             m_job->jobNumber, dns, connect, pre, start, total, m_job->bytesTotal));
         if (current != STATE_FAILED) m_job->finish(STATE_DONE);
@@ -221,7 +221,7 @@ bool ftpWorkerCmdBase::GetFeedback() {
     }
     if (current == STATE_KILLED || current == STATE_PAUSED) {
         // Stopped on purpose (the data callbacks refuse a paused job's bytes).
-        TS_LOG(TS_MESSAGE, "Aborted by callback");
+        FTP_LOG(TS_MESSAGE, "Aborted by callback");
         m_job->setState(current);
         return true;
     }
@@ -232,7 +232,7 @@ bool ftpWorkerCmdBase::GetFeedback() {
             m_job->resultText = _("Server does not recognize the command to list hidden files. Retry the command "
                                   "without the option to include hidden files.");
         } else if (m_result == 19 && AfterLastSlash(m_job->remoteUrl).StartsWith(".")) {
-            TS_LOG(TS_WARNING, wxString::Format("FTP transfer failed for job %lu with code %d, may be the server does "
+            FTP_LOG(TS_WARNING, wxString::Format("FTP transfer failed for job %lu with code %d, may be the server does "
                                                 "not allow downloads of hidden files.",
                                                 m_job->jobNumber, m_result));
             m_job->resultText = FtpCurlErrorText(19);
@@ -240,7 +240,7 @@ bool ftpWorkerCmdBase::GetFeedback() {
             return true;
         }
     }
-    TS_LOG(TS_ERROR, wxString::Format("Transfer failed for job %lu on url %s with code %d - \"%s\"", m_job->jobNumber,
+    FTP_LOG(TS_ERROR, wxString::Format("Transfer failed for job %lu on url %s with code %d - \"%s\"", m_job->jobNumber,
                                       GetEffectiveCurlUrl(), m_result, curlText));
     if (m_job->resultText.empty() || m_job->taskType == TASK_PUTBUF) {
         wxString text = FtpCurlErrorText(m_result);
@@ -280,7 +280,7 @@ ETransferType ftpWorkerCmdBase::GetTransferMode() {
     const wxString name = download ? AfterLastSlash(m_job->remoteUrl) : m_job->remoteName;
     const ETransferType mode =
         name.empty() ? TRANSFER_BINARY : CAutoTransferModeManager::GetInstance()->GetTransferMode(name, false);
-    TS_LOG(TS_MESSAGE, wxString::Format(download ? "Switch transfer mode from AUTO to %d for job %lu"
+    FTP_LOG(TS_MESSAGE, wxString::Format(download ? "Switch transfer mode from AUTO to %d for job %lu"
                                                  : "Switched transfer mode from AUTO to %d for job %lu",
                                         static_cast<int>(mode), m_job->jobNumber));
     m_job->transferMode = mode;
@@ -315,7 +315,7 @@ void ftpWorkerCmdBase::SetCurlUrl(const wxString& baseUrl, const wxString& name)
 
 void ftpWorkerCmdBase::HeaderLogDump() const {
     if (m_replyLines.empty()) {
-        TS_LOG(TS_WARNING, "No FTP headers in buffer.");
+        FTP_LOG(TS_WARNING, "No FTP headers in buffer.");
         return;
     }
     wxString dump = "\n";
@@ -324,7 +324,7 @@ void ftpWorkerCmdBase::HeaderLogDump() const {
         line.Replace("\r\n", " ");
         dump += wxString::Format("%d  %s\n", code, line);
     }
-    TS_LOG(TS_MESSAGE, dump);
+    FTP_LOG(TS_MESSAGE, dump);
 }
 
 size_t ftpWorkerCmdBase::WriteFileCallback(char* data, size_t size, size_t count, void* target) {
@@ -333,7 +333,7 @@ size_t ftpWorkerCmdBase::WriteFileCallback(char* data, size_t size, size_t count
     if (!file->stream) {
         file->stream = std::fopen(file->path.fn_str(), "wb");
         if (!file->stream) {
-            TS_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
+            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
             return size * count + 1;
         }
     }
@@ -355,7 +355,7 @@ size_t ftpWorkerCmdBase::ReadFileCallback(char* buffer, size_t size, size_t coun
     if (!file->stream) {
         file->stream = std::fopen(file->path.fn_str(), "rb");
         if (!file->stream) {
-            TS_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
+            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
             return CURL_READFUNC_ABORT;
         }
     }
@@ -399,7 +399,7 @@ int ftpWorkerCmdBase::ProgressCallback(void* target, curl_off_t downloadTotal, c
     ftpWorkerMsg* job = command->m_job;
     if (!job) return command->MustEnd() ? 1 : 0;
     if (command->MustEnd() || job->getState() == STATE_KILLED) {
-        TS_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
+        FTP_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
         return 1;
     }
     if (!job->hasListener()) return 0;
@@ -435,7 +435,7 @@ int ftpWorkerCmdBase::ProgressCallback(void* target, curl_off_t downloadTotal, c
         case TASK_HTTPGET:
             return 0;
         default:
-            TS_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));
+            FTP_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));
             return 0;
     }
     if (job->startTimeMs < 0 || job->startTimeMs >= 1000) job->elapsedMs = NowMs() - job->startTimeMs;
@@ -452,13 +452,11 @@ bool ftpWorkerCmdBase::ProgressUpdateNotifier() {
             m_job->advance(STATE_PROGRESS);
         }
     } else if (state == STATE_KILLED) {
-        TS_LOG(TS_MESSAGE, wxString::Format("Stop processing, because job %lu was set to KILLED.", m_job->jobNumber));
+        FTP_LOG(TS_MESSAGE, wxString::Format("Stop processing, because job %lu was set to KILLED.", m_job->jobNumber));
         return false;
     } else if (!IsFinalState(state)) {
         m_lastProgressReport = now;
         m_job->advance(STATE_PROGRESS);
     }
-    if (MustEnd()) return false;
-    std::this_thread::yield();
-    return true;
+    return !MustEnd();
 }

@@ -1,5 +1,6 @@
 #include "ftpWorkerCmdBaseHttp.h"
 
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/filename.h>
@@ -63,7 +64,7 @@ size_t ftpWorkerCmdBaseHttp::AttachmentWrite(char* data, size_t size, size_t cou
     const size_t length = size * count;
     if (!command->IsAttachment()) {
         if (!job->responseBuffer) {
-            TS_LOG(TS_ERROR, "Failed to get memory buffer.");
+            FTP_LOG(TS_ERROR, "Failed to get memory buffer.");
             return length + 1;
         }
         job->responseBuffer->Append(data, length);
@@ -76,7 +77,7 @@ size_t ftpWorkerCmdBaseHttp::AttachmentWrite(char* data, size_t size, size_t cou
         if (!wxFileName::DirExists(name.GetPath())) wxFileName::Mkdir(name.GetPath(), 0777, wxPATH_MKDIR_FULL);
         file.stream = std::fopen(job->localPath.fn_str(), "wb");
         if (!file.stream) {
-            TS_LOG(TS_ERROR, "Failed to open file for writing attachment.");
+            FTP_LOG(TS_ERROR, "Failed to open file for writing attachment.");
             return length + 1;
         }
     }
@@ -85,7 +86,7 @@ size_t ftpWorkerCmdBaseHttp::AttachmentWrite(char* data, size_t size, size_t cou
 
 void ftpWorkerCmdBaseHttp::HttpHeaderLogDump() const {
     if (m_headers.empty()) {
-        TS_LOG(TS_WARNING, "No HTTP headers in buffer.");
+        FTP_LOG(TS_WARNING, "No HTTP headers in buffer.");
         return;
     }
     wxString dump = "\n";
@@ -93,7 +94,7 @@ void ftpWorkerCmdBaseHttp::HttpHeaderLogDump() const {
         dump += wxString::FromUTF8(name) + "  " + (IsSecretHeader(name) ? wxString("***") : wxString::FromUTF8(value)) +
                 "\n";
     }
-    TS_LOG(TS_MESSAGE, dump);
+    FTP_LOG(TS_MESSAGE, dump);
 }
 
 void ftpWorkerCmdBaseHttp::CheckHttpStatus() {

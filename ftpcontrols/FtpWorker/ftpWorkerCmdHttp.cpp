@@ -1,6 +1,7 @@
 #include "ftpWorkerCmdHttp.h"
 
 #include "CPostParameters.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 
 #include <wx/thread.h>
@@ -9,7 +10,7 @@
 
 namespace {
 void LogCurlError(int result, unsigned long jobNumber) {
-    TS_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, jobNumber));
+    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, jobNumber));
 }
 }  // namespace
 
@@ -77,7 +78,7 @@ bool ftpWorkerCmdHttpPut::Exec() {
     m_localFile.stream = std::fopen(m_job->localPath.fn_str(), "rb");
     struct stat info {};
     if (!m_localFile.stream || fstat(fileno(m_localFile.stream), &info) != 0) {
-        TS_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_job->localPath));
+        FTP_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_job->localPath));
         m_localFile.Close();
         FailLocally(CURLE_READ_ERROR, wxString::Format("The file \"%s\" cannot be opened.", m_job->localPath));
         return false;
@@ -93,7 +94,7 @@ bool ftpWorkerCmdHttpPut::Exec() {
     CheckHttpStatus();
     if (m_result != CURLE_OK) {
         m_job->resultText.clear();
-        TS_LOG(TS_ERROR, wxString::Format("CURL upload final result is failed with code %d.", m_result));
+        FTP_LOG(TS_ERROR, wxString::Format("CURL upload final result is failed with code %d.", m_result));
         HttpHeaderLogDump();
         return false;
     }

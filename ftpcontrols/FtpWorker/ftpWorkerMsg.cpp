@@ -2,6 +2,7 @@
 
 #include "CPostParameters.h"
 #include "FtpWorkerEvents.h"
+#include "FtpTrace.h"
 #include "TraceSystem.h"
 #include "twFormat.h"
 
@@ -122,7 +123,7 @@ wxString ftpWorkerMsg::getTargetPath(bool unescape) const {
     wxString url = remoteUrl;
     url.Trim(true).Trim(false);
     if (url.empty()) {
-        TS_LOG(TS_WARNING, "Empty property: 'remoteUrl'.");
+        FTP_LOG(TS_WARNING, "Empty property: 'remoteUrl'.");
         return wxString();
     }
     const wxURI uri(url);
