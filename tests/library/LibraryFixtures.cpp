@@ -77,7 +77,8 @@ std::vector<std::string> NotificationLog::names() const {
 }
 
 bool waitForBatch(const NotificationLog& log) {
-    return testing_support::runUntil([&log] { return log.finished(); });
+    // Generous: sanitizer builds on a loaded machine are slow.
+    return testing_support::runUntil([&log] { return log.finished(); }, std::chrono::minutes(2));
 }
 
 }  // namespace library_fixtures
