@@ -3,6 +3,7 @@
 #include "TwImagingLog.h"
 #include "TwParallelRows.h"
 #include "TwPixelBuffer.h"
+#include "TwRowEnlarger.h"
 
 #include <algorithm>
 #include <array>
@@ -34,13 +35,15 @@ VImage stretchTo(const VImage& image, int width, int height) {
     return out.gravity(VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
 }
 
-// The upper image as 8-bit sRGB with alpha at the background's size.
-VImage preparedUpper(const VImage& upper, int width, int height) {
-    VImage image = upper.bands() < 3 ? upper.colourspace(VIPS_INTERPRETATION_sRGB) : upper;
-    image = withAlpha(stretchTo(image, width, height));
-    if (image.format() != VIPS_FORMAT_UCHAR) image = image.rint().cast(VIPS_FORMAT_UCHAR);
-    if (image.bands() != 4) throw vips::VError("blend: unexpected overlay layout");
-    return image;
+VImage toRgba8(const VImage& image) {
+    VImage out = withAlpha(image);
+    if (out.format() != VIPS_FORMAT_UCHAR) out = out.rint().cast(VIPS_FORMAT_UCHAR);
+    if (out.bands() != 4) throw vips::VError("blend: unexpected overlay layout");
+    return out;
+}
+
+VImage inSrgb(const VImage& upper) {
+    return upper.bands() < 3 ? upper.colourspace(VIPS_INTERPRETATION_sRGB) : upper;
 }
 
 // An upper image of one colour all over stays that colour when stretched, so
@@ -58,12 +61,25 @@ std::optional<std::array<std::uint8_t, 4>> uniformColour(const VImage& upper, co
     return colour;
 }
 
-// An upper image as the chain reads it: one colour, or rows fetched
-// through a region of the stretched image.
+// An upper image as the chain reads it: one colour, rows enlarged from a
+// small image in memory, or rows fetched through a region of the stretched
+// image (8-bit sRGB with alpha at the background's size).
 struct UpperLayer {
-    VImage prepared;
+    VImage stretched;
     std::optional<std::array<std::uint8_t, 4>> colour;
+    std::unique_ptr<const TwRowEnlarger> enlarger;
 };
+
+UpperLayer upperLayer(const VImage& upper, int width, int height) {
+    const VImage source = inSrgb(upper);
+    UpperLayer layer{toRgba8(stretchTo(source, width, height)), std::nullopt, nullptr};
+    layer.colour = uniformColour(upper, layer.stretched);
+    if (layer.colour) return layer;
+    // Enlarging 8-bit RGBA is a linear resize of the 8-bit image itself.
+    if (source.format() == VIPS_FORMAT_UCHAR && source.bands() == 4 && TwRowEnlarger::suits(source, width, height))
+        layer.enlarger = std::make_unique<const TwRowEnlarger>(source, width, height);
+    return layer;
+}
 
 // The separable blend functions of composite2 on colours in 0..1; a is the
 // upper colour premultiplied by its alpha, b the background.
@@ -191,25 +207,30 @@ VImage blendChain(const VImage& background, const std::vector<TwBlendStep>& step
             continue;
         }
         prepared.push_back({step.mode, static_cast<int>(uppers.size())});
-        const VImage stretched = preparedUpper(step.upper.vipsImage(), width, height);
-        uppers.push_back({stretched, uniformColour(step.upper.vipsImage(), stretched)});
+        uppers.push_back(upperLayer(step.upper.vipsImage(), width, height));
     }
     BandFailure failure;
     TwParallelRows(height, width, [&](int firstRow, int endRow) {
         try {
             // Regions belong to the thread that made them.
             std::vector<std::optional<vips::VRegion>> regions;
-            for (const UpperLayer& upper : uppers)
-                regions.push_back(upper.colour ? std::nullopt
-                                               : std::optional(vips::VRegion::new_from_image(upper.prepared)));
+            std::vector<std::vector<std::uint8_t>> enlargedRows(uppers.size());
+            for (std::size_t i = 0; i < uppers.size(); ++i) {
+                const bool viaRegion = !uppers[i].colour && !uppers[i].enlarger;
+                regions.push_back(viaRegion ? std::optional(vips::VRegion::new_from_image(uppers[i].stretched))
+                                            : std::nullopt);
+                if (uppers[i].enlarger) enlargedRows[i].resize(static_cast<std::size_t>(width) * 4);
+            }
             // Where each upper layer's row starts and how far apart its pixels are.
             std::vector<const std::uint8_t*> rowStarts(uppers.size());
             std::vector<int> pixelSteps(uppers.size(), 4);
-            for (std::size_t i = 0; i < uppers.size(); ++i)
+            for (std::size_t i = 0; i < uppers.size(); ++i) {
                 if (uppers[i].colour) {
                     rowStarts[i] = uppers[i].colour->data();
                     pixelSteps[i] = 0;
                 }
+                if (uppers[i].enlarger) rowStarts[i] = enlargedRows[i].data();
+            }
             const auto cache = std::make_unique<ColorMixCache>();
             for (int top = firstRow; top < endRow; top += kStripRows) {
                 const int rows = std::min(kStripRows, endRow - top);
@@ -217,8 +238,10 @@ VImage blendChain(const VImage& background, const std::vector<TwBlendStep>& step
                     if (region) region->prepare(0, top, width, rows);
                 for (int y = top; y < top + rows; ++y) {
                     // Row addresses once per row: the region accessors check types on every call.
-                    for (std::size_t i = 0; i < regions.size(); ++i)
+                    for (std::size_t i = 0; i < regions.size(); ++i) {
                         if (regions[i]) rowStarts[i] = VIPS_REGION_ADDR(regions[i]->get_region(), 0, y);
+                        if (uppers[i].enlarger) uppers[i].enlarger->row(y, enlargedRows[i].data());
+                    }
                     for (int x = 0; x < width; ++x) {
                         std::uint8_t* pixel = pixels.pixel(x, y);
                         for (const PreparedStep& step : prepared) {
