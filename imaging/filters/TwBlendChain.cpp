@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,9 +53,15 @@ VImage inSrgb(const VImage& upper) {
 std::optional<std::array<std::uint8_t, 4>> uniformColour(const VImage& upper, const VImage& stretched) {
     constexpr long kMaxCheckedPixels = 1024 * 1024;
     if (static_cast<long>(upper.width()) * upper.height() > kMaxCheckedPixels) return std::nullopt;
-    const VImage stats = upper.stats();
-    for (int band = 1; band <= upper.bands(); ++band)
-        if (stats.getpoint(0, band)[0] != stats.getpoint(1, band)[0]) return std::nullopt;
+    // Every pixel's bytes the same as the first pixel's: one colour.
+    size_t size = 0;
+    void* pixels = upper.write_to_memory(&size);
+    const std::unique_ptr<void, decltype(&g_free)> owner(pixels, &g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+    const std::size_t pixelSize = VIPS_IMAGE_SIZEOF_PEL(upper.get_image());
+    if (pixelSize == 0 || size % pixelSize != 0) return std::nullopt;
+    for (std::size_t offset = pixelSize; offset < size; offset += pixelSize)
+        if (std::memcmp(bytes, bytes + offset, pixelSize) != 0) return std::nullopt;
     const std::vector<double> pixel = stretched.getpoint(0, 0);
     std::array<std::uint8_t, 4> colour{};
     for (std::size_t c = 0; c < colour.size(); ++c) colour[c] = static_cast<std::uint8_t>(pixel.at(c));
