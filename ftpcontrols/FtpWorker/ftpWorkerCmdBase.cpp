@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
@@ -458,5 +459,9 @@ bool ftpWorkerCmdBase::ProgressUpdateNotifier() {
         m_lastProgressReport = now;
         m_job->advance(STATE_PROGRESS);
     }
-    return !MustEnd();
+    if (MustEnd()) return false;
+    // Lets the peer's threads drain what was sent: measurably faster on a
+    // machine with few cores than pushing on.
+    std::this_thread::yield();
+    return true;
 }
