@@ -4,35 +4,30 @@
 
 #include <json/value.h>
 
-#include <cwctype>
+#include "ftpWorkerCmdBase.h"
 
-wxString UCVUrlEncodeCredential(const wxString& text) {
-    wxString out;
-    for (const wxUniChar c : text) {
-        switch (static_cast<wchar_t>(c.GetValue())) {
-        case '!': out += "%21"; break;
-        case '#': out += "%23"; break;
-        case '%': out += "%25"; break;
-        case '/': out += "%2F"; break;
-        case ':': out += "%3A"; break;
-        case '?': out += "%3F"; break;
-        case '@': out += "%40"; break;
-        default: out += c;
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+// The transfer engine's credential encoding, so both sides agree.
+wxString UCVUrlEncodeCredential(const wxString& text) { return ftpWorkerCmdBase::UrlEncodeCredential(text); }
+
+// Letters, digits, blanks and "./_~" stay; every other UTF-8 byte is escaped.
+wxString UCVUrlEncodePath(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::string out;
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8.data()[i]);
+        if (std::isalnum(c) || c == ' ' || c == '.' || c == '/' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
         }
     }
-    return out;
-}
-
-wxString UCVUrlEncodePath(const wxString& text) {
-    wxString out;
-    for (const wxUniChar c : text) {
-        const wchar_t w = static_cast<wchar_t>(c.GetValue());
-        if (std::iswalnum(static_cast<wint_t>(w)) || w == ' ' || w == '.' || w == '/' || w == '_' || w == '~')
-            out += c;
-        else
-            out += wxString::Format("%%%-2.2X", static_cast<unsigned>(w));
-    }
-    return out;
+    return wxString::FromUTF8(out);
 }
 
 wxString UCVBuildUrl(const wxString& base, const wxString& path, bool encodePath, const wxString& user,

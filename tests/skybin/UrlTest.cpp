@@ -33,6 +33,7 @@ TEST(UrlTest, BuildUrlPutsEncodedCredentialsAndPath) {
 TEST(UrlTest, EncodingsAndCredentialStripping) {
     EXPECT_EQ(UCVUrlEncodePath("a b-c.txt"), "a b%2Dc.txt");
     EXPECT_EQ(UCVUrlEncodePath("x?y"), "x%3Fy");
+    EXPECT_EQ(UCVUrlEncodePath(wxString::FromUTF8("\xC3\xA9t\xC5\x82")), "%C3%A9t%C5%82");
     EXPECT_EQ(UCVUrlEncodeCredential("a@b"), "a%40b");
     EXPECT_EQ(UCVUrlEncodeCredential("a- b!#%"), "a- b%21%23%25");
     EXPECT_EQ(UCVUrlWithoutCredentials("http://u%40x:secret@h:1/p@q"), "http://h:1/p@q");
