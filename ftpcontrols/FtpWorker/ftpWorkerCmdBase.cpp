@@ -73,6 +73,7 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
     m_mustEnd = mustEnd;
     m_threadData = data;
     m_curlInfo.Reset();
+    m_holdsHandle = true;
     if (!m_curlInfo.Handle()) {
         m_result = CURLE_FAILED_INIT;
         return false;
@@ -281,7 +282,10 @@ void ftpWorkerCmdBase::FreeQuoteList() {
 }
 
 void ftpWorkerCmdBase::CleanUp() {
-    m_curlInfo.Reset();
+    // A nested command that has let go must not reset the handle its
+    // parent set up again.
+    if (m_holdsHandle) m_curlInfo.Reset();
+    m_holdsHandle = false;
     m_replyLines.clear();
     m_localFile.Close();
     FreeQuoteList();

@@ -117,6 +117,7 @@ protected:
     wxString m_homeFolder;
     FtpFile m_localFile;
     bool m_initialised = false;
+    bool m_holdsHandle = false;  // set up by Init, not yet cleaned up
     std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
     void* m_threadData = nullptr;
     std::map<int, std::string> m_replyLines;

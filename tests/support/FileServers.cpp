@@ -83,7 +83,8 @@ int FreeLoopbackPort() {
     return port;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& argv, const fs::path& logFile) {
+ServerProcess::ServerProcess(const std::vector<std::string>& argv, const fs::path& logFile,
+                             const std::vector<std::string>& extraEnvironment) {
     std::vector<std::string> full = {"/usr/bin/timeout", "-k", "5", kServerLifetime};
     full.insert(full.end(), argv.begin(), argv.end());
     std::vector<char*> args;
@@ -98,7 +99,12 @@ ServerProcess::ServerProcess(const std::vector<std::string>& argv, const fs::pat
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawn(&m_pid, args[0], &actions, &attributes, args.data(), environ) != 0) m_pid = -1;
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&m_pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) m_pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -199,12 +205,18 @@ VsftpdServer::VsftpdServer(FtpSecurity security) : m_user(m_root), m_security(se
                   "\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\nrequire_ssl_reuse=NO\nssl_ciphers=HIGH\n";
         if (security == FtpSecurity::ImplicitTls) config += "implicit_ssl=YES\n";
     }
+    // vsftpd 3.0.3 loses the end of uploads on TLS 1.3 data connections
+    // ("426 Failure reading network stream"): it is held to TLS 1.2.
+    const fs::path openssl = m_dir / "openssl.cnf";
+    writeFile(openssl, "openssl_conf = default_conf\n[default_conf]\nssl_conf = ssl_sect\n[ssl_sect]\n"
+                       "system_default = tls_sect\n[tls_sect]\nMaxProtocol = TLSv1.2\n");
     for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
         m_port = FreeLoopbackPort();
         const fs::path file = m_dir / "vsftpd.conf";
         writeFile(file, config + "listen_port=" + std::to_string(m_port) + "\n");
         m_process = std::make_unique<ServerProcess>(std::vector<std::string>{"/usr/sbin/vsftpd", file.string()},
-                                                    m_dir / "stderr.log");
+                                                    m_dir / "stderr.log",
+                                                    std::vector<std::string>{"OPENSSL_CONF=" + openssl.string()});
         m_started = m_process->WaitForPort(m_port);
     }
 }

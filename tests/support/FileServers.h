@@ -34,7 +34,9 @@ int FreeLoopbackPort();
 // when destroyed.
 class ServerProcess {
 public:
-    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& logFile);
+    // `extraEnvironment` entries ("NAME=value") come on top of ours.
+    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& logFile,
+                  const std::vector<std::string>& extraEnvironment = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -24,7 +24,7 @@ public:
             "for n in good wrong; do "
             "  openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 "
             "  -extfile $n.ext; done > /dev/null 2>&1";
-        m_ok = std::system((script + " 2>/dev/null").c_str()) == 0;
+        m_ok = std::system(("(" + script + ") 2>/dev/null").c_str()) == 0;
     }
     bool ok() const { return m_ok; }
     std::string ca() const { return (m_dir / "ca.pem").string(); }
