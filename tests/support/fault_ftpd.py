@@ -10,6 +10,7 @@ Faults (--fault, repeatable):
 Every command received is appended to --commands (passwords masked).
 """
 import argparse
+import logging
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -43,15 +44,17 @@ class FaultDTPHandler(DTPHandler):
         self.moved += count
         if "drop-data-once" in faults and not state["dropped"] and self.moved >= DROP_AFTER:
             state["dropped"] = True
-            self.handle_close()
-            return True
-        return False
+            self.transfer_finished = False
+            self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+            self.close()
 
     def handle_read(self):
         before = self.tot_bytes_received
         super().handle_read()
-        if self.connected:
+        if not self._closed:
             self._maybe_drop(self.tot_bytes_received - before)
+
+    handle_read_event = handle_read
 
     def send(self, data):
         sent = super().send(data[:8192])
