@@ -102,7 +102,8 @@ private:
 }  // namespace
 
 TwPhotoSourceTree TwCatalogueReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
-    if (cancelled()) return nullptr;
+    std::error_code ec;
+    if (cancelled() || !fs::exists(m_pathToLibrary, ec)) return nullptr;
     Collector collector(m_kind, cancelled);
     const TwCatalogueParseResult result = TwParseCatalogue(m_pathToLibrary, collector);
     switch (result.outcome) {

@@ -36,12 +36,15 @@ bool addPhotos(TwAlbumMap& map, const std::vector<fs::path>& files, std::vector<
 TwPhotoSourceTree TwFolderSourceReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
     TwFolderListing listing;
     bool listed = false;
+    std::string why;
     for (const fs::path& folder : m_folders) {
         if (cancelled()) return nullptr;
-        if ((listed = TwListPhotoFolder(folder, listing, problem))) break;
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) continue;
+        if ((listed = TwListPhotoFolder(folder, listing, why))) break;
     }
+    if (!listed) problem = why;
     if (!listed || cancelled()) return nullptr;
-    problem.clear();
 
     TwAlbumMap map(m_kind);
     std::vector<std::uint32_t> top;

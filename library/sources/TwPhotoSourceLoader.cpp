@@ -4,9 +4,9 @@
 #include "TwNotifications.h"
 
 TwPhotoSourceLoader::TwPhotoSourceLoader() {
-    m_queue.setFinishedHandler([] {
-        TwNotificationCenter::defaultCenter().post(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, wxString(),
-                                                   TwDelivery::Soon);
+    m_queue.setFinishedHandler([this] {
+        TwNotificationCenter::defaultCenter().postObject(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, this,
+                                                         TwDelivery::Soon);
     });
 }
 
@@ -21,8 +21,8 @@ bool TwPhotoSourceLoader::load(std::vector<std::unique_ptr<TwPhotoSourceReader>>
         m_problems.clear();
     }
     if (readers.empty()) {
-        TwNotificationCenter::defaultCenter().post(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, wxString(),
-                                                   TwDelivery::Soon);
+        TwNotificationCenter::defaultCenter().postObject(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, this,
+                                                         TwDelivery::Soon);
         return true;
     }
     std::vector<TwOperationQueue::Operation> operations;
@@ -34,6 +34,7 @@ bool TwPhotoSourceLoader::load(std::vector<std::unique_ptr<TwPhotoSourceReader>>
             if (tree && !cancelled()) {
                 TwNotification notification;
                 notification.name = TwPhotoSourceInfoOf(reader->kind()).loadedNotification;
+                notification.object = this;
                 notification.payload = std::move(tree);
                 TwNotificationCenter::defaultCenter().post(std::move(notification), TwDelivery::Soon);
             } else if (!problem.empty()) {

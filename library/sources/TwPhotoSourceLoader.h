@@ -1,7 +1,8 @@
 // Runs the photo-source readers on the operation queue. Each tree is
 // posted with its source's loaded notification (delivery soon, the tree as
-// payload); when every reader of a load has ended, with a tree or without,
-// "TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION" follows.
+// payload, the loader as object); when every reader of a load has ended,
+// with a tree or without, "TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION"
+// follows with the loader as object.
 #pragma once
 
 #include "TwOperationQueue.h"

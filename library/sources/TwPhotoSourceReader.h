@@ -16,7 +16,7 @@ class TwPhotoSourceReader {
 public:
     virtual ~TwPhotoSourceReader() = default;
     virtual TwPhotoSourceKind kind() const = 0;
-    // The source's tree; none when it cannot be read (why in problem) or
-    // when cancelled() turned true.
+    // The source's tree; none when the source is not there, when it cannot
+    // be read (why in problem) or when cancelled() turned true.
     virtual TwPhotoSourceTree read(const TwCancelCheck& cancelled, std::string& problem) const = 0;
 };

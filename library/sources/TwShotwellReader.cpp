@@ -97,9 +97,10 @@ std::string TwSqliteReadOnlyUri(const fs::path& file) {
 }
 
 TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
-    if (cancelled()) return nullptr;
+    std::error_code ec;
+    if (cancelled() || !fs::exists(m_database, ec)) return nullptr;
     if (!isRegularFile(m_database)) {
-        problem = "no photo manager catalogue at " + m_database.string();
+        problem = m_database.string() + " is not a file";
         return nullptr;
     }
     sqlite3* raw = nullptr;

@@ -62,7 +62,7 @@ TEST(FolderSourceTest, BoothFolderFallsBackInOrder) {
         const TwPhotoSourceTree tree = TwFolderSourceReader::photoBooth(dir.path()).read(kNeverCancelled, problem);
         if (!*c.expected) {
             EXPECT_FALSE(tree) << c.why;
-            EXPECT_FALSE(problem.empty()) << c.why;
+            EXPECT_EQ(problem, "") << c.why;  // no booth folder is not a problem
             continue;
         }
         ASSERT_TRUE(tree) << c.why << ": " << problem;

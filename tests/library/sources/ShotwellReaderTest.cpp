@@ -98,7 +98,7 @@ TEST_F(ShotwellReaderTest, UnreadableCataloguesGiveNoTree) {
     }
     std::string problem;
     EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, problem));
-    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(problem, "");  // no catalogue is not a problem
 }
 
 TEST_F(ShotwellReaderTest, CancelledAfterTheFirstPhotoGivesNoTree) {

@@ -70,13 +70,14 @@ TEST_F(SourceLoaderTest, NothingToReadStillEndsTheLoad) {
     ASSERT_TRUE(load());
     EXPECT_TRUE(m_roots.empty());
     EXPECT_EQ(m_finished, 1);
-    ASSERT_EQ(m_loader.problems().size(), 1u);  // the photo manager's catalogue is missing
-    EXPECT_EQ(m_loader.problems()[0].kind, TwPhotoSourceKind::Shotwell);
+    EXPECT_TRUE(m_loader.problems().empty());  // a source that is not there is no problem
 
     fs::create_directories(m_home / "Pictures");
+    testing_support::writeFile(m_home / "Pictures" / "iPhoto Library" / "AlbumData.xml", "damaged");
     ASSERT_TRUE(load());
     EXPECT_EQ(m_roots, std::vector<std::string>{"PICTURES"});
-    EXPECT_EQ(m_loader.problems().size(), 3u);  // no catalogue, no manager, no booth folder
+    ASSERT_EQ(m_loader.problems().size(), 1u);
+    EXPECT_EQ(m_loader.problems()[0].kind, TwPhotoSourceKind::IPhoto);
 }
 
 }  // namespace
