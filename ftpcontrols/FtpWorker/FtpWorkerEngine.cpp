@@ -47,7 +47,7 @@ FtpWorkerEngine::~FtpWorkerEngine() {
     SilenceAllJobs();
     {
         Guard guard(m_lock);
-        for (auto& [number, job] : m_jobs) job->finish(STATE_KILLED);
+        for (auto& [number, job] : m_jobs) job->markFinished(STATE_KILLED);  // silenced: nothing to report
         m_pool->DeleteAllJobsFromQueue();
     }
     // The workers are joined while the pool still exists: their last
