@@ -292,11 +292,11 @@ std::vector<KeyRule> makeRules() {
     rules.push_back({"fullSizeExportSettings", Kind::Structured,
                      [](const TwGallery& site, TwPlistValue& d) {
                          d.set("fullSizeExportSettings",
-                               TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(
+                               TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(
                                    site.gallerySettings().fullSizeExportSettings));
                      },
                      [](TwGallery& site, const TwPlistValue& v) {
-                         TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(
+                         TwImageExportSettingsSerializer::setTwExportSettingsFromDictionary(
                              v, site.gallerySettings().fullSizeExportSettings);
                      }});
     rules.push_back({"images", Kind::Structured,
@@ -359,47 +359,18 @@ void keepPathsInsideSiteFolder(TwGallery& site) {
 
 }  // namespace
 
-TwPlistValue TwGallerySerializer::newNSMutableDictionaryFromTwGallery(const TwGallery& site) {
+TwPlistValue TwGallerySerializer::newDictionaryFromTwGallery(const TwGallery& site) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     for (const KeyRule& rule : rules()) rule.write(site, dictionary);
     return dictionary;
 }
 
-void TwGallerySerializer::setTwGalleryFromNSDictionary(const TwPlistValue& dictionary, TwGallery& site) {
+void TwGallerySerializer::setTwGalleryFromDictionary(const TwPlistValue& dictionary, TwGallery& site) {
     if (!dictionary.isDictionary()) return;
     for (const KeyRule& rule : rules()) {
         if (const TwPlistValue* value = dictionary.find(rule.key)) rule.read(site, *value);
     }
     keepPathsInsideSiteFolder(site);
-}
-
-std::string TwGallerySerializer::newNSStringFromTwGallery(const TwGallery& site) {
-    return TwPlistToXml(newNSMutableDictionaryFromTwGallery(site));
-}
-
-bool TwGallerySerializer::setTwGalleryFromNSString(const std::string& text, TwGallery& site) {
-    std::string error;
-    const auto value = TwPlistFromXml(text, &error);
-    if (!value || !value->isDictionary()) {
-        wxLogWarning("Not a site dictionary: %s", wxString::FromUTF8(error));
-        return false;
-    }
-    setTwGalleryFromNSDictionary(*value, site);
-    return true;
-}
-
-bool TwGallerySerializer::saveTwGalleryAsFile(const TwGallery& site, const fs::path& path) {
-    const TwWriteResult written = TwPlistWriteFile(path, newNSMutableDictionaryFromTwGallery(site));
-    if (!written)
-        wxLogError("Error Saving File: %s (%s)", TwPathToString(path), wxString::FromUTF8(written.error));
-    return static_cast<bool>(written);
-}
-
-bool TwGallerySerializer::loadTwGalleryAsFile(TwGallery& site, const fs::path& path) {
-    const auto value = TwPlistReadFile(path);
-    if (!value || !value->isDictionary()) return false;
-    setTwGalleryFromNSDictionary(*value, site);
-    return true;
 }
 
 TwGallerySerializer::KeyKind TwGallerySerializer::kindOfKey(const std::string& key) {

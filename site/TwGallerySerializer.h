@@ -13,19 +13,10 @@
 
 class TwGallerySerializer {
 public:
-    static TwPlistValue newNSMutableDictionaryFromTwGallery(const TwGallery& site);
+    static TwPlistValue newDictionaryFromTwGallery(const TwGallery& site);
     // Applies the dictionary's keys to an existing site; nothing when the
     // value is not a dictionary.
-    static void setTwGalleryFromNSDictionary(const TwPlistValue& dictionary, TwGallery& site);
-
-    // The site dictionary as XML property-list text (UTF-8), and back.
-    static std::string newNSStringFromTwGallery(const TwGallery& site);
-    static bool setTwGalleryFromNSString(const std::string& text, TwGallery& site);
-
-    // The site dictionary as a file of its own, written atomically. Loading a
-    // missing or unreadable file applies nothing (false).
-    static bool saveTwGalleryAsFile(const TwGallery& site, const std::filesystem::path& path);
-    static bool loadTwGalleryAsFile(TwGallery& site, const std::filesystem::path& path);
+    static void setTwGalleryFromDictionary(const TwPlistValue& dictionary, TwGallery& site);
 
     // What a stored key holds, for changing one value by its key.
     enum class KeyKind {

@@ -57,7 +57,7 @@ TEST(ExportSettings, DictionaryHoldsEveryKeyAsTextUnderAGermanLocale) {
     TwImageExportSettings s = unusualSettings();
     s.outputDir = "/somewhere";
     s.effectName = "Sepia";
-    const TwPlistValue d = Serializer::newNSMutableDictionaryFromTwExportSettings(s);
+    const TwPlistValue d = Serializer::newDictionaryFromTwExportSettings(s);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"id", "TW1829AFC990F"},
         {"name", "Thumbnails"},
@@ -90,7 +90,7 @@ TEST(ExportSettings, TextAndFileRoundTripUnderAGermanLocale) {
     TwImageExportSettings fromText;
     fromText.outputDir = "/kept";
     fromText.effectName = "Kept";
-    ASSERT_TRUE(Serializer::setTwExportSettingsFromNSString(Serializer::newNSStringFromTwExportSettings(original),
+    ASSERT_TRUE(Serializer::setTwExportSettingsFromXMLText(Serializer::newXMLTextFromTwExportSettings(original),
                                                             fromText));
     EXPECT_TRUE(fromText.sameDictionaryFields(original));
     EXPECT_EQ(fromText.customSizeWidth, 333.5f);
@@ -117,8 +117,8 @@ TEST(ExportSettings, MissingOrUnreadableValuesFallBackToDefaults) {
     EXPECT_EQ(s, expected);
 
     TwImageExportSettings untouched = unusualSettings();
-    EXPECT_FALSE(Serializer::setTwExportSettingsFromNSDictionary(TwPlistValue::array(), untouched));
-    EXPECT_FALSE(Serializer::setTwExportSettingsFromNSString("not a plist", untouched));
+    EXPECT_FALSE(Serializer::setTwExportSettingsFromDictionary(TwPlistValue::array(), untouched));
+    EXPECT_FALSE(Serializer::setTwExportSettingsFromXMLText("not a plist", untouched));
     EXPECT_FALSE(Serializer::loadTwExportSettingsAsFile(untouched, "/nonexistent/export.xml"));
     EXPECT_EQ(untouched, unusualSettings());
 }
