@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <regex>
@@ -28,8 +29,6 @@ using Kind = TwGallerySerializer::KeyKind;
 
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
-constexpr long long kIntMinValue = kIntMin;
-constexpr long long kIntMaxValue = kIntMax;
 
 // A value typed by the user: the text to store, or none when it does not fit.
 using TextParse = std::function<std::optional<std::string>(const std::string&)>;
@@ -64,19 +63,14 @@ std::optional<std::string> parseFlag(const std::string& text) {
 }
 std::string flagForm() { return "yes or no"; }
 
-TextParse wholeNumber(long long lo, long long hi) {
-    return [=](const std::string& text) -> std::optional<std::string> {
-        const auto number = TwParseInteger(text);
-        if (!number || *number < lo || *number > hi) return std::nullopt;
-        return std::to_string(*number);
-    };
+// Any whole number fits; the store's reading rules then bring it into the
+// key's range, and the stored value is shown back.
+std::optional<std::string> parseWholeNumber(const std::string& text) {
+    const auto number = TwParseInteger(text);
+    if (!number) return std::nullopt;
+    return std::to_string(*number);
 }
-std::function<std::string()> wholeNumberForm(long long lo, long long hi) {
-    return [=] {
-        if (lo == kIntMinValue && hi == kIntMaxValue) return std::string("a whole number");
-        return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    };
-}
+std::string wholeNumberForm() { return "a whole number"; }
 
 TextParse oneOf(std::function<std::vector<std::string>()> choices) {
     return [=](const std::string& text) -> std::optional<std::string> {
@@ -143,7 +137,7 @@ KeyRule intSetting(const char* key, int S::*field, int lo, int hi, int below, in
                       if (auto n = TwStoredInteger(v))
                           site.gallerySettings().*field = bounded(*n, lo, hi, below, above);
                   }},
-                 wholeNumber(lo, hi), wholeNumberForm(lo, hi));
+                 parseWholeNumber, wholeNumberForm);
 }
 KeyRule clampedInt(const char* key, int S::*field, int lo, int hi) { return intSetting(key, field, lo, hi, lo, hi); }
 // A choice among lo..hi; anything else is the default.
@@ -314,7 +308,7 @@ std::vector<KeyRule> makeRules() {
                            [](TwGallery& site, const TwPlistValue& v) {
                                if (auto n = TwStoredInteger(v)) site.setSlug(*n);
                            }},
-                          wholeNumber(kIntMin, kIntMax), wholeNumberForm(kIntMin, kIntMax)));
+                          parseWholeNumber, wholeNumberForm));
     rules.push_back(flagSetting("showHeaderImage", &S::showHeaderImage, FlagRule::IntegerValue));
     rules.push_back(flagSetting("showBackgroundImage", &S::showBackgroundImage, FlagRule::IntegerValue));
     rules.push_back(clampedInt("genuisSize", &S::genuisSizeIndex, kIntMin, kIntMax));
@@ -330,10 +324,10 @@ std::vector<KeyRule> makeRules() {
                      }},
                           [](const std::string& text) -> std::optional<std::string> {
                               const auto size = TwParseDouble(text);
-                              if (!size || !(*size >= 0.0 && *size <= 10.0)) return std::nullopt;
+                              if (!size || !std::isfinite(*size)) return std::nullopt;
                               return text;
                           },
-                          [] { return std::string("a number from 0 to 10, such as 1.5"); }));
+                          [] { return std::string("a number such as 1.5"); }));
     rules.push_back(choiceInt("bodyImageRepeat", &S::bodyImageRepeat, -1, 3, -1));
     rules.push_back(choiceInt("thumbnailGeniusSize", &S::thumbnailGeniusSize, 0, 2, 0));
     rules.push_back(colourSetting("buttonFontColor", &S::buttonFontColor));
@@ -406,7 +400,7 @@ std::vector<KeyRule> makeRules() {
                          if (auto n = TwStoredInteger(v))
                              site.gallerySettings().Page1thumbRows = std::clamp(*n, 0, 1000);
                      }},
-                          wholeNumber(0, 1000), wholeNumberForm(0, 1000)));
+                          parseWholeNumber, wholeNumberForm));
     rules.push_back({"fullSizeExportSettings", Kind::Structured,
                      [](const TwGallery& site, TwPlistValue& d) {
                          d.set("fullSizeExportSettings",

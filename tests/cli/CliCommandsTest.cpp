@@ -113,12 +113,12 @@ TEST_F(CliCommandsTest, SiteSetRefusesValuesThatDoNotFitTheKey) {
         {"showPage4", "maybe", "yes or no", false},
         {"showPage4", "no", "0", true},
         {"page1linktoGallery", "Yes", "1", true},  // a flag stored as a number
-        {"thumbnailWidth", "wide", "a whole number from 1 to 2000", false},
-        {"thumbnailWidth", "0", "a whole number from 1 to 2000", false},
-        {"thumbnailWidth", "12px", "a whole number from 1 to 2000", false},
+        {"thumbnailWidth", "wide", "a whole number", false},
+        {"thumbnailWidth", "12px", "a whole number", false},
         {"thumbnailWidth", "200", "200", true},
+        {"numberOfTableRows", "-4", "1", true},  // a number: the store's range applies
         {"slug", "4.5", "a whole number", false},
-        {"buttonFontSize", "1,5", "a number from 0 to 10", false},
+        {"buttonFontSize", "1,5", "a number such as 1.5", false},
         {"buttonFontSize", "1.5", "1.500000", true},
         {"bodyFontColor", "red", "six hexadecimal digits", false},
         {"bodyFontColor", "#ff8800", "FF8800", true},
