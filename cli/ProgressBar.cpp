@@ -19,6 +19,12 @@ std::string bytesText(std::uint64_t bytes) {
     return text;
 }
 
+std::string stepsText(double steps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", steps);
+    return text;
+}
+
 std::string durationText(double seconds) {
     const long whole = std::lround(seconds);
     char text[32];
@@ -31,8 +37,7 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& out, bool terminal)
-    : m_out(out), m_terminal(terminal), m_started(std::chrono::steady_clock::now()) {}
+ProgressBar::ProgressBar(std::ostream& out, bool terminal) : m_out(out), m_terminal(terminal) {}
 
 ProgressBar::~ProgressBar() { finish(); }
 
@@ -40,11 +45,12 @@ void ProgressBar::start(std::size_t total, std::uint64_t totalBytes) {
     m_state = State{};
     m_state.total = total;
     m_state.totalBytes = totalBytes;
-    m_started = std::chrono::steady_clock::now();
 }
 
 void ProgressBar::step(const std::string& line, std::uint64_t bytes) {
+    if (m_state.done == 0) m_firstStep = std::chrono::steady_clock::now();
     ++m_state.done;
+    m_state.completedBytes = m_state.bytes;
     m_state.bytes += bytes;
     if (!m_terminal) {
         m_out << line << "\n" << std::flush;
@@ -70,7 +76,8 @@ void ProgressBar::finish() {
 }
 
 void ProgressBar::draw() {
-    m_state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    if (m_state.done > 0)
+        m_state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_firstStep).count();
     m_out << "\r" << render(m_state) << "\x1b[K" << std::flush;
     m_drawn = true;
 }
@@ -81,30 +88,25 @@ std::string ProgressBar::render(const State& state, std::size_t width) {
         const std::size_t filled = std::min(kBarWidth, kBarWidth * state.done / state.total);
         text += "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] ";
     }
-    text += std::to_string(state.done);
+    if (state.done > 0 || state.total > 0) text += std::to_string(state.done);
     if (state.total > 0) text += "/" + std::to_string(state.total);
     if (state.totalBytes > 0) text += "  " + bytesText(state.bytes) + "/" + bytesText(state.totalBytes);
-    // Rate and time left once there is something to go by.
-    if (state.seconds > 0 && state.done > 0) {
-        char rate[32];
-        if (state.totalBytes > 0)
-            std::snprintf(rate, sizeof rate, "%s/s", bytesText(static_cast<std::uint64_t>(
-                                                         static_cast<double>(state.bytes) / state.seconds))
-                                                         .c_str());
-        else
-            std::snprintf(rate, sizeof rate, "%.1f/s", static_cast<double>(state.done) / state.seconds);
-        text += "  ";
-        text += rate;
+    // Rate and time left once a step has completed.
+    const std::size_t completed = state.done > 0 ? state.done - 1 : 0;
+    if (state.seconds > 0 && completed > 0) {
+        const double stepRate = static_cast<double>(completed) / state.seconds;
+        const double byteRate = static_cast<double>(state.completedBytes) / state.seconds;
+        const bool byBytes = state.totalBytes > 0 && state.completedBytes > 0;
+        text += "  " + (byBytes ? bytesText(static_cast<std::uint64_t>(byteRate)) : stepsText(stepRate)) + "/s";
         double left = -1;
-        if (state.totalBytes > 0 && state.bytes > 0)
-            left = state.seconds * static_cast<double>(state.totalBytes - std::min(state.bytes, state.totalBytes)) /
-                   static_cast<double>(state.bytes);
+        if (byBytes)
+            left = static_cast<double>(state.totalBytes - std::min(state.completedBytes, state.totalBytes)) / byteRate;
         else if (state.total > 0)
-            left = state.seconds * static_cast<double>(state.total - std::min(state.done, state.total)) /
-                   static_cast<double>(state.done);
+            left = static_cast<double>(state.total - std::min(completed, state.total)) / stepRate;
         if (left >= 0) text += "  " + durationText(left) + " left";
     }
-    if (!state.label.empty()) text += "  " + state.label;
+    if (!text.empty() && !state.label.empty()) text += "  ";
+    text += state.label;
     // One terminal line: a longer label is cut (at a UTF-8 character boundary).
     if (text.size() > width) {
         std::size_t cut = width;

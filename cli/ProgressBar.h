@@ -27,10 +27,13 @@ public:
     // Ends the bar's line on a terminal; nothing otherwise.
     void finish();
 
+    // A step is reported as it begins, so when step N shows, N - 1 steps and
+    // their bytes are complete: the rate and the time left go by those.
     struct State {
         std::size_t done = 0, total = 0;
         std::uint64_t bytes = 0, totalBytes = 0;
-        double seconds = 0;  // since start
+        std::uint64_t completedBytes = 0;  // the bytes of the steps before the latest
+        double seconds = 0;                // since the first step
         std::string label;
     };
     // The bar's text for a state, without the carriage return.
@@ -42,7 +45,7 @@ private:
     std::ostream& m_out;
     bool m_terminal;
     State m_state;
-    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_firstStep;
     bool m_drawn = false;
 };
 

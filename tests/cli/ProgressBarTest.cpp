@@ -15,22 +15,26 @@ TEST(ProgressBar, RendersCountBytesRateAndTimeLeft) {
         ProgressBar::State state;
         const char* expected;
     };
+    // Steps are reported as they begin: at step N, N - 1 are complete.
     const Row rows[] = {
-        {{0, 4, 0, 0, 0, "Adding a.jpg"}, "[--------------------] 0/4  Adding a.jpg"},
-        // Bytes known: the rate and the time left go by bytes.
-        {{1, 4, 1024 * 1024, 4 * 1024 * 1024, 2.0, "Adding b.jpg"},
-         "[#####---------------] 1/4  1.0 MB/4.0 MB  512.0 kB/s  0:06 left  Adding b.jpg"},
+        {{0, 0, 0, 0, 0, 0, "Saving html files..."}, "Saving html files..."},  // a phase before any step
+        {{0, 4, 0, 0, 0, 0, "Adding a.jpg"}, "[--------------------] 0/4  Adding a.jpg"},
+        // Nothing complete yet: no rate, no guess.
+        {{1, 4, 1024, 4096, 0, 0, "Adding a.jpg"}, "[#####---------------] 1/4  1.0 kB/4.0 kB  Adding a.jpg"},
+        // Bytes known: the rate and the time left go by the completed bytes.
+        {{2, 4, 2 * 1024 * 1024, 4 * 1024 * 1024, 1024 * 1024, 2.0, "Adding b.jpg"},
+         "[##########----------] 2/4  2.0 MB/4.0 MB  512.0 kB/s  0:06 left  Adding b.jpg"},
         // Only the count known: by steps.
-        {{5, 10, 0, 0, 10.0, ""}, "[##########----------] 5/10  0.5/s  0:10 left"},
+        {{6, 10, 0, 0, 0, 10.0, ""}, "[############--------] 6/10  0.5/s  0:10 left"},
         // Nothing known beyond the count: no bar, no time left.
-        {{3, 0, 0, 0, 1.5, "Uploaded file: x.html"}, "3  2.0/s  Uploaded file: x.html"},
-        {{4, 4, 0, 0, 4000.0, ""}, "[####################] 4/4  0.0/s  0:00 left"},
-        {{1, 2, 0, 0, 3600.0, ""}, "[##########----------] 1/2  0.0/s  1:00:00 left"},
+        {{4, 0, 0, 0, 0, 1.5, "Uploaded file: x.html"}, "4  2.0/s  Uploaded file: x.html"},
+        {{5, 4, 0, 0, 0, 4000.0, ""}, "[####################] 5/4  0.0/s  0:00 left"},
+        {{2, 3, 0, 0, 0, 3600.0, ""}, "[#############-------] 2/3  0.0/s  2:00:00 left"},
     };
     for (const Row& row : rows) EXPECT_EQ(ProgressBar::render(row.state), row.expected);
 
     // One terminal line; a long label is cut between characters, never inside one.
-    ProgressBar::State longLabel{1, 0, 0, 0, 0, std::string(70, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"};
+    ProgressBar::State longLabel{1, 0, 0, 0, 0, 0, std::string(70, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"};
     const std::string line = ProgressBar::render(longLabel, 75);
     EXPECT_LE(line.size(), 75u);
     EXPECT_NE(static_cast<unsigned char>(line.back()) & 0xC0, 0xC0u);
