@@ -1,19 +1,13 @@
 // import --site NAME FILE...: photos into the image library and onto a
 // site, with the main window's limit of 20 photos per site.
 #include "CliCommand.h"
-#include "ProgressBar.h"
+#include "ImportBatch.h"
 
 #include "TwGalleryArray.h"
-#include "TwDataFolder.h"
 #include "TwImageLibrary.h"
-#include "TwMainLoop.h"
-#include "TwNotificationCenter.h"
-#include "TwNotifications.h"
 #include "TwSiteStore.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <ostream>
 
 namespace fs = std::filesystem;
@@ -23,13 +17,6 @@ namespace {
 constexpr std::size_t kMaxSitePhotos = TwGallery::kMaxImages;
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
-
-// The file's size for the progress bar; 0 when it cannot be read.
-std::uint64_t sizeOf(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    return ec ? 0 : static_cast<std::uint64_t>(size);
-}
 
 int runImport(cli::Context& context) {
     std::string siteName;
@@ -53,7 +40,20 @@ int runImport(cli::Context& context) {
         return cli::kFailed;
     }
 
-    std::vector<std::string> files = context.args;
+    // Files that cannot be imported are set aside first, so they take no
+    // places under the limit.
+    std::vector<std::string> files;
+    std::vector<TwImportProblem> setAside;
+    for (const std::string& file : context.args) {
+        std::error_code ec;
+        const fs::path path = fs::absolute(file, ec);
+        if (const std::optional<std::string> problem = TwImageLibrary::checkImportable(path))
+            setAside.push_back({path, *problem});
+        else
+            files.push_back(file);
+    }
+    for (const TwImportProblem& problem : setAside)
+        context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
     bool cut = false;
     const std::size_t present = site->numImages();
     if (files.size() + present > kMaxSitePhotos) {
@@ -70,56 +70,24 @@ int runImport(cli::Context& context) {
         requests.push_back(std::move(request));
     }
 
-    // The worker names each file as it begins it (its last path component).
-    std::map<wxString, std::uint64_t> sizes;
-    std::uint64_t totalBytes = 0;
-    for (const TwThumbAndFullPaths& request : requests) {
-        const std::uint64_t size = sizeOf(request.fullPath);
-        sizes[TwPathToString(request.fullPath.filename())] = size;
-        totalBytes += size;
-    }
-
-    bool finished = false;
-    std::vector<std::pair<fs::path, wxString>> stored;
-    cli::ProgressBar progress(context.out, context.interactive);
-    progress.start(requests.size(), totalBytes);
-    TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
-    const int owner = 0;
-    center.addObserver(&owner, TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, [&](const TwNotification& n) {
-        const auto size = sizes.find(n.text);
-        progress.step("Adding " + utf8(n.text), size == sizes.end() ? 0 : size->second);
-    });
-    center.addObserver(&owner, TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, [&stored](const TwNotification& n) {
-        const auto* request = n.payloadAs<TwThumbAndFullPaths>();
-        if (!request || !request->targetObject) return;
-        request->targetObject->addImage(request->savedImageName);
-        stored.emplace_back(request->fullPath, request->savedImageName);
-    });
-    center.addObserver(&owner, TW_FINISHED_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION,
-                       [&finished](const TwNotification&) { finished = true; });
-    const bool started = library.addImages(std::move(requests));
-    if (started) TwRunMainLoopUntil([&finished] { return finished; }, std::chrono::hours(24));
-    center.removeObserver(&owner);
-    library.waitForWorker();
-    progress.finish();
-    if (!started) {
+    const cli::ImportBatchResult batch = cli::runImportBatch(context, library, std::move(requests));
+    if (!batch.started) {
         context.err << "folioset-cli: the library is busy; nothing was imported\n";
         return cli::kFailed;
     }
 
     std::string error;
-    if (!stored.empty() && !sites.saveXMLFile(&error)) {
+    if (!batch.stored.empty() && !sites.saveXMLFile(&error)) {
         context.err << "folioset-cli: the photos are in the library but the site could not be saved: " << error
                     << "\n";
         return cli::kFailed;
     }
-    for (const auto& [file, name] : stored)
+    for (const auto& [file, name] : batch.stored)
         context.out << "imported " << file.string() << " as " << utf8(name) << "\n";
-    const std::vector<TwImportProblem> problems = library.lastBatchProblems();
-    for (const TwImportProblem& problem : problems)
+    for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
     context.out << utf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
-    return problems.empty() && !cut ? cli::kOk : cli::kFailed;
+    return batch.problems.empty() && setAside.empty() && !cut ? cli::kOk : cli::kFailed;
 }
 
 }  // namespace

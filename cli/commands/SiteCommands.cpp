@@ -2,11 +2,14 @@
 // remove: the site list as the main window keeps it, with its rules and
 // messages for names.
 #include "CliCommand.h"
+#include "SiteFromAlbum.h"
 
 #include "TwGalleryArray.h"
 #include "TwGallerySerializer.h"
+#include "TwGalleryThemeDictionary.h"
 #include "TwSiteNames.h"
 #include "TwSiteStore.h"
+#include "TwThemeApplication.h"
 
 #include <algorithm>
 #include <ostream>
@@ -59,7 +62,11 @@ int runSites(cli::Context& context) {
 }
 
 int runSiteNew(cli::Context& context) {
-    if (context.args.size() != 1) return usage(context, "site new NAME");
+    std::string album;
+    const bool fromAlbum = cli::takeOption(context.args, "--from-album", album);
+    if (context.args.size() != 1 || (fromAlbum && album.empty()))
+        return usage(context, "site new NAME [--from-album SOURCE/ALBUM]");
+    if (fromAlbum) return cli::runSiteNewFromAlbum(context, context.args[0], album);
     TwGalleryArray& sites = loadSites();
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[0]), sites);
     if (!check) return refuse(context, check);
@@ -130,6 +137,9 @@ int runSiteSet(cli::Context& context) {
         return cli::kUsage;
     }
     TwGallerySerializer::setValueForKey(*site, key, *value.stored);
+    if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
+        if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
+            TwApplyTheme(site->gallerySettings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
     context.out << utf8(site->galleryName()) << ": " << key << " = "
                 << utf8(TwGallerySerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
@@ -172,7 +182,9 @@ int runSiteRemove(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("sites", "", "list the sites: name, photo count, theme, effect", runSites);
-FOLIOSET_CLI_COMMAND("site new", "NAME", "make a new site", runSiteNew, cli::Access::Changes);
+FOLIOSET_CLI_COMMAND("site new", "NAME [--from-album SOURCE/ALBUM]",
+                     "make a new site, empty or from the first 20 photos of a photo-source album", runSiteNew,
+                     cli::Access::Changes);
 FOLIOSET_CLI_COMMAND("site rename", "OLD NEW", "rename a site and move its folder", runSiteRename,
                      cli::Access::Changes);
 FOLIOSET_CLI_COMMAND("site delete", "NAME", "delete a site and its generated folder", runSiteDelete,
