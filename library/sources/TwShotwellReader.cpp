@@ -138,11 +138,12 @@ TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::st
         const fs::path file(columnText(photos.get(), 1));
         if (file.is_absolute() && isRegularFile(file)) {
             TwPhotoLibraryRef ref;
-            ref.fullSizePath = file;
+            ref.fullSizePath = file.native();
             ref.title = columnText(photos.get(), 3);
             char thumbName[40];
             std::snprintf(thumbName, sizeof thumbName, "thumb%016llx.jpg", static_cast<unsigned long long>(id));
-            if (!m_thumbnails.empty() && isRegularFile(m_thumbnails / thumbName)) ref.thumbnailPath = m_thumbnails / thumbName;
+            const fs::path thumb = m_thumbnails / thumbName;
+            if (!m_thumbnails.empty() && isRegularFile(thumb)) ref.thumbnailPath = thumb.native();
             const std::uint32_t position = map.addPhoto(std::move(ref));
             all.push_back(position);
             positionOfId.emplace(id, position);
