@@ -1,6 +1,7 @@
 #include "TwShotwellReader.h"
 
 #include "TwAlbumMap.h"
+#include "TwHtmlText.h"
 
 #include <sqlite3.h>
 
@@ -80,20 +81,9 @@ std::vector<std::int64_t> TwShotwellTagPhotoIds(std::string_view list) {
 }
 
 std::string TwSqliteReadOnlyUri(const fs::path& file) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char c : file.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?mode=ro&immutable=1";
+    // A name that is not UTF-8 encodes to nothing and then fails to open.
+    const wxString path = wxString::FromUTF8(file.native());
+    return "file:" + std::string(TwPercentEncodePath(path).utf8_str()) + "?mode=ro&immutable=1";
 }
 
 TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
