@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
