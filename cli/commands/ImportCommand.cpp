@@ -40,7 +40,20 @@ int runImport(cli::Context& context) {
         return cli::kFailed;
     }
 
-    std::vector<std::string> files = context.args;
+    // Files that cannot be imported are set aside first, so they take no
+    // places under the limit.
+    std::vector<std::string> files;
+    std::vector<TwImportProblem> setAside;
+    for (const std::string& file : context.args) {
+        std::error_code ec;
+        const fs::path path = fs::absolute(file, ec);
+        if (const std::optional<std::string> problem = TwImageLibrary::checkImportable(path))
+            setAside.push_back({path, *problem});
+        else
+            files.push_back(file);
+    }
+    for (const TwImportProblem& problem : setAside)
+        context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
     bool cut = false;
     const std::size_t present = site->numImages();
     if (files.size() + present > kMaxSitePhotos) {
@@ -74,7 +87,7 @@ int runImport(cli::Context& context) {
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
     context.out << utf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
-    return batch.problems.empty() && !cut ? cli::kOk : cli::kFailed;
+    return batch.problems.empty() && setAside.empty() && !cut ? cli::kOk : cli::kFailed;
 }
 
 }  // namespace

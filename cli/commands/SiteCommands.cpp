@@ -5,8 +5,10 @@
 
 #include "TwGalleryArray.h"
 #include "TwGallerySerializer.h"
+#include "TwGalleryThemeDictionary.h"
 #include "TwSiteNames.h"
 #include "TwSiteStore.h"
+#include "TwThemeApplication.h"
 
 #include <ostream>
 
@@ -127,6 +129,9 @@ int runSiteSet(cli::Context& context) {
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     TwGallerySerializer::setValueForKey(*site, key, fromArg(context.args[2]));
+    if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
+        if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
+            TwApplyTheme(site->gallerySettings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
     context.out << utf8(site->galleryName()) << ": " << key << " = "
                 << utf8(TwGallerySerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
