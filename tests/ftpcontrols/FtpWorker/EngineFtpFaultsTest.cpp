@@ -173,12 +173,13 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     job->localPath = Str(f.local / "file.bin");
     f.engine->AddJob(job);
     const auto started = std::chrono::steady_clock::now();
-    while (job->getState() != STATE_STARTED && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    while (job->getState() == STATE_QUEUED && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Cancelled while the server still dawdles over the login.
     f.engine->CancelJob(job->jobNumber, false);
     EXPECT_TRUE(testing_support::runUntil([&] { return f.engine->GetActiveJobCount() == 0; },
-                                          std::chrono::seconds(15)));
+                                          std::chrono::seconds(4)));
     EXPECT_EQ(job->getState(), STATE_KILLED) << job->resultText << trace.All();
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }
