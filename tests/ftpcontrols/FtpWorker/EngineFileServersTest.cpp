@@ -52,9 +52,7 @@ protected:
         log = std::make_unique<ReportLog>(*engine);
     }
     void TearDown() override {
-        if (engine) {
-            for (const unsigned long number : log->Numbers()) engine->SafeCleanUp(number, false, true);
-        }
+        if (engine) CleanUpJobs(*engine, *log);
         engine.reset();
     }
 
@@ -248,8 +246,8 @@ TEST(RemoteConflicts, AnExistingTargetWaitsForTheOwner) {
     EXPECT_TRUE(engine.GetFromQ(&waiting, CONFIRM_ASK));
     EXPECT_EQ(waiting, existing->jobNumber);
     engine.CancelJob(existing->jobNumber, false);
-    for (const unsigned long number : log.Numbers()) engine.SafeCleanUp(number, false, true);
-    engine.SafeCleanUp(existing->jobNumber, false, true);
+    CleanUpJobs(engine, log);
+    engine.SafeCleanUp(existing->jobNumber, false, false);
 }
 
 }  // namespace

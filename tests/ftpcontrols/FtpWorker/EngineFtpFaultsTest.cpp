@@ -30,9 +30,7 @@ public:
         engine->SetConnectTimeout(5);
         engine->SetLowSpeedLimit(1, 10);
     }
-    ~EngineFixture() {
-        for (const unsigned long number : log.Numbers()) engine->SafeCleanUp(number, false, true);
-    }
+    ~EngineFixture() { CleanUpJobs(*engine, log); }
     ftpWorkerMsg* NewJob(EFtpWorkerProtocols protocol, int task, const std::string& url, const std::string& name,
                          const std::string& credentials, FtpOptionFlags flags) {
         auto* job = new ftpWorkerMsg(engine->TakeJobNumber(), nullptr, flags);
