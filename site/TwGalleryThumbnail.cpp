@@ -20,10 +20,10 @@ TwGalleryThumbnail TwGalleryThumbnail::initWithPathAndSize(const wxString& thumb
     entry.m_thumbnailWidth = width + 8;
     entry.m_thumbnailHeight = height + 8;
 
-    const wxString src = TwHtmlEscape(TwPercentEncodePath(entry.m_thumbnailPath));
+    const wxString src = TwEscapeFor(TwEscape::Url, entry.m_thumbnailPath);
     if (popUp && entry.m_fullSizePath) {
         entry.m_html = wxString::Format("<li><a class=\"group1\" href=\"%s\" title=\"%s\"><img alt=\"%s\" src=\"%s\"/></a></li>",
-                                        TwHtmlEscape(TwPercentEncodePath(*entry.m_fullSizePath)),
+                                        TwEscapeFor(TwEscape::Url, *entry.m_fullSizePath),
                                         TwHtmlEscape(caption), TwHtmlEscape(withoutExtension(thumbName)), src);
     } else {
         // Without a full-size photo there is nothing to open: the bare image.
