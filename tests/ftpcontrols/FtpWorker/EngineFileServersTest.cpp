@@ -246,8 +246,7 @@ TEST(RemoteConflicts, AnExistingTargetWaitsForTheOwner) {
     EXPECT_TRUE(engine.GetFromQ(&waiting, CONFIRM_ASK));
     EXPECT_EQ(waiting, existing->jobNumber);
     engine.CancelJob(existing->jobNumber, false);
-    CleanUpJobs(engine, log);
-    engine.SafeCleanUp(existing->jobNumber, false, false);
+    CleanUpJobs(engine, log);  // the waiting job reported its queueing: it is freed too
 }
 
 }  // namespace
