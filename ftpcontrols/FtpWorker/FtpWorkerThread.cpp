@@ -178,10 +178,12 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
     } else if (job->taskType != TASK_POST) {
-        // Remote targets are checked by the file-information command,
-        // which this build does not have: the job runs unchecked.
-        FTP_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
-                                            job->taskType));
+        job->targetStatus = CheckRemoteTarget(*job, *m_curlInfo, m_engine.GetTransferSettings());
+        if (job->targetStatus == 1) {
+            job->resultText = _("The target on the server could not be checked.");
+            job->finish(STATE_FAILED);
+            return false;
+        }
     }
     if (TestDestroy() || job->targetStatus <= 2) return true;
     Guard guard(m_engine.GetLock());
