@@ -50,11 +50,17 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
 
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
     const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
+    // The scripts load without holding up the page; the viewer starts once
+    // they have run. It names its buttons, and a polite live region says
+    // which photo it shows.
     return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-           "<script src=\"" + TwHtmlEscape(library) + "\"></script>\n"
-           "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
-           "<script>$(document).ready(\n"
-           "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%%\", height:\"75%%\"});\n"
+           "<script defer src=\"" + TwHtmlEscape(library) + "\"></script>\n"
+           "<script defer src=\"colorbox/jquery.colorbox.js\"></script>\n"
+           "<script>document.addEventListener(\"DOMContentLoaded\", function(){\n"
+           "$(\".group1\").colorbox({rel:'group1', width:\"75%\", height:\"75%\", current:\"Photo {current} of {total}\", "
+           "previous:\"Previous\", next:\"Next\", close:\"Close\", onComplete:function(){\n"
+           "var s=$(\"#cboxStatus\");if(!s.length){s=$(\"<div>\",{id:\"cboxStatus\",\"aria-live\":\"polite\"}).appendTo(\"#colorbox\");}\n"
+           "var t=$(\"#cboxTitle\").text();s.text($(\"#cboxCurrent\").text()+(t?\": \"+t:\"\"));}});\n"
            "});\n"
            "</script>";
 }
@@ -107,8 +113,8 @@ std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
     return TwPageText{content, html.resultStyles()};
 }
 
-wxString TwImagesFolderImage(const wxString& fileName) {
-    return "<img src=\"" + TwHtmlEscape(TwPercentEncodePath("images/" + fileName)) + "\" alt=\"\"/>";
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
+    return "<img src=\"" + TwHtmlEscape(TwPercentEncodePath("images/" + fileName)) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
 void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {

@@ -53,8 +53,9 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
                                           const TwGallerySettings::RtfData& block, int layout);
 
-// The markup of an image in the site's images folder.
-wxString TwImagesFolderImage(const wxString& fileName);
+// The markup of an image in the site's images folder; an empty alternative
+// text marks it as decoration.
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt = {});
 
 // Replaces the placeholders every shown page has: %PAGETITLE%,
 // %DESCRIPTION%, %AUTHOR%, %COPYRIGHT%, %SIGNATURE%, %CONTACT%.
