@@ -48,9 +48,9 @@ TwGalleryArray::Object TwGalleryArray::getGalleryByName(const wxString& name) co
     return nullptr;
 }
 
-void TwGalleryArray::deleteImagesFromAllGalleries(const std::vector<wxString>& names) {
+bool TwGalleryArray::deleteImagesFromAllGalleries(const std::vector<wxString>& names, std::string* error) {
     for (const Object& site : m_objects) {
         for (const wxString& name : names) site->removeImage(name);
     }
-    saveXMLFile();
+    return saveXMLFile(error);
 }

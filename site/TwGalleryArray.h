@@ -6,6 +6,7 @@
 #include "TwGallery.h"
 #include "TwManagedArray.h"
 
+#include <string>
 #include <vector>
 
 class TwGalleryArray : public TwManagedArray<TwGallery> {
@@ -30,6 +31,7 @@ public:
     bool galleryNameExists(const wxString& name) const;
     Object getGalleryByName(const wxString& name) const;
 
-    // Removes the photos from every site, then saves.
-    void deleteImagesFromAllGalleries(const std::vector<wxString>& names);
+    // Removes the photos from every site, then saves (false when the save
+    // failed; the sites in memory keep the change).
+    [[nodiscard]] bool deleteImagesFromAllGalleries(const std::vector<wxString>& names, std::string* error = nullptr);
 };

@@ -8,6 +8,7 @@
 #include "TwImageExporter.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPlaceholders.h"
 #include "TwResources.h"
 #include "TwSafePaths.h"
 #include "TwSiteFolder.h"
@@ -32,13 +33,15 @@ struct PassKeys {
     const char* files;
     const char* settings;
     const char* effect;
+    const char* sources;  // what each file was made from, by file name
 };
 // By phase: full size, small full size, thumbnails, large thumbnails.
 constexpr std::array<PassKeys, 4> kPassKeys = {{
-    {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect"},
-    {"savedSmallFullSizeImages", "savedSmallFullSizeExportSettings", "smallFullSizeEffect"},
-    {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect"},
-    {"savedLargeThumbnailImages", "savedLargeThumbnailExportSettings", "largeThumbnailEffect"},
+    {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect", "savedFullSizeSources"},
+    {"savedSmallFullSizeImages", "savedSmallFullSizeExportSettings", "smallFullSizeEffect", "savedSmallFullSizeSources"},
+    {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect", "savedThumbnailSources"},
+    {"savedLargeThumbnailImages", "savedLargeThumbnailExportSettings", "largeThumbnailEffect",
+     "savedLargeThumbnailSources"},
 }};
 // The second width of the full-size photos fits phones: a box of 640 × 480.
 constexpr int kSmallFullSizeOption = 0;
@@ -98,11 +101,14 @@ TwGalleryExporter::~TwGalleryExporter() { TwNotificationCenter::defaultCenter().
 
 void TwGalleryExporter::setTwImages(const std::vector<TwGalleryPhotoRef>& records) {
     m_images.clear();
+    m_openProblems.clear();
     for (const TwGalleryPhotoRef& record : records) {
         std::unique_ptr<TwImage> image = TwImage::initWithFile(record.fullSizePath.string());
         if (!image->hasSourceImage()) {
-            TwLogSiteGap("The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
-                   ") cannot be opened; the site is generated without it");
+            const wxString problem = "The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
+                                     ") cannot be opened; the site is generated without it";
+            TwLogSiteGap(problem);
+            m_openProblems.push_back(std::string(problem.utf8_str()));
             image.reset();
         }
         m_images.push_back(std::move(image));
@@ -127,6 +133,12 @@ void TwGalleryExporter::report(const wxString& status) const {
     TwNotificationCenter::defaultCenter().post(TW_SAVED_FILE_NOTIFICATION, status, TwDelivery::Soon);
 }
 
+void TwGalleryExporter::gap(const wxString& what, bool incomplete) {
+    TwLogSiteGap(what);
+    m_warnings.push_back(std::string(what.utf8_str()));
+    if (incomplete) m_incomplete = true;
+}
+
 bool TwGalleryExporter::fail(const std::string& reason) {
     m_failure = reason;
     TwLogSiteFailure(wxString::FromUTF8("Site generation failed: " + reason));
@@ -139,6 +151,8 @@ TwGalleryExportResult TwGalleryExporter::exportGallery() {
         m_cancel = false;
     }
     m_failure.clear();
+    m_warnings = m_openProblems;
+    m_incomplete = !m_openProblems.empty();
     m_writtenPages.clear();
     m_entries.clear();
     m_record = m_settings.saveInfo.isDictionary() ? m_settings.saveInfo : TwPlistValue::dictionary();
@@ -163,6 +177,8 @@ TwGalleryExportResult TwGalleryExporter::exportGallery() {
     finishRecord();
 
     TwGalleryExportResult result;
+    result.warnings = m_warnings;
+    result.incomplete = m_incomplete;
     if (!ok) {
         result.status = TwGalleryExportResult::Status::Failed;
         result.reason = m_failure;
@@ -213,7 +229,7 @@ bool TwGalleryExporter::prepareSiteFolder() {
     if (!chosen.empty() && TwIsSinglePathComponent(chosen) && fs::is_directory(styles / chosen, ec))
         paths->colorboxStyle = styles / chosen;
     else if (!chosen.empty() && chosen != TwGallerySettings::kDefaultColorBoxTheme)
-        TwLogSiteGap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default");
+        gap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default", false);
     m_paths = std::move(paths);
     TwKeepSaveInfoInside(m_record, folder);
     return true;
@@ -233,6 +249,7 @@ bool TwGalleryExporter::writeSiteIcon() {
         m_faviconMarkup = "<link href=\"favicon.ico\" rel=\"shortcut icon\">";
         return true;
     }
+    if (m_settings.favIcon) gap("The site icon is not a readable picture; the site has none");
     removeFile(icon);
     return true;
 }
@@ -243,7 +260,7 @@ bool TwGalleryExporter::copyThemeFiles() {
     auto copy = [this](const fs::path& from, const fs::path& to, const char* what) {
         std::error_code ec;
         if (!fs::is_directory(from, ec)) {
-            TwLogSiteGap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
+            gap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
             fs::create_directories(to, ec);
             return true;
         }
@@ -262,7 +279,7 @@ void TwGalleryExporter::readTemplates() {
     for (int page = 0; page < 4; ++page) {
         m_templates[page] = readUtf8File(m_paths->themeHtml / kTemplateNames[page]);
         if (!m_templates[page] && m_pages.shown[page])
-            TwLogSiteGap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
+            gap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
                                     m_settings.themeName, kTemplateNames[page]));
     }
 }
@@ -271,31 +288,31 @@ void TwGalleryExporter::fillTemplates() {
     for (int page = 0; page < 4; ++page) {
         if (!m_templates[page]) continue;
         wxString& text = *m_templates[page];
-        if (m_pages.shown[page]) TwReplacePlaceholder(text, "%NAVBAR%", TwNavigationBar(m_pages, page));
+        if (m_pages.shown[page]) TwReplacePlaceholder(text, TwPlaceholders::kNavBar, TwNavigationBar(m_pages, page));
     }
     for (Template& text : m_templates)
-        if (text) TwReplacePlaceholder(*text, "%FAVICON%", m_faviconMarkup);
+        if (text) TwReplacePlaceholder(*text, TwPlaceholders::kFavicon, m_faviconMarkup);
     for (int page = 0; page < 4; ++page)
         if (m_templates[page] && m_pages.shown[page])
             TwFillPagePlaceholders(*m_templates[page], m_settings, m_pages.title[page]);
     const wxString colorbox = m_settings.popUpImages ? TwColorBoxBlock(m_scriptLibraryURL) : wxString();
     for (int page = 0; page < 2; ++page)
-        if (m_templates[page]) TwReplacePlaceholder(*m_templates[page], "%COLORBOX%", colorbox);
+        if (m_templates[page]) TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kColorBox, colorbox);
     for (int page = 2; page < 4; ++page) {
         if (!m_templates[page]) continue;
         const auto& block = page == 2 ? m_settings.page3Block1 : m_settings.page4Block1;
         const int layout = page == 2 ? m_settings.page3Layout : m_settings.page4Layout;
         const std::optional<TwPageText> content = TwVisualAndText(pageVisual(page), block, layout);
-        TwReplacePlaceholder(*m_templates[page], "%CONTENT%", content ? content->content : wxString());
-        TwReplacePlaceholder(*m_templates[page], "%STYLES%", content ? content->styles : wxString());
-        TwReplacePlaceholder(*m_templates[page], "%COLORBOX%", wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kContent, content ? content->content : wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kStyles, content ? content->styles : wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kColorBox, wxString());
     }
     const wxString logo = TwLogoTextMarkup(m_settings);
     for (Template& text : m_templates) {
         if (!text) continue;
-        TwReplacePlaceholder(*text, "%TAGLINE%", m_settings.tagLine);
-        TwReplacePlaceholder(*text, "%FOOTER%", m_settings.footer);
-        TwReplacePlaceholder(*text, "%LOGOTEXT%", logo);
+        TwReplacePlaceholder(*text, TwPlaceholders::kTagLine, m_settings.tagLine);
+        TwReplacePlaceholder(*text, TwPlaceholders::kFooter, m_settings.footer);
+        TwReplacePlaceholder(*text, TwPlaceholders::kLogoText, logo);
     }
 }
 
@@ -315,12 +332,12 @@ std::optional<wxString> TwGalleryExporter::pageVisual(int page) {
         const fs::path placeholder = m_paths->themeHtml / "placeholders" / name;
         std::error_code ec;
         if (!fs::is_regular_file(placeholder, ec)) {
-            TwLogSiteGap("The theme has no placeholder image " + wxString(name));
+            gap("The theme has no placeholder image " + wxString(name));
             return std::nullopt;
         }
         fs::create_directories(m_paths->images, ec);
         if (!fs::copy_file(placeholder, m_paths->images / name, fs::copy_options::overwrite_existing, ec)) {
-            TwLogSiteGap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
+            gap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
             return std::nullopt;
         }
         return TwImagesFolderImage(name);
@@ -330,7 +347,10 @@ std::optional<wxString> TwGalleryExporter::pageVisual(int page) {
     const std::string name = contact ? "page3image.png" : "page4image.png";
     std::error_code ec;
     fs::create_directories(m_paths->images, ec);
-    if (!TwSaveScaledPageImage(*image, m_paths->images / name)) return std::nullopt;
+    if (!TwSaveScaledPageImage(*image, m_paths->images / name)) {
+        gap("The picture of the " + m_pages.title[page] + " page cannot be written");
+        return std::nullopt;
+    }
     return TwImagesFolderImage(name);
 }
 
@@ -356,16 +376,18 @@ bool TwGalleryExporter::writeStyleSheet() {
     const fs::path source = m_paths->themeStyles / "default.css";
     const std::optional<wxString> css = readUtf8File(source);
     if (!css) {
-        TwLogSiteGap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
+        gap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
         return true;
     }
     std::vector<wxString> lines = TwSplitStyleLines(*css);
     TwStyleSheetImages images;
     if (m_settings.showHeaderImage && m_settings.headerImage)
-        images.headerHeight = TwWriteHeaderLogo(*m_settings.headerImage, m_paths->images / "logo.png");
+        if (!(images.headerHeight = TwWriteHeaderLogo(*m_settings.headerImage, m_paths->images / "logo.png")))
+            gap("The header picture cannot be written; the theme's logo is shown");
     if (m_settings.showBackgroundImage && m_settings.bkImage)
-        images.customBackground = TwSaveBackgroundImage(*m_settings.bkImage, m_paths->images,
-                                                        std::string(TwBackgroundFileName(lines).utf8_str()));
+        if (!(images.customBackground = TwSaveBackgroundImage(*m_settings.bkImage, m_paths->images,
+                                                              std::string(TwBackgroundFileName(lines).utf8_str()))))
+            gap("The background picture cannot be written");
     TwRewriteStyleLines(lines, m_settings, images);
     std::error_code ec;
     fs::create_directories(m_paths->styles, ec);
@@ -423,7 +445,7 @@ void TwGalleryExporter::dropFullSizeFiles() {
         const PassKeys& keys = kPassKeys[static_cast<std::size_t>(phase)];
         for (const std::string& file : listedPaths(m_record.get(keys.files)))
             if (TwIsStrictlyInside(file, m_paths->site / "fullsize")) removeFile(file);
-        for (const char* key : {keys.files, keys.settings, keys.effect}) m_record.remove(key);
+        for (const char* key : {keys.files, keys.settings, keys.effect, keys.sources}) m_record.remove(key);
     }
 }
 
@@ -436,6 +458,7 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     exporter.previousExportSettings = m_record.get(keys.settings);
     exporter.previousEffect = m_record.get(keys.effect).asString();
     exporter.previouslyExportedFiles = listedPaths(m_record.get(keys.files));
+    exporter.previousSources = m_record.get(keys.sources);
     exporter.totalFiles = 4 * static_cast<unsigned>(m_images.size());
     exporter.startFile = startFile;
     {
@@ -453,10 +476,11 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     m_record.set(keys.files, stringList(exporter.getRecordedPaths()));
     m_record.set(keys.settings, TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings));
     m_record.set(keys.effect, TwPlistValue::string(settings.effectName));
+    m_record.set(keys.sources, exporter.getRecordedSources());
     slots = exporter.getSavedPaths();
     slots.resize(m_images.size());
     if (exporter.errorFiles() > 0)
-        TwLogSiteGap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
+        gap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
                                 wxString::FromUTF8(settings.outputDir)));
     return true;
 }
@@ -506,10 +530,10 @@ bool TwGalleryExporter::writeThumbnailCss() {
 // the placeholder for the page's own (empty) strip.
 std::optional<wxString> TwGalleryExporter::pageOneImage() {
     auto markup = [this](const wxString& name) {
-        if (!m_pages.shown[1]) return wxString();
+        if (!galleryPagesWritten()) return wxString();
         if (!m_settings.page1linktoGallery) return TwImagesFolderImage(name);
         // The image is the link's only content, so it names where it leads.
-        return "<a href=\"" + TwHtmlEscape(TwPercentEncodePath(m_pages.fileName[1])) + "\">" +
+        return "<a href=\"" + TwEscapeFor(TwEscape::Url, m_pages.fileName[1]) + "\">" +
                TwImagesFolderImage(name, m_pages.title[1].empty() ? wxString("Gallery") : m_pages.title[1]) + "</a>";
     };
     std::error_code ec;
@@ -517,8 +541,11 @@ std::optional<wxString> TwGalleryExporter::pageOneImage() {
     switch (m_settings.pageOneImageOption) {
         case 0: return wxString();
         case 2:
-            if (!m_settings.page1Image || !TwSaveScaledPageImage(*m_settings.page1Image, m_paths->images / "page1image.png"))
+            if (!m_settings.page1Image) return wxString();
+            if (!TwSaveScaledPageImage(*m_settings.page1Image, m_paths->images / "page1image.png")) {
+                gap("The picture of the " + m_pages.title[0] + " page cannot be written");
                 return wxString();
+            }
             return TwOneColumn(markup("page1image.png"));
         case 1: {
             const auto first = std::find_if(m_images.begin(), m_images.end(), [](const auto& image) { return image != nullptr; });
@@ -545,11 +572,11 @@ bool TwGalleryExporter::writeFirstPage() {
     TwGalleryPage page;
     page.htmlTemplate = *m_templates[0];
     const std::optional<TwPageText> text = TwTwoBlockText(m_settings.page1Block1, m_settings.page1Block2);
-    TwReplacePlaceholder(*page.htmlTemplate, "%STYLES%", text ? text->styles : wxString());
-    TwReplacePlaceholder(*page.htmlTemplate, "%CONTENT%", text ? text->content : wxString());
+    TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kStyles, text ? text->styles : wxString());
+    TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kContent, text ? text->content : wxString());
     if (!m_settings.page1showThumbnails)
         if (const std::optional<wxString> image = pageOneImage())
-            TwReplacePlaceholder(*page.htmlTemplate, "%THUMBNAILS%", *image);
+            TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kThumbnails, *image);
     page.isFirstFile = true;
     page.fileName = m_pages.fileName[0];
     page.nextFileName = m_pages.fileName[1];
@@ -560,13 +587,16 @@ bool TwGalleryExporter::writeFirstPage() {
         const std::size_t shown = std::min(m_entries.size(), static_cast<std::size_t>(m_settings.Page1thumbRows) *
                                                                  static_cast<std::size_t>(m_settings.numberOfTableColumns));
         for (std::size_t i = 0; i < shown; ++i) page.addThumbnail(m_entries[i]);
-        page.isLastFile = shown == 0 || shown == m_entries.size();
+        // "Next" only to a gallery page this run writes.
+        page.isLastFile = shown == 0 || shown == m_entries.size() || !galleryPagesWritten();
     }
     return writePage(page.fileName, page.newHTML());
 }
 
+bool TwGalleryExporter::galleryPagesWritten() const { return m_pages.shown[1] && m_templates[1].has_value(); }
+
 bool TwGalleryExporter::writeGalleryPages() {
-    if (!m_pages.shown[1] || !m_templates[1]) return true;
+    if (!galleryPagesWritten()) return true;
     const std::size_t capacity = static_cast<std::size_t>(m_settings.numberOfTableRows) *
                                  static_cast<std::size_t>(m_settings.numberOfTableColumns);
     const std::size_t count = std::max<std::size_t>(1, (m_entries.size() + capacity - 1) / capacity);
@@ -583,8 +613,8 @@ bool TwGalleryExporter::writeGalleryPages() {
         if (k == 2) page.previousFileName = m_pages.fileName[1];
         if (k == 1 && !page.isLastFile) page.nextFileName = wxString("gallery_2.html");
         page.htmlTemplate = *m_templates[1];
-        TwReplacePlaceholder(*page.htmlTemplate, "%STYLES%", k == 1 && text ? text->styles : wxString());
-        TwReplacePlaceholder(*page.htmlTemplate, "%CONTENT%", k == 1 && text ? text->content : wxString());
+        TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kStyles, k == 1 && text ? text->styles : wxString());
+        TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kContent, k == 1 && text ? text->content : wxString());
         for (std::size_t i = (k - 1) * capacity; i < std::min(k * capacity, m_entries.size()); ++i)
             page.addThumbnail(m_entries[i]);
         if (!writePage(page.fileName, page.newHTML())) return false;

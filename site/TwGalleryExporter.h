@@ -48,6 +48,11 @@ struct TwGalleryExportResult {
     enum class Status { Done, Cancelled, Failed };
     Status status = Status::Done;
     std::string reason;  // why the run failed
+    // What the site lacks or what was used instead (a photo that cannot be
+    // read, a missing template or picture, a pop-up style replaced by the
+    // default), in the order found.
+    std::vector<std::string> warnings;
+    bool incomplete = false;  // something of the site is missing (not just replaced)
     bool done() const { return status == Status::Done; }
 };
 
@@ -85,6 +90,7 @@ private:
     using Template = std::optional<wxString>;
 
     bool fail(const std::string& reason);
+    void gap(const wxString& what, bool incomplete = true);
     void report(const wxString& status) const;
     bool prepareSiteFolder();
     void deletePreviousPages();
@@ -102,6 +108,7 @@ private:
     bool writeThumbnailCss();
     std::optional<wxString> pageOneImage();
     bool writeFirstPage();
+    bool galleryPagesWritten() const;  // page 2 is shown and its template was read
     bool writeGalleryPages();
     bool writePage(const wxString& fileName, const wxString& html);
     void finishRecord();
@@ -110,6 +117,7 @@ private:
     TwGallerySettings& m_settings;
     std::vector<std::unique_ptr<TwImage>> m_images;  // null where the photo could not be opened
     std::vector<wxString> m_captions;
+    std::vector<std::string> m_openProblems;  // photos that cannot be opened
     wxString m_scriptLibraryURL;
 
     mutable std::mutex m_lock;  // guards m_cancel and m_activeExporter
@@ -129,5 +137,7 @@ private:
     std::vector<TwGalleryThumbnail> m_entries;
     std::vector<std::string> m_writtenPages;
     std::string m_failure;
+    std::vector<std::string> m_warnings;
+    bool m_incomplete = false;
     TwPlistValue m_record = TwPlistValue::dictionary();
 };

@@ -1,17 +1,16 @@
 #include "TwGalleryPage.h"
 
 #include "TwHtmlText.h"
-#include "TwSafePaths.h"
+#include "TwPlaceholders.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
 wxString numberedPage(int number) { return wxString::Format("gallery_%d.html", number); }
 
 wxString link(const wxString& target, const char* label) {
-    return wxString::Format("<a href=\"%s\">%s</a>", TwHtmlEscape(TwPercentEncodePath(target)), label);
+    return wxString::Format("<a href=\"%s\">%s</a>", TwEscapeFor(TwEscape::Url, target), label);
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ wxString TwGalleryPage::newHTML() const {
     if (tableRows <= 0 || m_thumbnails.empty()) {
         if (!htmlTemplate) return {};
         wxString page = *htmlTemplate;
-        page.Replace("%THUMBNAILS%", wxString());
+        TwReplacePlaceholder(page, TwPlaceholders::kThumbnails, wxString());
         return page;
     }
     wxString items;
@@ -42,18 +41,6 @@ wxString TwGalleryPage::newHTML() const {
                            "</ul>" + pager() + "\n</div>\n</div>\n";
     if (!htmlTemplate) return "<html><body>" + block + "</body></html>";
     wxString page = *htmlTemplate;
-    page.Replace("%THUMBNAILS%", block);
+    TwReplacePlaceholder(page, TwPlaceholders::kThumbnails, block);
     return page;
-}
-
-std::optional<std::filesystem::path> TwGalleryPage::saveFileToFolder(const std::filesystem::path& folder) const {
-    const std::string name(fileName.utf8_str());
-    if (!TwIsSinglePathComponent(name)) return std::nullopt;
-    const std::filesystem::path path = folder / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string bytes(newHTML().utf8_str());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return std::nullopt;
-    return path;
 }

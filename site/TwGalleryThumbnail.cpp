@@ -10,7 +10,7 @@ wxString lastComponent(const wxString& path) { return path.AfterLast('/'); }
 
 wxString withoutExtension(const wxString& name) { return name.Contains(".") ? name.BeforeLast('.') : name; }
 
-wxString href(const wxString& path) { return TwHtmlEscape(TwPercentEncodePath(path)); }
+wxString href(const wxString& path) { return TwEscapeFor(TwEscape::Url, path); }
 
 wxString jsonString(const wxString& text) {
     wxString out = "\"";

@@ -2,6 +2,7 @@
 
 #include "TwHtmlText.h"
 #include "TwNSDataToHTML.h"
+#include "TwPlaceholders.h"
 #include "TwSafePaths.h"
 
 #include "TwSiteLog.h"
@@ -40,7 +41,7 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
     wxString bar = "<ul>\n";
     for (int page = 0; page < 4; ++page) {
         if (!pages.shown[page]) continue;
-        const wxString href = TwHtmlEscape(TwPercentEncodePath(pages.fileName[page]));
+        const wxString href = TwEscapeFor(TwEscape::Url, pages.fileName[page]);
         bar += wxString::Format(page == current ? "<li><a class=\"selected\" href=\"%s\">%s</a></li>\n"
                                                 : "<li><a href=\"%s\">%s</a></li>\n",
                                 href, pages.title[page]);
@@ -114,14 +115,15 @@ std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
 }
 
 wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
-    return "<img src=\"" + TwHtmlEscape(TwPercentEncodePath("images/" + fileName)) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
+    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
 void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {
-    TwReplacePlaceholder(page, "%PAGETITLE%", s.title + " - " + pageTitle);
-    TwReplacePlaceholder(page, "%DESCRIPTION%", pageTitle);
-    TwReplacePlaceholder(page, "%AUTHOR%", s.author);
-    TwReplacePlaceholder(page, "%COPYRIGHT%", s.copyright);
-    TwReplacePlaceholder(page, "%SIGNATURE%", s.signature);
-    TwReplacePlaceholder(page, "%CONTACT%", s.contactinfo);
+    using namespace TwPlaceholders;
+    TwReplacePlaceholder(page, kPageTitle, s.title + " - " + pageTitle);
+    TwReplacePlaceholder(page, kDescription, pageTitle);
+    TwReplacePlaceholder(page, kAuthor, s.author);
+    TwReplacePlaceholder(page, kCopyright, s.copyright);
+    TwReplacePlaceholder(page, kSignature, s.signature);
+    TwReplacePlaceholder(page, kContact, s.contactinfo);
 }

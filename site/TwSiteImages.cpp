@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kIconMaxSide = 256;
+constexpr int kBackgroundMaxSide = 1800;
 
 void logGap(const fs::path& target, const std::string& why) {
     TwLogSiteGap(wxString::FromUTF8("Site picture " + target.string() + " not written: " + why));
@@ -79,8 +80,10 @@ std::optional<int> TwWriteHeaderLogo(const std::string& png, const fs::path& tar
 bool TwSaveBackgroundImage(const std::string& png, const fs::path& folder, const std::string& fileName) {
     const TwPlatformImage image = decoded(png, folder / fileName);
     if (image.isNone()) return false;
-    const TwPlatformImage scaled = TwUtilities::_getScaledImage(image, 1800, false);
-    if (TwUtilities::_saveNSImage(scaled, folder, wxString::FromUTF8(fileName))) return true;
+    // Tiles keep their pixels; only a picture larger than a wide screen is reduced.
+    const bool large = std::max(image.width(), image.height()) > kBackgroundMaxSide;
+    const TwPlatformImage saved = large ? TwUtilities::_getScaledImage(image, kBackgroundMaxSide, false) : image;
+    if (TwUtilities::_saveNSImage(saved, folder, wxString::FromUTF8(fileName))) return true;
     logGap(folder / fileName, "the scaled picture cannot be written");
     return false;
 }

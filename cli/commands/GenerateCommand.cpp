@@ -37,7 +37,8 @@ int runGenerate(cli::Context& context) {
         context.err << "usage: folioset-cli generate NAME\n";
         return cli::kUsage;
     }
-    TwAppDelegate().applicationDidFinishLaunching();
+    const TwStartupReport startup = TwAppDelegate().applicationDidFinishLaunching();
+    for (const std::string& problem : startup.problems) context.err << "folioset-cli: warning: " << problem << "\n";
     const TwGalleryArray::Object site = TwGalleryArray::sharedSingleton()->getGalleryByName(wxString::FromUTF8(context.args[0]));
     if (!site) {
         context.err << "folioset-cli: there is no site named \"" << context.args[0] << "\"\n";
@@ -50,6 +51,7 @@ int runGenerate(cli::Context& context) {
     }
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
+    for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
     if (generation.result.status == TwGalleryExportResult::Status::Failed) {
         context.err << "folioset-cli: the site was not generated: " << generation.result.reason << "\n";
         return cli::kFailed;
@@ -64,6 +66,10 @@ int runGenerate(cli::Context& context) {
         return cli::kFailed;
     }
     context.out << utf8(site->gallerySettings().outputDir) << "\n";
+    if (generation.result.incomplete || !generation.missingPhotos.empty()) {
+        context.err << "folioset-cli: the site was generated without what the warnings name\n";
+        return cli::kFailed;
+    }
     return cli::kOk;
 }
 

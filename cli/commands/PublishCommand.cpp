@@ -106,7 +106,11 @@ int runPublish(cli::Context& context) {
         return cli::kFailed;
     }
     if (!resolveBinding(context, *site, email, locationText)) return cli::kFailed;
-    sites.saveXMLFile();
+    std::string saveError;
+    if (!sites.saveXMLFile(&saveError)) {
+        context.err << "folioset-cli: cannot save the sites: " << saveError << "\n";
+        return cli::kFailed;
+    }
     const auto account = TwPublishFlow::boundAccount(*site);
     const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site->slug()));
     if (!location || !location->siteActivated) {
@@ -130,6 +134,7 @@ int runPublish(cli::Context& context) {
     if (context.interactive) context.out << "\n";
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
+    for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
     if (g_interrupted || generation.result.status == TwGalleryExportResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
         return cli::kFailed;

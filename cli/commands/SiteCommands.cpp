@@ -1,11 +1,14 @@
 // sites, site new, site rename, site delete, site set: the site list as the
 // main window keeps it, with its rules and messages for names.
 #include "CliCommand.h"
+#include "SiteFromAlbum.h"
 
 #include "TwGalleryArray.h"
 #include "TwGallerySerializer.h"
+#include "TwGalleryThemeDictionary.h"
 #include "TwSiteNames.h"
 #include "TwSiteStore.h"
+#include "TwThemeApplication.h"
 
 #include <ostream>
 
@@ -57,7 +60,11 @@ int runSites(cli::Context& context) {
 }
 
 int runSiteNew(cli::Context& context) {
-    if (context.args.size() != 1) return usage(context, "site new NAME");
+    std::string album;
+    const bool fromAlbum = cli::takeOption(context.args, "--from-album", album);
+    if (context.args.size() != 1 || (fromAlbum && album.empty()))
+        return usage(context, "site new NAME [--from-album SOURCE/ALBUM]");
+    if (fromAlbum) return cli::runSiteNewFromAlbum(context, context.args[0], album);
     TwGalleryArray& sites = loadSites();
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[0]), sites);
     if (!check) return refuse(context, check);
@@ -122,6 +129,9 @@ int runSiteSet(cli::Context& context) {
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     TwGallerySerializer::setValueForKey(*site, key, fromArg(context.args[2]));
+    if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
+        if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
+            TwApplyTheme(site->gallerySettings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
     context.out << utf8(site->galleryName()) << ": " << key << " = "
                 << utf8(TwGallerySerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
@@ -131,7 +141,8 @@ int runSiteSet(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("sites", "", "list the sites: name, photo count, theme, effect", runSites);
-FOLIOSET_CLI_COMMAND("site new", "NAME", "make a new site", runSiteNew);
+FOLIOSET_CLI_COMMAND("site new", "NAME [--from-album SOURCE/ALBUM]",
+                     "make a new site, empty or from the first 20 photos of a photo-source album", runSiteNew);
 FOLIOSET_CLI_COMMAND("site rename", "OLD NEW", "rename a site and move its folder", runSiteRename);
 FOLIOSET_CLI_COMMAND("site delete", "NAME", "delete a site and its generated folder", runSiteDelete);
 FOLIOSET_CLI_COMMAND("site set", "NAME KEY VALUE", "change one site setting by its stored key", runSiteSet);

@@ -5,6 +5,7 @@
 #include "ThreadPool.h"
 #include "FtpTrace.h"
 #include "TraceSystem.h"
+#include "ftpWorkerCmdFactory.h"
 #include "ftpWorkerCmdHttp.h"
 
 #include <wx/filefn.h>
@@ -30,6 +31,11 @@ bool IsConnectionError(int code) {
         case CURLE_HTTP_RETURNED_ERROR:  // the server answered
         case CURLE_WRITE_ERROR:  // local file problems
         case CURLE_READ_ERROR:
+        case CURLE_LOGIN_DENIED:  // 530: the same login fails again
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_PEER_FAILED_VERIFICATION:  // certificate or SSH host key refused
+        case CURLE_SSL_CACERT_BADFILE:
             return false;
         default:
             return true;
@@ -220,6 +226,9 @@ void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
             return;
         default:
             break;
+    }
+    if (!command && !http && job->protocol != PROTO_HOSTING) {
+        command = MakeRemoteFileCommand(job->taskType, *m_curlInfo, m_engine);
     }
     if (!command) {
         job->lastError = -1;

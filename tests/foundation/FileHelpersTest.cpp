@@ -99,6 +99,19 @@ TEST(SafePaths, RemoveTreeOnlyInsideTheDataFolder) {
     EXPECT_EQ(testing_support::readFile(outside / "canary"), "alive");
 }
 
+// The failing step is the one reported: a file that cannot be copied is not
+// a folder that cannot be read.
+TEST(SafePaths, CopyNamesTheFileThatFailed) {
+    TempDir dir;
+    testing_support::writeFile(dir / "theme" / "a.css", "a");
+    testing_support::writeFile(dir / "copy" / "a.css" / "in-the-way", "x");
+    std::string error;
+    EXPECT_FALSE(TwCopyTreeSkippingLinks(dir / "theme", dir / "copy", &error));
+    EXPECT_EQ(error.rfind("Cannot copy \"" + (dir / "theme" / "a.css").string() + "\": ", 0), 0u) << error;
+    EXPECT_FALSE(TwCopyTreeSkippingLinks(dir / "none", dir / "copy", &error));
+    EXPECT_EQ(error, "\"" + (dir / "none").string() + "\" is not a folder");
+}
+
 TEST(SafePaths, CopySkipsLinks) {
     TempDir dir;
     testing_support::writeFile(dir / "theme" / "a.css", "a");

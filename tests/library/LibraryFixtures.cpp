@@ -14,7 +14,7 @@ using vips::VImage;
 
 namespace library_fixtures {
 
-void writePhoto(const std::filesystem::path& path, int width, int height, int seed) {
+void writePhoto(const std::filesystem::path& path, int width, int height, int seed, int orientation) {
     TwEnsureVips();
     const VImage xy = VImage::xyz(width, height).cast(VIPS_FORMAT_FLOAT);
     const double f = 1.0 + seed * 0.37;
@@ -25,7 +25,13 @@ void writePhoto(const std::filesystem::path& path, int width, int height, int se
     const VImage photo = (VImage::bandjoin({r, g, b}) + noise)
                              .cast(VIPS_FORMAT_UCHAR)
                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    photo.write_to_file(path.c_str());
+    if (orientation == 0) {
+        photo.write_to_file(path.c_str());
+        return;
+    }
+    VImage turned = photo.copy();
+    turned.set(VIPS_META_ORIENTATION, orientation);
+    turned.write_to_file(path.c_str());
 }
 
 std::pair<int, int> imageSize(const std::filesystem::path& path) {

@@ -80,13 +80,38 @@ TEST(GeneratorMarkup, LogoTextAndTitles) {
     settings.logoTextAlignment = "center";
     EXPECT_EQ(TwLogoTextMarkup(settings), "");
 
-    settings.title = "My Site";
+}
+
+// Each placeholder escapes its value by what it is, wherever the theme puts
+// it: the title is text, meta values are attributes, the owner's HTML texts
+// go in as written.
+TEST(GeneratorMarkup, PlaceholdersSayHowTheyAreEscaped) {
+    TwGallerySettings settings;
+    settings.title = "Tom & <Jerry>";
     settings.author = "Ann \"Bo\" <x>";
-    wxString page = "<title>%PAGETITLE%</title><meta name=\"author\" content=\"%AUTHOR%\">%AUTHOR%";
-    TwFillPagePlaceholders(page, settings, "Contact");
-    // Values go in as written, but escaped where they land inside a tag.
-    EXPECT_EQ(page, "<title>My Site - Contact</title><meta name=\"author\" content=\"Ann &quot;Bo&quot; &lt;x&gt;\">"
-                    "Ann \"Bo\" <x>");
+    settings.copyright = "(c) 'Ann'";
+    settings.signature = "<b>Ann</b> & Bo";
+    settings.contactinfo = "<a href=\"mailto:a@b\">mail</a>";
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<title>%PAGETITLE%</title>", "<title>Tom &amp; &lt;Jerry&gt; - Q&amp;A</title>"},
+        {"<meta name=\"description\" content=\"%DESCRIPTION%\">", "<meta name=\"description\" content=\"Q&amp;A\">"},
+        {"<meta content=\"%AUTHOR%\">", "<meta content=\"Ann &quot;Bo&quot; &lt;x&gt;\">"},
+        {"<p>%AUTHOR%</p>", "<p>Ann &quot;Bo&quot; &lt;x&gt;</p>"},
+        {"<meta content=\"%COPYRIGHT%\">", "<meta content=\"(c) &#39;Ann&#39;\">"},
+        {"<div>%SIGNATURE%</div>", "<div><b>Ann</b> & Bo</div>"},
+        {"<div title=\"x\">%CONTACT%</div>", "<div title=\"x\"><a href=\"mailto:a@b\">mail</a></div>"},
+        {"<p>%TITLE%</p>", "<p>%TITLE%</p>"},
+    };
+    for (const auto& c : cases) {
+        wxString page = c.text;
+        TwFillPagePlaceholders(page, settings, "Q&A");
+        EXPECT_EQ(page, c.expected) << c.text;
+    }
+    EXPECT_EQ(TwEscapeFor(TwEscape::Url, wxString::FromUTF8("fullsize/a b\"é.jpg")), "fullsize/a%20b%22%C3%A9.jpg");
+    EXPECT_EQ(TwEscapeFor(TwEscape::Markup, "<i>&</i>"), "<i>&</i>");
 }
 
 TEST(GeneratorMarkup, ColorBoxBlock) {
@@ -110,8 +135,11 @@ TEST(GeneratorMarkup, FileNamesAndEscaping) {
               "fullsize/Beach%20Day%20%C3%A9%231.jpg");
     EXPECT_EQ(TwHtmlEscape("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
     wxString text = "%X% <b title=\"%X%\">%X%</b>";
-    TwReplacePlaceholder(text, "%X%", "<i>");
-    EXPECT_EQ(text, "<i> <b title=\"&lt;i&gt;\"><i></b>");
+    TwReplacePlaceholder(text, {"%X%", TwEscape::Attribute}, "<i>");
+    EXPECT_EQ(text, "&lt;i&gt; <b title=\"&lt;i&gt;\">&lt;i&gt;</b>");
+    text = "%X% <b title=\"%X%\">%X%</b>";
+    TwReplacePlaceholder(text, {"%X%", TwEscape::Markup}, "<i>");
+    EXPECT_EQ(text, "<i> <b title=\"<i>\"><i></b>");
 }
 
 TEST(GeneratorMarkup, ThumbnailEntries) {
