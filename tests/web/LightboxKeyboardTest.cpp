@@ -9,7 +9,6 @@
 
 #include <iostream>
 
-using web_check::quoted;
 
 class LightboxKeyboard : public GeneratorFixture {};
 
@@ -27,7 +26,7 @@ TEST_F(LightboxKeyboard, OpenNextPreviousCloseAndFocusReturns) {
 
     const std::filesystem::path reports = web_check::reportFolder("lightbox-keyboard");
     const auto [code, output] = web_check::checkSite(
-        "--serve " + quoted(folderOf(site).string()) + " " + quoted(reports.string()) +
+        "--serve " + web_check::quoted(folderOf(site).string()) + " " + web_check::quoted(reports.string()) +
             " --pages gallery.html --keyboard gallery.html",
         120);
     EXPECT_EQ(code, 0) << output;

@@ -17,7 +17,6 @@
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
-using web_check::quoted;
 
 namespace {
 
@@ -27,9 +26,9 @@ constexpr int kPhoneBudget = 500 * 1000;
 
 std::pair<int, std::string> cli(const fs::path& data, const std::vector<std::string>& args,
                                 const std::string& input = "") {
-    std::string command = "printf %s " + quoted(input) + " | timeout 180 " + quoted(FOLIOSET_CLI_PATH) +
-                          " --data-dir " + quoted(data.string());
-    for (const std::string& arg : args) command += " " + quoted(arg);
+    std::string command = "printf %s " + web_check::quoted(input) + " | timeout 180 " + web_check::quoted(FOLIOSET_CLI_PATH) +
+                          " --data-dir " + web_check::quoted(data.string());
+    for (const std::string& arg : args) command += " " + web_check::quoted(arg);
     return web_check::run(command);
 }
 
@@ -62,7 +61,7 @@ TEST_P(PublishedThemes, PassAxeAndLighthouseAndStayLightOnPhones) {
         const fs::path& original = originals[i % originals.size()];
         const fs::path copy = photos / (original.stem().string() + " " + std::to_string(i + 2) + ".jpg");
         const auto [code, output] =
-            web_check::run("vips resize " + quoted(original.string()) + " " + quoted(copy.string()) + " 2.5");
+            web_check::run("vips resize " + web_check::quoted(original.string()) + " " + web_check::quoted(copy.string()) + " 2.5");
         ASSERT_EQ(code, 0) << output;
         import.push_back(copy.string());
     }
@@ -94,7 +93,7 @@ TEST_P(PublishedThemes, PassAxeAndLighthouseAndStayLightOnPhones) {
         if (entry.path().extension() == ".html") pages += (pages.empty() ? "" : ",") + entry.path().filename().string();
     const fs::path reports = web_check::reportFolder(theme);
     const auto [code, output] = web_check::checkSite(
-        quoted(address) + " " + quoted(reports.string()) + " --pages " + quoted(pages) +
+        web_check::quoted(address) + " " + web_check::quoted(reports.string()) + " --pages " + web_check::quoted(pages) +
             " --lighthouse index.html,gallery.html --min-score 95 --phone-budget index.html:" +
             std::to_string(kPhoneBudget) + " --screenshot index.html",
         420);
