@@ -51,19 +51,9 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
 
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
     const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
-    // The scripts load without holding up the page; the viewer starts once
-    // they have run. It names its buttons, and a polite live region says
-    // which photo it shows.
+    // viewer.js loads jQuery and the viewer when a visitor heads for a photo.
     return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-           "<script defer src=\"" + TwHtmlEscape(library) + "\"></script>\n"
-           "<script defer src=\"colorbox/jquery.colorbox.js\"></script>\n"
-           "<script>document.addEventListener(\"DOMContentLoaded\", function(){\n"
-           "$(\".group1\").colorbox({rel:'group1', width:\"75%\", height:\"75%\", current:\"Photo {current} of {total}\", "
-           "previous:\"Previous\", next:\"Next\", close:\"Close\", onComplete:function(){\n"
-           "var s=$(\"#cboxStatus\");if(!s.length){s=$(\"<div>\",{id:\"cboxStatus\",\"aria-live\":\"polite\"}).appendTo(\"#colorbox\");}\n"
-           "var t=$(\"#cboxTitle\").text();s.text($(\"#cboxCurrent\").text()+(t?\": \"+t:\"\"));}});\n"
-           "});\n"
-           "</script>";
+           "<script defer src=\"colorbox/viewer.js\" data-library=\"" + TwHtmlEscape(library) + "\"></script>";
 }
 
 wxString TwLogoTextMarkup(const TwGallerySettings& s) {

@@ -26,8 +26,9 @@ TwPageNames TwEffectivePageNames(const TwGallerySettings& settings);
 // selected), "</ul>".
 wxString TwNavigationBar(const TwPageNames& pages, int current);
 
-// The pop-up viewer's style sheet and scripts. An empty library URL loads
-// the jQuery copy in the site's colorbox folder.
+// The pop-up viewer's style sheet and its starter script, which loads
+// jQuery from the library URL (empty: the copy in the site's colorbox
+// folder) and the viewer when they are first needed.
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL);
 
 // logoText in a paragraph aligned by logoTextAlignment; empty for an empty

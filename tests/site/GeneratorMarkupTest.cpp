@@ -115,19 +115,10 @@ TEST(GeneratorMarkup, PlaceholdersSayHowTheyAreEscaped) {
 }
 
 TEST(GeneratorMarkup, ColorBoxBlock) {
-    const wxString local = TwColorBoxBlock("");
-    EXPECT_TRUE(local.StartsWith("<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-                                 "<script defer src=\"colorbox/jquery.min.js\"></script>\n"
-                                 "<script defer src=\"colorbox/jquery.colorbox.js\"></script>\n"))
-        << local;
-    // The viewer starts after the deferred scripts ran, at three quarters of the window.
-    EXPECT_TRUE(local.Contains("document.addEventListener(\"DOMContentLoaded\""));
-    EXPECT_TRUE(local.Contains("width:\"75%\", height:\"75%\""));
-    EXPECT_FALSE(local.Contains("%%"));
-    EXPECT_TRUE(local.Contains("aria-live"));
-    EXPECT_TRUE(local.EndsWith("</script>"));
+    EXPECT_EQ(TwColorBoxBlock(""), "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
+                                   "<script defer src=\"colorbox/viewer.js\" data-library=\"colorbox/jquery.min.js\"></script>");
     EXPECT_TRUE(TwColorBoxBlock("https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&b=2")
-                    .Contains("<script defer src=\"https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&amp;b=2\">"));
+                    .Contains("data-library=\"https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&amp;b=2\">"));
 }
 
 TEST(GeneratorMarkup, FileNamesAndEscaping) {
