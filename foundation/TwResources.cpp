@@ -8,6 +8,16 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex g_lock;
 fs::path g_override;
+
+// An installed program finds its resources next to it: <prefix>/bin/x and
+// <prefix>/share/folioset, wherever the prefix was moved to.
+fs::path besideExecutable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const fs::path share = exe.parent_path().parent_path() / "share" / "folioset";
+    return fs::is_directory(share / "themes", ec) ? share : fs::path();
+}
 }  // namespace
 
 void TwResources::setFolder(const fs::path& folder) {
@@ -22,6 +32,7 @@ fs::path TwResources::folder() {
     }
     const char* env = std::getenv("FOLIOSET_RESOURCES_DIR");
     if (env && *env) return fs::path(env);
+    if (fs::path installed = besideExecutable(); !installed.empty()) return installed;
     std::error_code ec;
     const fs::path source(FOLIOSET_RESOURCES_BUILD_DIR);
     if (fs::is_directory(source, ec)) return source;

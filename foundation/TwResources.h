@@ -1,6 +1,7 @@
 // The read-only resources shipped with the product (themes, sample content,
-// presets, textures): FOLIOSET_RESOURCES_DIR, else the source tree's
-// resources/ when run from a build folder, else <prefix>/share/folioset.
+// presets, textures): FOLIOSET_RESOURCES_DIR, else share/folioset beside
+// the installed program's bin/ folder, else the source tree's resources/
+// when run from a build folder, else <prefix>/share/folioset.
 #pragma once
 
 #include <filesystem>

@@ -578,6 +578,11 @@ void FtpWorkerEngine::SetCaFile(const wxString& path) {
     m_settings.caFile = path;
 }
 
+void FtpWorkerEngine::SetKnownHostsFile(const wxString& path) {
+    Guard guard(m_lock);
+    m_settings.knownHostsFile = path;
+}
+
 void FtpWorkerEngine::SetConnectTimeout(long seconds) {
     Guard guard(m_lock);
     m_settings.connectTimeoutSec = seconds;

@@ -74,6 +74,7 @@ public:
     void SetThreadNumber(int server, int n);
     void SetTransferExtensions(const std::vector<wxString>& extensions);
     void SetCaFile(const wxString& path);
+    void SetKnownHostsFile(const wxString& path);
     void SetConnectTimeout(long seconds);
     void SetLowSpeedLimit(long bytesPerSecond, long seconds);
     // The pause of a worker after each job (100 ms by default).

@@ -5,6 +5,7 @@
 #include "ThreadPool.h"
 #include "FtpTrace.h"
 #include "TraceSystem.h"
+#include "ftpWorkerCmdFactory.h"
 #include "ftpWorkerCmdHttp.h"
 
 #include <wx/filefn.h>
@@ -30,6 +31,11 @@ bool IsConnectionError(int code) {
         case CURLE_HTTP_RETURNED_ERROR:  // the server answered
         case CURLE_WRITE_ERROR:  // local file problems
         case CURLE_READ_ERROR:
+        case CURLE_LOGIN_DENIED:  // 530: the same login fails again
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_PEER_FAILED_VERIFICATION:  // certificate or SSH host key refused
+        case CURLE_SSL_CACERT_BADFILE:
             return false;
         default:
             return true;
@@ -172,10 +178,12 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
     } else if (job->taskType != TASK_POST) {
-        // Remote targets are checked by the file-information command,
-        // which this build does not have: the job runs unchecked.
-        FTP_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
-                                            job->taskType));
+        job->targetStatus = CheckRemoteTarget(*job, *m_curlInfo, m_engine.GetTransferSettings());
+        if (job->targetStatus == 1) {
+            job->resultText = _("The target on the server could not be checked.");
+            job->finish(STATE_FAILED);
+            return false;
+        }
     }
     if (TestDestroy() || job->targetStatus <= 2) return true;
     Guard guard(m_engine.GetLock());
@@ -221,6 +229,9 @@ void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
             return;
         default:
             break;
+    }
+    if (!command && !http && job->protocol != PROTO_HOSTING) {
+        command = MakeRemoteFileCommand(job->taskType, *m_curlInfo, m_engine);
     }
     if (!command) {
         job->lastError = -1;

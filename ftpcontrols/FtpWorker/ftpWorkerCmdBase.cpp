@@ -2,6 +2,7 @@
 
 #include "CAutoTransferModeManager.h"
 #include "FtpErrorTexts.h"
+#include "FtpRemotePaths.h"
 #include "FtpTrace.h"
 #include "TraceSystem.h"
 
@@ -95,6 +96,7 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
         m_pauseCountAtStart = job->pauseCount.load();
     }
     m_curlInfo.Reset();
+    m_holdsHandle = true;
     if (!m_curlInfo.Handle()) {
         FailLocally(CURLE_FAILED_INIT, "the transfer library could not be set up");
         return false;
@@ -144,9 +146,9 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
             case PROTO_SFTP: {
                 m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
                 m_quoteBuilder = QuoteBuilder::Sftp;
-                wxString afterAt = m_job->remoteUrl.AfterLast('@');
-                const size_t slash = afterAt.find('/');
-                m_remotePath = "/" + (slash == wxString::npos ? wxString() : afterAt.substr(slash + 1));
+                // libcurl expands a leading "/~/" of quote paths to the home folder.
+                m_remotePath = FtpRemotePaths::AsFolderUrl(FtpRemotePaths::UrlPath(m_job->remoteUrl));
+                m_hostKeys.Apply(m_curlInfo, m_settings.knownHostsFile, m_job);
                 break;
             }
             case PROTO_FTPS_EXPLICIT_SSL:
@@ -189,15 +191,9 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
 }
 
 bool ftpWorkerCmdBase::Exec() {
-    if (m_curlInfo.IsClean()) {
-        ftpWorkerMsg* job = m_job;
-        m_job = nullptr;
-        Init(nullptr, m_mustEnd, m_threadData, std::string());
-        m_job = job;
-    }
-    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &ftpWorkerCmdBase::WriteHeaderCallback);
-    m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
-    m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
+    // A nested command reset the handle: the job's options come back.
+    if (m_curlInfo.IsClean()) RestoreJobOptions();
+    CollectReplies();
     m_replyLines.clear();
     m_errorBuffer[0] = '\0';
     if (m_quoteBuilder != QuoteBuilder::None) {
@@ -209,6 +205,29 @@ bool ftpWorkerCmdBase::Exec() {
         }
     }
     return true;
+}
+
+void ftpWorkerCmdBase::CollectReplies() {
+    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &ftpWorkerCmdBase::WriteHeaderCallback);
+    m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
+    m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
+}
+
+void ftpWorkerCmdBase::RestoreJobOptions() { Init(nullptr, m_mustEnd, m_threadData, m_settings.userAgent); }
+
+int ftpWorkerCmdBase::RunAuxiliary(ftpWorkerCmdBase& command, ftpWorkerMsg& job) {
+    job.silence();
+    if (m_job) job.credentials = m_job->credentials;
+    command.m_settings = m_settings;
+    int result = CURLE_FAILED_INIT;
+    if (command.Init(&job, m_mustEnd, m_threadData, m_settings.userAgent)) {
+        command.Exec();
+        result = command.GetResult();
+    }
+    command.CleanUp();
+    RestoreJobOptions();
+    CollectReplies();
+    return result;
 }
 
 void ftpWorkerCmdBase::FailLocally(int code, const wxString& detail) {
@@ -289,7 +308,10 @@ void ftpWorkerCmdBase::FreeQuoteList() {
 }
 
 void ftpWorkerCmdBase::CleanUp() {
-    m_curlInfo.Reset();
+    // A nested command that has let go must not reset the handle its
+    // parent set up again.
+    if (m_holdsHandle) m_curlInfo.Reset();
+    m_holdsHandle = false;
     m_replyLines.clear();
     m_localFile.Close();
     FreeQuoteList();

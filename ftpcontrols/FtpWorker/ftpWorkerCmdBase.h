@@ -8,6 +8,7 @@
 
 #include "FtpCurlInfo.h"
 #include "FtpTransferSettings.h"
+#include "SftpHostKeys.h"
 #include "ftpWorkerMsg.h"
 
 #include <curl/curl.h>
@@ -95,6 +96,16 @@ protected:
     static int64_t NowMs();
     // The job ends failed without a transfer, e.g. an unreadable local file.
     void FailLocally(int code, const wxString& detail);
+    // Reply lines into m_replyLines; the transfer mode of the job.
+    void CollectReplies();
+    // Sets the handle up for this command's job again after a nested
+    // command reset it.
+    void RestoreJobOptions();
+    // Runs `command` for `job` (a copy made for the purpose, silenced here)
+    // on this worker's handle with this job's credentials and the engine's
+    // settings; this command's options are restored afterwards. Returns the
+    // libcurl result.
+    int RunAuxiliary(ftpWorkerCmdBase& command, ftpWorkerMsg& job);
 
     enum class QuoteBuilder { None, Ftp, Sftp };
 
@@ -107,6 +118,7 @@ protected:
     wxString m_homeFolder;
     FtpFile m_localFile;
     bool m_initialised = false;
+    bool m_holdsHandle = false;  // set up by Init, not yet cleaned up
     std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
     void* m_threadData = nullptr;
     std::map<int, std::string> m_replyLines;
@@ -116,4 +128,5 @@ protected:
     unsigned m_pauseCountAtStart = 0;
     RetryDecider m_retryDecider;
     FtpTransferSettings m_settings;
+    SftpHostKeys m_hostKeys;
 };

@@ -75,6 +75,9 @@ public:
     bool autoDelete = false;
     wxString targetName;
     wxString targetServer;
+    // After an SFTP job failed on an unknown host key: the known_hosts line
+    // of the key the server offered, for the owner to accept.
+    wxString offeredHostKey;
 
     StateType getState() const { return state.load(); }
     // Stores and reports a state; a repeated final state is neither stored

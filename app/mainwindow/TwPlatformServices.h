@@ -1,0 +1,59 @@
+// The desktop services the main window asks for, behind small interfaces:
+// the window gives wx implementations, tests give scripted ones.
+#pragma once
+
+#include <wx/string.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class TwAlerts {
+public:
+    virtual ~TwAlerts() = default;
+    // "OK" only.
+    virtual void alert(const wxString& title, const wxString& message) = 0;
+    // "OK" and "Cancel"; true for OK.
+    virtual bool confirm(const wxString& title, const wxString& message) = 0;
+};
+
+class TwFileChooser {
+public:
+    virtual ~TwFileChooser() = default;
+    // Several files of the given extensions; empty when cancelled.
+    virtual std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions) = 0;
+};
+
+class TwClipboard {
+public:
+    virtual ~TwClipboard() = default;
+    // The file names on the clipboard; empty for any other content.
+    virtual std::vector<std::filesystem::path> filePaths() = 0;
+};
+
+class TwUrlOpener {
+public:
+    virtual ~TwUrlOpener() = default;
+    virtual bool openFile(const std::filesystem::path& file) = 0;
+    // Only ever called with http or https addresses.
+    virtual bool openWebAddress(const wxString& address) = 0;
+};
+
+class TwSiteNamePrompt {
+public:
+    virtual ~TwSiteNamePrompt() = default;
+    // The typed name; none when cancelled.
+    virtual std::optional<wxString> askSiteName(const wxString& preset) = 0;
+};
+
+struct TwPlatformServices {
+    TwAlerts& alerts;
+    TwFileChooser& files;
+    TwClipboard& clipboard;
+    TwUrlOpener& urls;
+    TwSiteNamePrompt& siteName;
+};
+
+// True for http:// and https:// addresses with a host: the only addresses
+// from outside (the service, stored data) that are opened in a browser.
+bool TwIsWebAddress(const wxString& address);

@@ -1,0 +1,12 @@
+#include "TwSiteList.h"
+
+#include <algorithm>
+
+std::vector<TwGalleryArray::Object> TwSortedSites(const TwGalleryArray& sites) {
+    std::vector<TwGalleryArray::Object> rows = sites.objects();
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const int order = a->galleryName().CmpNoCase(b->galleryName());
+        return order != 0 ? order < 0 : a->galleryName() < b->galleryName();
+    });
+    return rows;
+}

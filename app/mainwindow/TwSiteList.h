@@ -1,0 +1,11 @@
+// The rows of the site list: row 0 is the "SITES" header, the sites follow
+// in name order without regard to case.
+#pragma once
+
+#include "TwGalleryArray.h"
+
+#include <vector>
+
+inline constexpr const char* kTwSitesHeader = "SITES";
+
+std::vector<TwGalleryArray::Object> TwSortedSites(const TwGalleryArray& sites);

@@ -1,0 +1,499 @@
+// The main window's controller on the real stores (a fresh data folder with
+// the sample sites), driven as the window drives it, with scripted answers.
+#include "LibraryFixtures.h"
+#include "ScriptedServices.h"
+#include "SkybinAccountArray.h"
+#include "TestSupport.h"
+#include "TwAppDelegate.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwMainWindowController.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+#include "TwPhotoDragPayload.h"
+#include "TwPhotoLimit.h"
+#include "TwPlist.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/utils.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+using testing_support::ScopedDataFolder;
+
+namespace {
+
+struct RecordingView : TwMainWindowView {
+    std::vector<int> editedRows;
+    void beginEditingSiteName(int row) override { editedRows.push_back(row); }
+};
+
+class MainWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        TwAppDelegate().applicationDidFinishLaunching();
+        controller = std::make_unique<TwMainWindowController>(TwImageLibrary::sharedInstance(), sites(),
+                                                              scripted.services());
+        controller->setView(&view);
+        TwNotificationCenter::defaultCenter().deliverPending();
+    }
+    void TearDown() override {
+        TwImageLibrary::sharedInstance().waitForWorker();
+        controller.reset();
+        reset();
+    }
+    static void reset() {
+        TwImageLibrary::resetSharedInstanceForTests();
+        TwGalleryArray::destroySingletonForTests();
+        SkybinAccountArray::destroySingletonForTests();
+        TwNotificationCenter::defaultCenter().deliverPending();
+    }
+    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+
+    int rowOf(const wxString& name) const {
+        for (int row = 1; row < controller->rowCount(); ++row)
+            if (controller->rowTitle(row) == name) return row;
+        return -1;
+    }
+    // Photo files to add, made at test time.
+    std::vector<fs::path> photoFiles(int count, const std::string& prefix = "photo") {
+        std::vector<fs::path> files;
+        for (int i = 0; i < count; ++i) {
+            files.push_back(data.path() / "incoming" / (prefix + std::to_string(i) + ".jpg"));
+            fs::create_directories(files.back().parent_path());
+            library_fixtures::writePhoto(files.back(), 48, 32, i);
+        }
+        return files;
+    }
+    bool waitForImports() {
+        return testing_support::runUntil([this] { return !controller->isImporting(); });
+    }
+    // Names stored in sites.xml for a site.
+    std::vector<wxString> storedImages(const wxString& siteName) {
+        std::vector<wxString> names;
+        const auto root = TwPlistReadFile(data.path() / "sites.xml");
+        for (const TwPlistValue& site : root->items()) {
+            if (site.get("galleryName").asWxString() != siteName) continue;
+            for (const auto& entry : site.get("images").entries()) names.push_back(entry.second.asWxString());
+        }
+        return names;
+    }
+
+    ScopedDataFolder data;
+    ScriptedServices scripted;
+    RecordingView view;
+    std::unique_ptr<TwMainWindowController> controller;
+};
+
+}  // namespace
+
+TEST_F(MainWindowControllerTest, StartsWithTheHeaderAndTheSitesInNameOrder) {
+    sites().addObject(std::make_shared<TwGallery>("apple Trip"));
+    TwNotificationCenter::defaultCenter().deliverPending();
+    ASSERT_EQ(controller->rowCount(), 4);
+    EXPECT_EQ(controller->rowTitle(0), "SITES");
+    EXPECT_EQ(controller->rowTitle(1), "apple Trip");
+    EXPECT_EQ(controller->rowTitle(2), "Morning Light");
+    EXPECT_EQ(controller->rowTitle(3), "Night Sky");
+    EXPECT_FALSE(controller->rowHasContextMenu(0));
+    EXPECT_TRUE(controller->rowHasContextMenu(1));
+    EXPECT_EQ(controller->effectNames().front(), "None");
+    EXPECT_GT(controller->effectNames().size(), 1u);
+}
+
+TEST_F(MainWindowControllerTest, SelectionEventsGiveTheEnabledSets) {
+    TwMainWindowState siteState;
+    siteState.makeSiteButton = siteState.makeNewSiteItem = false;
+    siteState.editButton = siteState.publishButton = siteState.effectPopup = true;
+    siteState.settingsItem = siteState.addImageItem = siteState.deleteSiteItem = siteState.editSiteItem =
+        siteState.publishItem = siteState.changeThemeItem = true;
+    const TwMainWindowState noSite;  // make-site possible, nothing else
+
+    struct Row { std::function<void()> act; TwMainWindowState expected; const char* why; };
+    const Row rows[] = {
+        {[&] { controller->selectRow(1); }, siteState, "a site row"},
+        {[&] { controller->selectRow(0); }, noSite, "the header"},
+        {[&] { controller->selectRow(2); }, siteState, "another site row"},
+        {[&] { controller->selectRow(-1); }, noSite, "no row"},
+        {[&] {
+             controller->selectRow(1);
+             static const int source = 0;  // the photo-source list takes the selection
+             TwNotificationCenter::defaultCenter().postObject(TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, &source,
+                                                              TwDelivery::Now);
+         },
+         noSite, "a photo-source selection"},
+        {[&] {
+             controller->selectRow(1);
+             controller->deleteSelectedSite();
+             controller->selectRow(1);
+             controller->deleteSelectedSite();
+         },
+         noSite, "deleting the only site left"},
+    };
+    for (const Row& row : rows) {
+        row.act();
+        EXPECT_EQ(controller->state(), row.expected) << row.why;
+    }
+    EXPECT_EQ(controller->rowCount(), 1);
+    // A new site can still be made.
+    scripted.typedNames = {wxString("Fresh Start")};
+    controller->makeSiteClick();
+    EXPECT_EQ(controller->selectedSite()->galleryName(), "Fresh Start");
+    EXPECT_EQ(controller->selectedRow(), 1);
+
+    // Photo selection enables removing photos.
+    controller->selectRow(rowOf("Fresh Start"));
+    EXPECT_FALSE(controller->state().deleteImagesItem);
+}
+
+TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
+    const std::vector<fs::path> files = photoFiles(5);
+    std::vector<fs::path> withText = files;
+    withText.push_back(data.path() / "notes.txt");  // not a photo type: skipped, not counted
+    testing_support::writeFile(withText.back(), "text");
+
+    // Library photos to offer by name: the sample's five.
+    const auto libraryNames = [] {
+        std::vector<wxString> names;
+        for (const auto& ref : TwImageLibrary::sharedInstance().getArrayOfAllImages()) names.push_back(ref.fileName);
+        return names;
+    }();
+    ASSERT_EQ(libraryNames.size(), 5u);
+
+    using Add = std::function<void(const TwGalleryArray::Object& target)>;
+    const auto viaSelected = [&](std::function<void()> act) {
+        return Add([this, act](const TwGalleryArray::Object& target) {
+            controller->selectRow(rowOf(target->galleryName()));
+            act();
+        });
+    };
+    const auto byNameFromMorningLight = [&](std::function<void(const TwGalleryArray::Object&)> act) {
+        return Add([this, act](const TwGalleryArray::Object& target) {
+            controller->selectRow(rowOf("Morning Light"));
+            controller->selectAllPhotos();
+            act(target);
+        });
+    };
+    const std::pair<const char*, Add> entries[] = {
+        {"open dialog", viaSelected([&] {
+             scripted.chosenFiles = withText;
+             controller->addImagesClick();
+         })},
+        {"paste", viaSelected([&] {
+             scripted.clipboardFiles = withText;
+             controller->pasteClick();
+         })},
+        {"drop on the grid", viaSelected([&] { controller->dropFilesOnGrid(withText); })},
+        {"files dropped on a site row",
+         [&](const TwGalleryArray::Object& target) {
+             TwDropData drop;
+             drop.files = withText;
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+         }},
+        {"photos dragged onto a site row", byNameFromMorningLight([&](const TwGalleryArray::Object& target) {
+             TwDropData drop;
+             drop.photoDrag = controller->dragPayloadForSelection();
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+         })},
+        {"add-to-site submenu", byNameFromMorningLight([&](const TwGalleryArray::Object& target) {
+             controller->addSelectionToSite(target->galleryName());
+         })},
+    };
+    struct Case { std::size_t present, added; std::size_t alerts; };
+    const Case cases[] = {{0, 5, 0}, {18, 2, 1}, {20, 0, 1}};
+    int n = 0;
+    for (const auto& [entry, add] : entries) {
+        for (const Case& c : cases) {
+            auto target = std::make_shared<TwGallery>(wxString::Format("Target %d", n++));
+            std::vector<wxString> present;
+            for (std::size_t i = 0; i < c.present; ++i) present.push_back(wxString::Format("elsewhere-%zu.jpg", i));
+            target->setAllImages(present);
+            sites().addObject(target);
+            TwNotificationCenter::defaultCenter().deliverPending();
+            scripted.alerts.clear();
+            add(target);
+            ASSERT_TRUE(waitForImports()) << entry;
+            EXPECT_EQ(target->numImages(), c.present + c.added) << entry << " with " << c.present;
+            EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), c.alerts) << entry << " with " << c.present;
+            if (c.added > 0) {
+                EXPECT_EQ(storedImages(target->galleryName()).size(), c.present + c.added) << entry << ": saved at once";
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
+    auto big = std::make_shared<TwGallery>("Big");
+    sites().addObject(big);
+    TwNotificationCenter::defaultCenter().deliverPending();
+    controller->selectRow(rowOf("Big"));
+    // 25 photos in the library, all shown on one site (older data may hold more than 20).
+    TwDropData drop;
+    drop.files = photoFiles(25);
+    big->setAllImages({});
+    const auto imported = [&] {
+        std::vector<TwThumbAndFullPaths> requests;
+        for (const fs::path& file : drop.files) requests.emplace_back(file, fs::path());
+        library_fixtures::NotificationLog log;
+        TwImageLibrary::sharedInstance().addImages(std::move(requests));
+        EXPECT_TRUE(library_fixtures::waitForBatch(log));
+        return log.savedNames();
+    }();
+    ASSERT_EQ(imported.size(), 25u);
+    big->setAllImages(imported);
+    controller->selectRow(0);
+    controller->selectRow(rowOf("Big"));
+    controller->selectAllPhotos();
+    ASSERT_EQ(controller->photoSelection().size(), 25u);
+    scripted.typedNames = {wxString("From Selection")};
+    controller->makeSiteClick();
+    const auto made = sites().getGalleryByName("From Selection");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->numImages(), 20u);
+    EXPECT_EQ(made->images().front(), imported.front());
+    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
+    EXPECT_EQ(storedImages("From Selection").size(), 20u);
+}
+
+TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
+    auto first = std::make_shared<TwGallery>("First");
+    auto second = std::make_shared<TwGallery>("Second");
+    sites().addObject(first);
+    sites().addObject(second);
+    TwNotificationCenter::defaultCenter().deliverPending();
+
+    // Slow the first batch down so the rest happens while it runs.
+    std::atomic<bool> release{false};
+    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests([&release](std::size_t) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    TwDropData a, b, c;
+    a.files = photoFiles(3, "a");
+    b.files = photoFiles(2, "b");
+    c.files = photoFiles(19, "c");
+    ASSERT_TRUE(controller->dropOnRow(rowOf("First"), a));
+    ASSERT_TRUE(controller->dropOnRow(rowOf("Second"), b));  // queued, not dropped
+    EXPECT_TRUE(controller->isImporting());
+    EXPECT_EQ(controller->queuedImports(), 1u);
+    // Second already waits for 2: 19 more are cut to 18, with one alert.
+    ASSERT_TRUE(controller->dropOnRow(rowOf("Second"), c));
+    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
+
+    // The target of the running import goes away.
+    controller->setRightClickRow(rowOf("First"));
+    controller->deleteRightClickedSite();
+    EXPECT_FALSE(sites().getGalleryByName("First"));
+    release = true;
+    ASSERT_TRUE(waitForImports());
+    EXPECT_EQ(first->numImages(), 0u);
+    EXPECT_EQ(second->numImages(), 20u);
+    EXPECT_EQ(storedImages("Second").size(), 20u);
+    EXPECT_TRUE(storedImages("First").empty());
+    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests(nullptr);
+}
+
+TEST_F(MainWindowControllerTest, QuitAsksBeforeStoppingAnImport) {
+    std::atomic<bool> release{false};
+    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests([&release](std::size_t) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    controller->selectRow(rowOf("Night Sky"));
+    controller->dropFilesOnGrid(photoFiles(2));
+    scripted.confirmAnswers = {false};
+    EXPECT_FALSE(controller->applicationShouldTerminate());
+    EXPECT_TRUE(controller->isImporting());
+    scripted.confirmAnswers = {true};
+    release = true;
+    EXPECT_TRUE(controller->applicationShouldTerminate());
+    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests(nullptr);
+    EXPECT_TRUE(fs::exists(data.path() / "sites.xml"));
+}
+
+TEST_F(MainWindowControllerTest, SiteNamesForNewSitesAndRenames) {
+    // New sites: the name prompt stays open (asked again) after a refusal.
+    struct NewRow { wxString typed; wxString made; wxString alert; const char* why; };
+    const NewRow news[] = {
+        {"  Trip/2024? ", "Trip2024", "", "cleaned"},
+        {"   ", "", "You must enter a site name!", "empty after cleaning"},
+        {"morning LIGHT", "", "A site with this name already exists, please choose a different name.",
+         "a clash in another case"},
+        {"..", "", "This name cannot be used for a site, please choose a different name.", "dot dot"},
+        {".", "", "This name cannot be used for a site, please choose a different name.", "dot"},
+    };
+    for (const NewRow& row : news) {
+        scripted.alerts.clear();
+        scripted.typedNames = {row.typed};  // then Cancel
+        const std::size_t before = sites().count();
+        controller->selectRow(0);
+        controller->makeSiteClick();
+        if (row.made.empty()) {
+            EXPECT_EQ(sites().count(), before) << row.why;
+            ASSERT_EQ(scripted.alerts.size(), 1u) << row.why;
+            EXPECT_EQ(scripted.alerts[0].second, row.alert) << row.why;
+        } else {
+            EXPECT_TRUE(scripted.alerts.empty()) << row.why;
+            ASSERT_TRUE(controller->selectedSite()) << row.why;
+            EXPECT_EQ(controller->selectedSite()->galleryName(), row.made) << row.why;
+        }
+    }
+
+    // Renames in place.
+    struct RenameRow { wxString typed; bool accepted; wxString name; bool alert; const char* why; };
+    const RenameRow renames[] = {
+        {"Night Sky", true, "Night Sky", false, "its own name"},
+        {"night sky", true, "night sky", false, "a change of its own letter case"},
+        {"MORNING light", false, "night sky", true, "another site's name in another case"},
+        {"..", false, "night sky", true, "dot dot"},
+        {"", false, "night sky", false, "empty: ignored"},
+        {"Stars/", true, "Stars", false, "cleaned"},
+    };
+    for (const RenameRow& row : renames) {
+        scripted.alerts.clear();
+        view.editedRows.clear();
+        int at = -1;
+        for (int r = 1; r < controller->rowCount(); ++r) {
+            if (controller->siteAtRow(r)->galleryName().CmpNoCase("night sky") == 0 ||
+                controller->siteAtRow(r)->galleryName() == "Stars")
+                at = r;
+        }
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(controller->renameSiteAtRow(at, row.typed), row.accepted) << row.why;
+        TwNotificationCenter::defaultCenter().deliverPending();
+        EXPECT_TRUE(sites().getGalleryByName(row.name)) << row.why;
+        EXPECT_EQ(scripted.alerts.size(), row.alert ? 1u : 0u) << row.why;
+        EXPECT_EQ(view.editedRows.size(), row.alert ? 1u : 0u) << row.why << ": editing again";
+    }
+    // Renames are saved at once.
+    EXPECT_TRUE(testing_support::readFile(data.path() / "sites.xml").find("<string>Stars</string>") != std::string::npos);
+}
+
+TEST_F(MainWindowControllerTest, DeletingSitesSelectsTheNeighbourOrNothing) {
+    sites().addObject(std::make_shared<TwGallery>("Zebra"));
+    TwNotificationCenter::defaultCenter().deliverPending();  // rows: SITES, Morning Light, Night Sky, Zebra
+
+    controller->selectRow(2);
+    scripted.confirmAnswers = {false};
+    controller->deleteSelectedSite();
+    EXPECT_EQ(sites().count(), 3u) << "Cancel keeps the site";
+    EXPECT_EQ(scripted.alerts.back().first, "Confirm Delete");
+    EXPECT_EQ(scripted.alerts.back().second, "Are you sure you want to delete this site?");
+
+    struct Row { int select; int expected; const char* why; };
+    const Row rows[] = {
+        {2, 1, "the middle of three: the row above"},
+        {2, 1, "the last of two: the row above"},
+        {1, -1, "the only one: the header, so nothing"},
+    };
+    for (const Row& row : rows) {
+        controller->selectRow(row.select);
+        const fs::path folder = controller->selectedSite()->siteFolder();
+        fs::create_directories(folder);
+        controller->deleteSelectedSite();
+        TwNotificationCenter::defaultCenter().deliverPending();
+        EXPECT_EQ(controller->selectedRow(), row.expected) << row.why;
+        EXPECT_FALSE(fs::exists(folder)) << row.why;
+    }
+    EXPECT_EQ(sites().count(), 0u);
+}
+
+TEST_F(MainWindowControllerTest, ReorderAppliesToShownPhotosAndKeepsAMissingOne) {
+    const auto site = sites().getGalleryByName("Morning Light");
+    std::vector<wxString> names = site->images();  // five library photos
+    names.insert(names.begin() + 1, "not-in-library.jpg");
+    site->setAllImages(names);
+    controller->selectRow(rowOf("Morning Light"));
+    ASSERT_EQ(controller->photos().size(), 5u);
+    const wxString last = controller->photos()[4].fileName;
+
+    ASSERT_TRUE(controller->moveItemsAtIndexes({4}, 0));
+    EXPECT_EQ(controller->photos()[0].fileName, last);
+    EXPECT_EQ(controller->photoSelection(), (std::set<std::size_t>{0})) << "the moved photo stays selected";
+    const std::vector<wxString> expected = {last, "not-in-library.jpg", names[0], names[2], names[3], names[4]};
+    EXPECT_EQ(site->images(), expected);
+    EXPECT_EQ(storedImages("Morning Light"), expected) << "saved at once";
+
+    controller->selectRow(0);
+    EXPECT_FALSE(controller->moveItemsAtIndexes({0}, 2)) << "without a site nothing moves";
+}
+
+TEST_F(MainWindowControllerTest, CaptionsAreUpperCaseShortAndSavedWhenEditingEnds) {
+    controller->selectRow(rowOf("Night Sky"));
+    EXPECT_EQ(controller->label(), "3 images");
+    controller->setPhotoSelection({1});
+    EXPECT_TRUE(controller->captionFieldShown());
+    EXPECT_EQ(controller->label(), "1 of 3 selected");
+    const wxString name = controller->photos()[1].fileName;
+
+    const TwCaptionEdit shown = controller->editCaption({"rocket launch", 6, 0, 6});
+    EXPECT_EQ(shown.text, "ROCKET LAUNCH");
+    EXPECT_EQ(shown.caret, 6);
+    EXPECT_EQ(controller->photos()[1].title, "ROCKET LAUNCH");
+    EXPECT_EQ(controller->selectedSite()->getCaptionForImageName(name), wxString("ROCKET LAUNCH"));
+    EXPECT_EQ(testing_support::readFile(data.path() / "sites.xml").find("ROCKET LAUNCH"), std::string::npos);
+    controller->endCaptionEditing();
+    EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("ROCKET LAUNCH"), std::string::npos);
+
+    controller->editCaption({wxString(wxUniChar('q'), 200), 200, 200, 200});
+    EXPECT_EQ(controller->captionText().length(), 125u);
+    controller->setPhotoSelection({0, 1});  // changing the selection ends the editing
+    EXPECT_FALSE(controller->captionFieldShown());
+    EXPECT_TRUE(controller->captionPanelShown());
+    EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find(std::string(125, 'Q')), std::string::npos);
+    EXPECT_EQ(controller->label(), "2 of 3 selected");
+    controller->setPhotoSelection({});
+    EXPECT_FALSE(controller->captionPanelShown());
+}
+
+TEST_F(MainWindowControllerTest, ForeignDropsAreRefused) {
+    controller->selectRow(rowOf("Morning Light"));
+    controller->selectAllPhotos();
+    TwDropData internal;
+    internal.photoDrag = controller->dragPayloadForSelection();
+    TwDropData text;
+    text.plainTextOnly = true;
+    TwDropData foreign;
+    foreign.photoDrag = wxString("/etc/passwd\n");
+    EXPECT_FALSE(controller->canDropOnRow(0, internal)) << "the header takes no drops";
+    EXPECT_FALSE(controller->canDropOnRow(-1, internal));
+    EXPECT_TRUE(controller->canDropOnRow(rowOf("Night Sky"), internal));
+    EXPECT_FALSE(controller->dropOnRow(rowOf("Night Sky"), text));
+    EXPECT_FALSE(controller->dropOnRow(rowOf("Night Sky"), foreign));
+    EXPECT_EQ(sites().getGalleryByName("Night Sky")->numImages(), 3u);
+    // By name: no second library copy.
+    const std::size_t before = TwImageLibrary::sharedInstance().count();
+    EXPECT_TRUE(controller->dropOnRow(rowOf("Night Sky"), internal));
+    EXPECT_EQ(sites().getGalleryByName("Night Sky")->numImages(), 5u);
+    EXPECT_EQ(TwImageLibrary::sharedInstance().count(), before);
+    EXPECT_EQ(controller->addToSiteNames(), std::vector<wxString>{"Night Sky"});
+}
+
+TEST_F(MainWindowControllerTest, RemovingPhotosAsksAndAFailedSaveIsShownOnce) {
+    controller->selectRow(rowOf("Night Sky"));
+    controller->setPhotoSelection({0});
+    scripted.confirmAnswers = {false};
+    controller->deleteSelectedImages();
+    EXPECT_EQ(controller->photos().size(), 3u);
+    EXPECT_EQ(scripted.alerts.back().second, "Are you sure you want to remove this image from your site?");
+
+    // sites.xml cannot be written: below a plain file.
+    testing_support::writeFile(data.path() / "blocker", "x");
+    sites().setSaveDir(TwPathToString(data.path() / "blocker"));
+    scripted.alerts.clear();
+    controller->deleteSelectedImages();
+    EXPECT_EQ(controller->photos().size(), 2u);
+    controller->setPhotoSelection({0});
+    controller->deleteSelectedImages();
+    ASSERT_EQ(scripted.alerts.size(), 3u) << "two confirmations and one save alert";
+    EXPECT_EQ(scripted.alerts[1].first, "Oh no!");
+    sites().setSaveDir(TwPathToString(data.path()));
+    EXPECT_TRUE(controller->saveSites());
+}
+
+TEST_F(MainWindowControllerTest, HelpOpensTheShippedPage) {
+    controller->helpClick();
+    ASSERT_EQ(scripted.opened.size(), 1u);
+    EXPECT_NE(scripted.opened[0].find("help/index.html"), std::string::npos);
+}
