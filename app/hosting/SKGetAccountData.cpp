@@ -75,12 +75,17 @@ wxString SKGetAccountData::refreshAccountData(const wxString& username, const wx
     if (!SKPostAccountRequest(request.path, request.body, request.authorization, m_timeoutSeconds, reply, error)) {
         m_error = wxString::FromUTF8(error);
         TS_LOG(TS_WARNING, "Account list request failed: " + m_error);
-        return "error";
+        return "unreachable";
     }
     Json::Value response;
     if (!UCVAccountRequests::ReadReply(reply, response)) {
+        Json::Value document;
+        if (!UCVJson::Parse(reply, document) || !UCVJson::Member(document, "response")) {
+            m_error = "The service sent a reply that cannot be read.";
+            return "error";
+        }
         m_error = "The service refused the login.";
-        return "error";
+        return "refused";
     }
     if (!isValidAccountList(response)) {
         m_error = "The service sent account data that cannot be read; nothing was changed.";

@@ -10,8 +10,9 @@
 
 class SKGetAccountData {
 public:
-    // "success" when the reply's status is "success"; "error" otherwise,
-    // a connection failure included (errorText() then says why).
+    // "success" when the reply's status is "success"; "unreachable" when no
+    // reply arrived, "refused" when the service refused the login, "error"
+    // for a reply that cannot be used (errorText() then says why).
     wxString refreshAccountData(const wxString& username, const wxString& password);
 
     const Json::Value& getAccountDict() const { return m_userAccount; }

@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "AppSettings.h"
 #include "SkybinAccountArray.h"
 
 #include <iostream>
@@ -51,10 +52,19 @@ int runAccountAdd(cli::Context& context) {
     }
     SkybinAccountArray* accounts = SkybinAccountArray::loadSharedFromDataFolder();
     wxString error;
-    if (accounts->refreshAccountData(email, password, &error) != "success") {
-        context.err << "Incorrect username or password, please try again.";
-        if (!error.empty()) context.err << " (" << error.utf8_str() << ")";
-        context.err << "\n";
+    const wxString result = accounts->refreshAccountData(email, password, &error);
+    if (result == "unreachable") {
+        const wxString address = AppSettings::sharedInstance()->get(AppSettings::kServiceAccountHostURL);
+        context.err << "folioset-cli: cannot reach the service at " << address.utf8_str() << " ("
+                    << error.utf8_str() << ")\n";
+        return cli::kFailed;
+    }
+    if (result == "refused") {
+        context.err << "folioset-cli: wrong e-mail or password\n";
+        return cli::kFailed;
+    }
+    if (result != "success") {
+        context.err << "folioset-cli: " << error.utf8_str() << "\n";
         return cli::kFailed;
     }
     std::string saveError;

@@ -74,9 +74,16 @@ TEST(EndToEnd, ImportGenerateAndPublishToTheStandIn) {
 
     skybin_test::SkybinLocal server({"--root", root.path().string(), "--user", "e2e@example.com:s3cret pass"});
     ASSERT_TRUE(server.Started());
+    ASSERT_EQ(cli(data.path(), {"settings", "serviceAccountHostURL", "http://127.0.0.1:1"}).exitCode, 0);
+    const CliRun unreachable = cli(data.path(), {"account", "add", "e2e@example.com"}, "s3cret pass\n");
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_NE(unreachable.output.find("cannot reach the service at http://127.0.0.1:1"), std::string::npos)
+        << unreachable.output;
     ASSERT_EQ(cli(data.path(), {"settings", "serviceAccountHostURL", server.BaseUrl()}).exitCode, 0);
     ASSERT_EQ(cli(data.path(), {"settings", "serviceAPIBaseURL", server.BaseUrl() + "/api/skybin/"}).exitCode, 0);
-    EXPECT_EQ(cli(data.path(), {"account", "add", "e2e@example.com"}, "wrong\n").exitCode, 1);
+    const CliRun wrong = cli(data.path(), {"account", "add", "e2e@example.com"}, "wrong\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("wrong e-mail or password"), std::string::npos) << wrong.output;
     const CliRun added = cli(data.path(), {"account", "add", "e2e@example.com"}, "s3cret pass\n");
     ASSERT_EQ(added.exitCode, 0) << added.output;
     EXPECT_EQ(testing_support::readFile(data / "accounts.xml").find("s3cret"), std::string::npos);

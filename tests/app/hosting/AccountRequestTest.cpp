@@ -51,10 +51,10 @@ TEST_F(AccountRequestTest, LoginFetchesPostLocationsAndStoresTheAccount) {
 TEST_F(AccountRequestTest, WrongPasswordAndNoServerAreErrors) {
     SkybinAccountArray accounts;
     wxString error;
-    EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "wrong", &error), "error");
+    EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "wrong", &error), "refused");
     EXPECT_EQ(accounts.count(), 0u);
     server->Stop();
-    EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "pa:ss@1", &error), "error");
+    EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "pa:ss@1", &error), "unreachable");
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(accounts.count(), 0u);
 }
