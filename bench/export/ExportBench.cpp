@@ -65,7 +65,7 @@ int main() {
     const double firstTime = seconds([&] { first.exportImages(); });
 
     TwImageExporter second(list, settings);
-    second.previousExportSettings = TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings);
+    second.previousExportSettings = TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings);
     second.previousEffect = settings.effectName;
     second.previouslyExportedFiles = first.getRecordedPaths();
     const double secondTime = seconds([&] { second.exportImages(); });
