@@ -5,6 +5,7 @@
 
 #include "TwGalleryArray.h"
 #include "TwImageLibrary.h"
+#include "TwPhotoLimit.h"
 #include "TwSiteStore.h"
 #include "TwSourcePhotosToSite.h"
 
@@ -52,7 +53,7 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
     context.out << "created site \"" << utf8(made.site->galleryName()) << "\"\n";
     if (made.plan.overLimit)
         context.out << "taking the first " << made.plan.requests.size() << " of the album's "
-                    << album->dataPointer.size() << " photos (" << kTwTooManyPhotosMessage << ")\n";
+                    << album->dataPointer.size() << " photos (" << kTwPhotoLimitMessage << ")\n";
 
     const ImportBatchResult batch = runImportBatch(context, library, std::move(made.plan.requests));
     if (!batch.started) {

@@ -29,6 +29,14 @@ public:
     // Sets one Value key from text with the reading rules of the store.
     // False for any other key.
     static bool setValueForKey(TwGallery& site, const std::string& key, const wxString& text);
+    // A Value key's text as the user types it: the text to store, or none
+    // when it does not fit the key's type (yes/no, a number, a colour, a
+    // choice from a list), with the accepted form for the message.
+    struct ValueCheck {
+        std::optional<wxString> stored;
+        std::string acceptedForm;
+    };
+    static ValueCheck checkValueForKey(const std::string& key, const wxString& text);
     // The stored text of a Value key (as written to the file).
     static std::optional<wxString> valueForKey(const TwGallery& site, const std::string& key);
 };

@@ -51,13 +51,9 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
 
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
     const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
+    // viewer.js loads jQuery and the viewer when a visitor heads for a photo.
     return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-           "<script src=\"" + TwHtmlEscape(library) + "\"></script>\n"
-           "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
-           "<script>$(document).ready(\n"
-           "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%\", height:\"75%\"});\n"
-           "});\n"
-           "</script>";
+           "<script defer src=\"colorbox/viewer.js\" data-library=\"" + TwHtmlEscape(library) + "\"></script>";
 }
 
 wxString TwLogoTextMarkup(const TwGallerySettings& s) {
@@ -108,8 +104,8 @@ std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
     return TwPageText{content, html.resultStyles()};
 }
 
-wxString TwImagesFolderImage(const wxString& fileName) {
-    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"\"/>";
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
+    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
 void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {

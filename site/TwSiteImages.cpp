@@ -94,3 +94,9 @@ bool TwSaveScaledPageImage(const std::string& png, const fs::path& target) {
     exporter.exportImages();
     return exporter.writtenFiles() == 1;
 }
+
+std::optional<int> TwImageFileWidth(const fs::path& file) {
+    const TwPlatformImage image = TwDecodeImageFile(file);  // reads the header only
+    if (image.isNone()) return std::nullopt;
+    return image.width();
+}

@@ -1,20 +1,17 @@
 #include "TwSourcePhotosToSite.h"
 
-namespace {
-
-constexpr std::size_t kMaxCaptionLength = 125;
-
-}  // namespace
+#include "TwCaptionRules.h"
+#include "TwPhotoLimit.h"
 
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
                                       const std::shared_ptr<TwGallery>& site) {
     TwSourceImportPlan plan;
     if (!site || photos.empty()) return plan;
-    const std::size_t present = site->numImages();
-    const std::size_t free = present < TwGallery::kMaxImages ? TwGallery::kMaxImages - present : 0;
-    plan.overLimit = photos.size() > free;
-    for (std::size_t i = 0; i < photos.size() && i < free; ++i) {
-        TwThumbAndFullPaths request(photos[i].fullSizePath, photos[i].thumbnailPath);
+    const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages(), photos.size(), TwGallery::kMaxImages);
+    plan.overLimit = limit.alert;
+    for (std::size_t i = 0; i < limit.keep; ++i) {
+        TwThumbAndFullPaths request(std::filesystem::path(photos[i].fullSizePath),
+                                    std::filesystem::path(photos[i].thumbnailPath));
         request.targetObject = site;
         request.caption = wxString::FromUTF8(photos[i].title);
         plan.requests.push_back(std::move(request));
@@ -27,7 +24,7 @@ void TwPlaceImportedPhoto(const TwThumbAndFullPaths& request) {
     TwGallery& site = *request.targetObject;
     site.addImage(request.savedImageName);
     if (request.caption.empty() || site.getCaptionForImageName(request.savedImageName)) return;
-    site.setCaptionForImageName(request.savedImageName, request.caption.Upper().Left(kMaxCaptionLength));
+    site.setCaptionForImageName(request.savedImageName, TwApplyCaptionRules({request.caption, 0, 0, 0}).text);
 }
 
 wxString TwSiteNameForAlbum(const TwPhotoLibraryTreeNode& album) {

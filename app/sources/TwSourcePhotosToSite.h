@@ -15,11 +15,9 @@
 
 struct TwSourceImportPlan {
     std::vector<TwThumbAndFullPaths> requests;  // at most the site's free places
-    bool overLimit = false;  // more photos than places: the main window's "Oops!" alert
+    bool overLimit = false;  // more photos than places: the photo-limit alert (TwPhotoLimit.h)
 };
 
-inline constexpr const char* kTwTooManyPhotosTitle = "Oops!";
-inline constexpr const char* kTwTooManyPhotosMessage = "Your site can't have more than 20 images.";
 inline constexpr const char* kTwDefaultSiteName = "My Site";
 
 // Requests for the photos, in order, meant for site.

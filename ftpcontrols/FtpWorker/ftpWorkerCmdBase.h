@@ -71,6 +71,8 @@ public:
     void HeaderLogDump() const;
     void SetRetryDecider(RetryDecider decider) { m_retryDecider = std::move(decider); }
     int GetResult() const { return m_result; }
+    // The job was paused while this command ran it.
+    bool StoppedByPause() const { return m_job && m_job->pauseCount.load() != m_pauseCountAtStart; }
 
     static wxString BuildUrl(const wxString& url);
     static wxString UrlEncodePath(const wxString& text);
@@ -124,6 +126,7 @@ protected:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QuoteBuilder m_quoteBuilder = QuoteBuilder::Ftp;
     MustEndTest m_mustEnd = nullptr;
+    unsigned m_pauseCountAtStart = 0;
     RetryDecider m_retryDecider;
     FtpTransferSettings m_settings;
     SftpHostKeys m_hostKeys;

@@ -104,7 +104,7 @@ protected:
 }  // namespace
 
 TEST(ImageSerializer, DictionaryKeepsEverySettingAsTextAndRoundTripsUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     const testing_support::TempDir dir;
     TwImage image;
     for (const NumberCase& c : numberCases()) c.set(image, c.value);

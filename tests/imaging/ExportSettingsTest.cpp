@@ -53,7 +53,7 @@ TEST(ExportSettings, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST(ExportSettings, DictionaryHoldsEveryKeyAsTextUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     TwImageExportSettings s = unusualSettings();
     s.outputDir = "/somewhere";
     s.effectName = "Sepia";
@@ -83,7 +83,7 @@ TEST(ExportSettings, DictionaryHoldsEveryKeyAsTextUnderAGermanLocale) {
 }
 
 TEST(ExportSettings, TextAndFileRoundTripUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     const testing_support::TempDir dir;
     const TwImageExportSettings original = unusualSettings();
 
