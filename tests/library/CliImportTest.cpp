@@ -91,4 +91,18 @@ TEST_F(CliImportTest, UnreadableFilesTakeNoPlaceUnderTheLimit) {
     EXPECT_NE(run.err.find("gone.jpg: the file does not exist"), std::string::npos) << run.err;
 }
 
+// A photo whose library file is gone: generate says so and exits 1; the
+// rest of the site is still written.
+TEST_F(CliImportTest, GenerateWarnsAboutAPhotoItCannotReadAndFails) {
+    ASSERT_EQ(cli("site new Gaps").code, 0);
+    ASSERT_EQ(cli("import --site Gaps" + photos(2, "g")).code, 0);
+    ASSERT_EQ(cli("generate Gaps").code, 0);
+    fs::remove(m_data.path() / "Photo Library" / "fullSize" / "g1.jpg");
+    const CliRun run = cli("generate Gaps");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("warning: The photo \"g1.jpg\""), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(m_data.path() / "Sites" / "Gaps" / "thumbnails" / "g0.jpg"));
+    EXPECT_FALSE(fs::exists(m_data.path() / "Sites" / "Gaps" / "thumbnails" / "g1.jpg"));
+}
+
 }  // namespace

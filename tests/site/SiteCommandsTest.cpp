@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "TwVipsRuntime.h"
 
+#include "TwPlist.h"
+
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
@@ -87,6 +89,21 @@ TEST_F(SiteCommands, NewRenameSetDelete) {
     EXPECT_TRUE(fs::exists(sites / "Elsewhere" / "keep.txt"));
     EXPECT_EQ(run({"site", "delete", "Journey"}).status, 1);
     EXPECT_EQ(run({"sites"}).out, "My Site\t0 photos\tPortfolio\tno effect\n");
+}
+
+// A new theme brings its thumbnail geometry (and icon, fonts, colours).
+TEST_F(SiteCommands, SettingTheThemeAppliesIt) {
+    ASSERT_EQ(run({"site", "new", "Dark"}).status, 0);
+    ASSERT_EQ(run({"site", "set", "Dark", "thumbnailWidth", "33"}).status, 0);
+    ASSERT_EQ(run({"site", "set", "Dark", "themeName", "Nightfall"}).status, 0);
+    const auto stored = TwPlistReadFile(m_data / "sites.xml");
+    ASSERT_TRUE(stored && stored->isArray() && !stored->items().empty());
+    const TwPlistValue& site = stored->items().front();
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"thumbnailWidth", "180"},
+                                     {"thumbnailHeight", "120"},
+                                     {"numberOfTableColumns", "5"},
+                                     {"themeName", "Nightfall"}})
+        EXPECT_EQ(site.get(key).asWxString(), value) << key;
 }
 
 TEST_F(SiteCommands, AnUnreadableListIsKeptAside) {

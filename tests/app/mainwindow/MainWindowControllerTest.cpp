@@ -46,8 +46,8 @@ protected:
         reset();
     }
     static void reset() {
-        TwImageLibrary::resetSharedInstanceForTests();
-        TwGalleryArray::destroySingletonForTests();
+        TwImageLibrary::releaseSharedInstance();
+        TwGalleryArray::releaseSingleton();
         SkybinAccountArray::destroySingletonForTests();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
