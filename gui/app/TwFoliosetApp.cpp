@@ -12,6 +12,7 @@
 #include <wx/cmdline.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -54,7 +55,12 @@ void TwFoliosetApp::startTraceLog() {
         h = area.height;
         depth = wxDisplayDepth();
     });
-    if (!shift && !m_trace) return;
+    if (!shift && !m_trace) {
+        // Records go to the terminal only; no log file.
+        TraceSystem::Acquire(TwDataFolder::kApplicationName, true);
+        m_sharesTrace = true;
+        return;
+    }
     // Held Shift asks whether the log should be verbose; --verbose says so.
     TraceSystem* log = TraceSystem::GetInstance();
     log->Init(false, nullptr, TwDataFolder::kApplicationName, wxEmptyString, true, m_trace, shift && !m_trace);
@@ -82,6 +88,9 @@ bool TwFoliosetApp::OnInit() {
         });
     });
 
+    // Diagnostics go to the terminal; what the user must know is shown by
+    // the window's own alerts, once.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
     startTraceLog();
     const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
     m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton());
@@ -104,6 +113,7 @@ bool TwFoliosetApp::OnInit() {
 int TwFoliosetApp::OnExit() {
     TwImageLibrary::sharedInstance().waitForWorker();
     m_channel.reset();
+    if (m_sharesTrace) TraceSystem::ReleaseShared();
     if (m_ownsTrace) TraceSystem::ReleaseInstance();
     return wxApp::OnExit();
 }

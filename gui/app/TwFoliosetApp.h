@@ -25,7 +25,8 @@ private:
     wxString m_dataDir;
     bool m_trace = false;
     bool m_verbose = false;
-    bool m_ownsTrace = false;
+    bool m_ownsTrace = false;   // started with a log file
+    bool m_sharesTrace = false; // started without one, shared with the upload window
     std::unique_ptr<TwInstanceChannel> m_channel;
     TwMainFrame* m_frame = nullptr;
 };
