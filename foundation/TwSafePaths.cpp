@@ -77,34 +77,43 @@ bool TwRemoveTreeInsideDataFolder(const fs::path& target, std::string* error) {
 }
 
 bool TwCopyTreeSkippingLinks(const fs::path& from, const fs::path& to, std::string* error) {
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(from, ec))) {
-        if (error) *error = "\"" + from.string() + "\" is not a folder";
+    // Every step has its own error code and the first failure is the one
+    // reported; nothing throws (the generator copies on a worker thread).
+    auto failed = [error](std::string text) {
+        if (error) *error = std::move(text);
         return false;
-    }
-    fs::create_directories(to, ec);
-    if (ec) {
-        if (error) *error = "Cannot create \"" + to.string() + "\": " + ec.message();
-        return false;
-    }
-    bool ok = true;
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
-        const fs::file_status status = entry.symlink_status(ec);
-        if (fs::is_symlink(status)) continue;
-        const fs::path dest = to / entry.path().filename();
-        if (fs::is_directory(status)) {
-            ok = TwCopyTreeSkippingLinks(entry.path(), dest, error) && ok;
-        } else if (fs::is_regular_file(status)) {
-            fs::copy_file(entry.path(), dest, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                if (error) *error = "Cannot copy \"" + entry.path().string() + "\": " + ec.message();
+    };
+    try {
+        std::error_code ec;
+        if (!fs::is_directory(fs::symlink_status(from, ec)))
+            return failed("\"" + from.string() + "\" is not a folder");
+        fs::create_directories(to, ec);
+        if (ec) return failed("Cannot create \"" + to.string() + "\": " + ec.message());
+        fs::directory_iterator it(from, ec);
+        if (ec) return failed("Cannot read \"" + from.string() + "\": " + ec.message());
+        bool ok = true;
+        std::string first;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code entryError;
+            const fs::file_status status = it->symlink_status(entryError);
+            const fs::path dest = to / it->path().filename();
+            std::string why;
+            if (entryError) {
+                why = "Cannot read \"" + it->path().string() + "\": " + entryError.message();
+            } else if (fs::is_directory(status)) {
+                TwCopyTreeSkippingLinks(it->path(), dest, &why);  // sets why when it fails
+            } else if (fs::is_regular_file(status)) {
+                fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, entryError);
+                if (entryError) why = "Cannot copy \"" + it->path().string() + "\": " + entryError.message();
+            }
+            if (!why.empty()) {
                 ok = false;
+                if (first.empty()) first = std::move(why);
             }
         }
+        if (ec) return failed("Cannot read \"" + from.string() + "\": " + ec.message());
+        return ok ? true : failed(first);
+    } catch (const std::exception& exception) {
+        return failed("Cannot copy \"" + from.string() + "\": " + exception.what());
     }
-    if (ec) {
-        if (error) *error = "Cannot read \"" + from.string() + "\": " + ec.message();
-        return false;
-    }
-    return ok;
 }

@@ -10,6 +10,7 @@
 #include "TwScopedPreset.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,6 +88,7 @@ void TwImageExporter::resetRun() {
     m_results.clear();
     m_savedPaths.assign(m_images.size(), std::string());
     m_leftoverPaths.clear();
+    m_recordedSources = TwPlistValue::dictionary();
     m_error.clear();
     m_skippedFiles = m_errorFiles = m_writtenFiles = 0;
     m_iterator = 1;
@@ -101,6 +103,25 @@ bool TwImageExporter::settingsMatchPrevious() const {
     if (!previousExportSettings.isDictionary() || previousEffect != m_settings.effectName) return false;
     return TwImageExportSettingsSerializer::settingsFromDictionary(previousExportSettings)
         .sameDictionaryFields(m_settings);
+}
+
+// The source file (path, modification time to the nanosecond, size) and
+// the render size; the settings and preset are compared as a whole.
+std::string TwImageExporter::madeFrom(const TwImage& image) const {
+    const std::string& source = image.getSourceFilePath();
+    struct stat info {};
+    if (source.empty() || ::stat(source.c_str(), &info) != 0) return {};
+    const TwSize size = getScaledSizeFromSettings(image);
+    const bool aspect = m_settings.retainAspect && m_settings.outputSizeOption == 4;
+    return source + "\n" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "\n" +
+           std::to_string(info.st_size) + "\n" + std::to_string(TwRoundPixelSize(size.width)) + "x" +
+           std::to_string(TwRoundPixelSize(size.height)) + (aspect ? " filled" : "");
+}
+
+bool TwImageExporter::unchangedSince(const std::string& path, const std::string& made) const {
+    if (!m_settingsMatch || made.empty() || !fileExists(path)) return false;
+    const TwPlistValue* previous = previousSources.find(fs::path(path).filename().string());
+    return previous && previous->isString() && previous->asString() == made;
 }
 
 bool TwImageExporter::prepareOutputFolder() {
@@ -149,17 +170,21 @@ bool TwImageExporter::exportImages() {
             postProgress();
             if (!m_images[i]) {  // no image: a failed photo that still takes its number
                 if (!m_settings.doNotRenameFile) ++m_iterator;
-                photos[i] = {Outcome::Failed, {}};
+                photos[i] = {Outcome::Failed, {}, {}};
                 continue;
             }
             const std::string path = getSavePathAndName(*m_images[i]);
-            if (m_settingsMatch && fileExists(path)) {
-                photos[i] = {Outcome::Unchanged, path};
+            const std::string made = madeFrom(*m_images[i]);
+            if (unchangedSince(path, made)) {
+                photos[i] = {Outcome::Unchanged, path, made};
                 continue;
             }
             // The same image twice in the list: never render it on two threads.
             if (!handedOut.insert(m_images[i]).second) pool.waitAll();
-            pool.submit([this, &photos, &preset, i, path] { photos[i] = exportOne(*m_images[i], path, preset); });
+            pool.submit([this, &photos, &preset, i, path, made] {
+                photos[i] = exportOne(*m_images[i], path, preset);
+                photos[i].madeFrom = made;
+            });
         }
     }  // the pool finishes what it was handed
     for (std::size_t i = 0; i < photos.size(); ++i) record(i, photos[i]);
@@ -182,6 +207,8 @@ void TwImageExporter::record(std::size_t slot, const PhotoResult& photo) {
         case Outcome::Unchanged: break;
     }
     if (slot < m_savedPaths.size()) m_savedPaths[slot] = photo.path;
+    if (photo.outcome != Outcome::Skipped && !photo.madeFrom.empty())
+        m_recordedSources.set(fs::path(photo.path).filename().string(), TwPlistValue::string(photo.madeFrom));
 }
 
 TwImageExporter::PhotoResult TwImageExporter::exportOne(TwImage& image, const std::string& path,
@@ -190,12 +217,12 @@ TwImageExporter::PhotoResult TwImageExporter::exportOne(TwImage& image, const st
         std::unique_ptr<TwScopedPreset> applied;
         if (preset) applied = std::make_unique<TwScopedPreset>(image, *preset);
         const bool aspect = m_settings.retainAspect && m_settings.outputSizeOption == 4;
-        const TwPlatformImage rendered = image.getResultImageWithoutCaching(getScaledNSSizeFromSettings(image), aspect);
+        const TwPlatformImage rendered = image.getResultImageWithoutCaching(getScaledSizeFromSettings(image), aspect);
         const Outcome outcome = writeOne(rendered, image, path);
-        return {outcome, outcome == Outcome::Failed ? std::string() : path};
+        return {outcome, outcome == Outcome::Failed ? std::string() : path, {}};
     } catch (const std::exception& error) {
         TwLogImagingFailure("cannot export " + path, error.what());
-        return {Outcome::Failed, {}};
+        return {Outcome::Failed, {}, {}};
     }
 }
 
@@ -221,7 +248,7 @@ TwImageExporter::Outcome TwImageExporter::writeOne(const TwPlatformImage& render
 std::string TwImageExporter::saveImage(const TwPlatformImage& rendered, const TwImage& source,
                                        const std::string& path) {
     const Outcome outcome = writeOne(rendered, source, path);
-    const PhotoResult photo{outcome, outcome == Outcome::Failed ? std::string() : path};
+    const PhotoResult photo{outcome, outcome == Outcome::Failed ? std::string() : path, {}};
     record(m_savedPaths.size(), photo);
     return photo.path;
 }
@@ -244,7 +271,7 @@ void TwImageExporter::deleteOldFiles() {
     }
 }
 
-TwSize TwImageExporter::getScaledNSSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
+TwSize TwImageExporter::getScaledSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
                                         bool doNotMakeBigger) {
     if (doNotMakeBigger && srcWidth < maxWidth && srcHeight < maxHeight) return {srcWidth, srcHeight};
     if (srcWidth <= 0 || srcHeight <= 0) return {0, 0};
@@ -252,18 +279,18 @@ TwSize TwImageExporter::getScaledNSSize(float srcWidth, float srcHeight, float m
     return {maxWidth, srcHeight * maxWidth / srcWidth};
 }
 
-TwSize TwImageExporter::getScaledNSSizeFromSettings(const TwImage& image) const {
+TwSize TwImageExporter::getScaledSizeFromSettings(const TwImage& image) const {
     const float w = image.getSourceImageWidthAsFloat(), h = image.getSourceImageHeightAsFloat();
     const bool smaller = m_settings.onlyMakeSmaller;
     switch (m_settings.outputSizeOption) {
-        case 1: return getScaledNSSize(w, h, 800, 600, smaller);
-        case 2: return getScaledNSSize(w, h, 1024, 768, smaller);
-        case 3: return getScaledNSSize(w, h, 320, 240, smaller);
+        case 1: return getScaledSize(w, h, 800, 600, smaller);
+        case 2: return getScaledSize(w, h, 1024, 768, smaller);
+        case 3: return getScaledSize(w, h, 320, 240, smaller);
         case 4: return {m_settings.customSizeWidth, m_settings.customSizeHeight};
         case 5:
             return {m_settings.customSizeWidthPercent * 0.01f * w, m_settings.customSizeHeightPercent * 0.01f * h};
         case 6: return {w, h};
-        default: return getScaledNSSize(w, h, 640, 480, smaller);
+        default: return getScaledSize(w, h, 640, 480, smaller);
     }
 }
 

@@ -15,14 +15,18 @@
 //   exporter.previousExportSettings = saved.settings;  // dictionary of the last run (None: first run)
 //   exporter.previousEffect = saved.effect;            // effectName of the last run
 //   exporter.previouslyExportedFiles = saved.files;    // getRecordedPaths() of the last run
+//   exporter.previousSources = saved.sources;          // getRecordedSources() of the last run
 //   exporter.totalFiles = 2 * images.size(); exporter.startFile = 0 (or the first run's startFile);
 //   exporter.exportImages();                           // on the worker thread
 //   link photo i to exporter.getSavedPaths()[i];       // "" when photo i has no file
-//   saved = {TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings),
-//            settings.effectName, exporter.getRecordedPaths()};
+//   saved = {TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings),
+//            settings.effectName, exporter.getRecordedPaths(), exporter.getRecordedSources()};
 //
-// With the same settings and preset as the last run, photos whose file
-// exists are skipped; files of the last run that no photo has now are
+// With the same settings and preset as the last run, a photo is skipped
+// when the file at its output name was made from the same source file (path,
+// modification time and size) at the same render size; names can move
+// between photos from run to run (a removed photo, a "_2" suffix), so a
+// file's name alone never decides. Files of the last run that no photo has now are
 // deleted (only inside the output folder). The images must not be used by
 // another thread during the export: a preset is applied to them for the
 // render and taken off again.
@@ -58,6 +62,7 @@ public:
     TwPlistValue previousExportSettings;               // None when there was no previous export
     std::vector<std::string> previouslyExportedFiles;  // its getRecordedPaths()
     std::string previousEffect;                        // its effect name; "" for none
+    TwPlistValue previousSources;                      // its getRecordedSources(); None when unknown
     unsigned totalFiles = 0;                           // for the progress text
     unsigned startFile = 0;                            // advanced once per photo
 
@@ -74,6 +79,10 @@ public:
     // Every file of this export that is on disk: the saved paths and any old
     // file that could not be deleted. Pass it as previouslyExportedFiles.
     std::vector<std::string> getRecordedPaths() const;
+    // What each file written or kept by this export was made from: a
+    // dictionary from output file name to a description of the source file
+    // and render size. Pass it as previousSources.
+    const TwPlistValue& getRecordedSources() const { return m_recordedSources; }
     // "Saved %d files.", "Skipped %d files.", "Error saving %d files.", then
     // the names of the written files in list order.
     const std::vector<std::string>& getResults() const { return m_results; }
@@ -83,8 +92,8 @@ public:
     int errorFiles() const { return m_errorFiles; }
 
     // The render size of a photo by the size rule.
-    TwSize getScaledNSSizeFromSettings(const TwImage& image) const;
-    static TwSize getScaledNSSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
+    TwSize getScaledSizeFromSettings(const TwImage& image) const;
+    static TwSize getScaledSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
                                   bool doNotMakeBigger);
     // outputDir, "/" and getSaveName(); advances the naming counter.
     std::string getSavePathAndName(const TwImage& image);
@@ -107,9 +116,12 @@ private:
     struct PhotoResult {
         Outcome outcome = Outcome::NotReached;
         std::string path;
+        std::string madeFrom;  // the source and render size of a written or unchanged file
     };
 
     bool settingsMatchPrevious() const;
+    std::string madeFrom(const TwImage& image) const;
+    bool unchangedSince(const std::string& path, const std::string& madeFrom) const;
     bool prepareOutputFolder();
     void resetRun();
     PhotoResult exportOne(TwImage& image, const std::string& path, const std::optional<TwPlistValue>& preset) const;
@@ -123,6 +135,7 @@ private:
     std::vector<std::string> m_results;
     std::vector<std::string> m_savedPaths;
     std::vector<std::string> m_leftoverPaths;
+    TwPlistValue m_recordedSources = TwPlistValue::dictionary();
     std::string m_error;
     int m_iterator = 1;
     bool m_settingsMatch = false;

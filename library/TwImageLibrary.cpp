@@ -1,6 +1,7 @@
 #include "TwImageLibrary.h"
 
 #include "TwDataFolder.h"
+#include "TwImageEncoder.h"
 #include "TwImportScratch.h"
 #include "TwLibraryFile.h"
 #include "TwLibraryImageFiles.h"
@@ -27,10 +28,19 @@ namespace {
 std::mutex g_sharedLock;
 std::unique_ptr<TwImageLibrary> g_shared;
 
+// Stored as they are; every other accepted type is stored as a JPEG.
 bool isWebType(const fs::path& path) {
-    const wxString extension = wxString::FromUTF8(path.extension().string()).Lower();
-    return extension == ".png" || extension == ".gif" || extension == ".bmp" || extension == ".jpg" ||
-           extension == ".jpeg";
+    const auto type = TwImageFileTypeFromExtension(path.extension().string());
+    return type == TwImageFileType::PNG || type == TwImageFileType::GIF || type == TwImageFileType::BMP ||
+           type == TwImageFileType::JPEG;
+}
+
+// "IMG_0001.HEIC" is stored as "IMG_0001.jpg": the base name stays, since it
+// is what the site shows for the photo.
+wxString convertedName(const wxString& original) {
+    const int dot = original.Find('.', true);
+    const wxString base = dot > 0 ? original.Left(static_cast<size_t>(dot)) : original;
+    return base + ".jpg";
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -75,7 +85,7 @@ TwImageLibrary& TwImageLibrary::sharedInstance() {
     return *g_shared;
 }
 
-void TwImageLibrary::resetSharedInstanceForTests() {
+void TwImageLibrary::releaseSharedInstance() {
     std::lock_guard<std::mutex> guard(g_sharedLock);
     g_shared.reset();
 }
@@ -137,15 +147,16 @@ void TwImageLibrary::loadXMLFile() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_images.clear();
+        m_loadProblems.clear();
     }
     if (TwLibraryNeedsSeeding(m_folders)) {
         std::string error;
         if (!TwSeedLibrary(m_folders, m_sampleFolder, m_sitesFile, error))
-            TwLogLibraryProblem("cannot seed the library with the sample content: " + error);
+            loadProblem("cannot seed the library with the sample content: " + error);
     }
     const TwLibraryFileRead read = TwReadLibraryFile(m_folders.xmlFile);
     if (read.exists && !read.readable) keepUnreadableCopy(read.problem);
-    else if (!read.problem.empty()) TwLogLibraryProblem(read.problem);
+    else if (!read.problem.empty()) loadProblem(read.problem);
     for (const TwLibraryEntry& entry : read.entries) {
         TwImageLibraryRef ref = makeRef(entry.fileName);
         ref.effect = entry.effect;
@@ -160,8 +171,19 @@ void TwImageLibrary::keepUnreadableCopy(const std::string& problem) {
     std::error_code ec;
     const fs::path copy = m_folders.xmlFile.string() + ".unreadable";
     fs::copy_file(m_folders.xmlFile, copy, fs::copy_options::overwrite_existing, ec);
-    TwLogLibraryProblem("library.xml cannot be read (" + problem + "); starting with an empty library" +
-                        (ec ? std::string() : ", the file is kept as " + copy.string()));
+    loadProblem("library.xml cannot be read (" + problem + "); starting with an empty library" +
+                (ec ? std::string() : ", the file is kept as " + copy.string()));
+}
+
+void TwImageLibrary::loadProblem(const std::string& problem) {
+    TwLogLibraryProblem(problem);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_loadProblems.push_back(problem);
+}
+
+std::vector<std::string> TwImageLibrary::loadProblems() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_loadProblems;
 }
 
 bool TwImageLibrary::saveXMLFile(std::string* error) {
@@ -217,7 +239,8 @@ std::size_t TwImageLibrary::count() const {
     return m_images.size();
 }
 
-void TwImageLibrary::moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination) {
+bool TwImageLibrary::moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination,
+                                        std::string* error) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         std::vector<TwImageLibraryRef> moved;
@@ -236,10 +259,10 @@ void TwImageLibrary::moveItemsAtIndexes(const std::set<std::size_t>& indexes, st
                     std::make_move_iterator(moved.end()));
         m_images = std::move(rest);
     }
-    saveXMLFile();
+    return saveXMLFile(error);
 }
 
-void TwImageLibrary::deleteImagesAtIndexes(const std::set<std::size_t>& indexes) {
+bool TwImageLibrary::deleteImagesAtIndexes(const std::set<std::size_t>& indexes, std::string* error) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         std::error_code ec;
@@ -252,7 +275,7 @@ void TwImageLibrary::deleteImagesAtIndexes(const std::set<std::size_t>& indexes)
             m_images.erase(m_images.begin() + static_cast<long>(*it));
         }
     }
-    saveXMLFile();
+    return saveXMLFile(error);
 }
 
 // ---- import ----
@@ -349,29 +372,29 @@ bool TwImageLibrary::nameTaken(const wxString& name) const {
            fs::exists(fs::symlink_status(m_folders.thumbnails / file, ec));
 }
 
+std::optional<std::string> TwImageLibrary::checkImportable(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return "the file does not exist";
+    if (!isRegularFile(file)) return "not a file";
+    if (!TwUtilities::isAllowedFileType(TwPathToString(file))) return "not a photo type the library accepts";
+    const wxString name = lastComponent(file);
+    if (name.empty() || !TwIsUsableLibraryName(name)) return "the file name cannot be stored (not valid UTF-8)";
+    std::string problem;
+    if (!TwCanDecodeImage(file, problem)) return problem;
+    return std::nullopt;
+}
+
 wxString TwImageLibrary::addImage(const fs::path& fullPath, const fs::path& thumbPath, std::string& problem) {
     if (m_readOnly || m_fatalError) {
         problem = "the library folder cannot be written";
         return {};
     }
+    if (const std::optional<std::string> refused = checkImportable(fullPath)) {
+        problem = *refused;
+        return {};
+    }
     std::error_code ec;
-    if (!fs::exists(fullPath, ec)) {
-        problem = "the file does not exist";
-        return {};
-    }
-    if (!isRegularFile(fullPath)) {
-        problem = "not a file";
-        return {};
-    }
-    if (!TwUtilities::isAllowedFileType(TwPathToString(fullPath))) {
-        problem = "not a photo type the library accepts";
-        return {};
-    }
     const wxString originalName = lastComponent(fullPath);
-    if (originalName.empty() || !TwIsUsableLibraryName(originalName)) {
-        problem = "the file name cannot be stored (not valid UTF-8)";
-        return {};
-    }
 
     TwImportScratch scratch(m_folders.temp);
     fs::path source = fullPath;
@@ -384,7 +407,7 @@ wxString TwImageLibrary::addImage(const fs::path& fullPath, const fs::path& thum
             return {};
         }
         if (!TwConvertToJpeg(fullPath, source, problem)) return {};
-        name = "tempfullsize.jpg";
+        name = convertedName(originalName);
     }
     fs::path thumbSource = source;
     if (!thumbPath.empty()) {

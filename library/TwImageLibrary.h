@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,7 +37,9 @@ public:
     // The one library over the data folder's "Photo Library", created and
     // loaded (seeded on the first run) on first use.
     static TwImageLibrary& sharedInstance();
-    static void resetSharedInstanceForTests();
+    // Ends the one library (a running batch stops after its current photo);
+    // the next sharedInstance() opens the data folder afresh.
+    static void releaseSharedInstance();
 
     // A library over libraryFolder; first-run seeding copies sampleFolder and
     // places the sample sites store at sitesFile.
@@ -66,22 +69,32 @@ public:
     // exact point with it).
     void setAfterEachRequestHookForTests(std::function<void(std::size_t index)> hook) { m_afterEachRequest = std::move(hook); }
 
+    // Why a file cannot be imported (missing, not a file, a type the library
+    // does not take, a name it cannot store, not a readable image); none
+    // when it can. Reads only the file's header.
+    static std::optional<std::string> checkImportable(const std::filesystem::path& file);
+
     std::vector<TwImageLibraryRef> getArrayOfImagesByFileName(const std::vector<wxString>& names) const;
     std::vector<TwImageLibraryRef> getArrayOfAllImages() const;
     std::vector<TwImageLibraryRef> imagesAtIndexes(const std::set<std::size_t>& indexes) const;
     std::size_t count() const;
 
     // Moves the photos at indexes as one block so that it starts where the
-    // destination was among the others; then saves.
-    void moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination);
-    // Deletes the photos' files from both folders and their records; then saves.
-    void deleteImagesAtIndexes(const std::set<std::size_t>& indexes);
+    // destination was among the others; then saves (false when the save failed).
+    [[nodiscard]] bool moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination,
+                                          std::string* error = nullptr);
+    // Deletes the photos' files from both folders and their records; then
+    // saves (false when the save failed).
+    [[nodiscard]] bool deleteImagesAtIndexes(const std::set<std::size_t>& indexes, std::string* error = nullptr);
 
     // Writes library.xml atomically; false when refused or the write failed
     // (the list in memory is unchanged either way).
-    bool saveXMLFile(std::string* error = nullptr);
+    [[nodiscard]] bool saveXMLFile(std::string* error = nullptr);
     // Reads library.xml, seeding first on the first run.
     void loadXMLFile();
+    // What the last load found wrong (an unreadable library.xml kept aside,
+    // dropped entries, a failed seeding), for the user to read.
+    std::vector<std::string> loadProblems() const;
 
 private:
     void setUpFolder(const std::filesystem::path& folder);
@@ -93,6 +106,7 @@ private:
     bool nameTaken(const wxString& name) const;
     void syncLibraryFiles() const;
     void keepUnreadableCopy(const std::string& problem);
+    void loadProblem(const std::string& problem);
 
     TwLibraryFolders m_folders;
     std::filesystem::path m_sampleFolder;
@@ -106,6 +120,7 @@ private:
     bool m_cancel = false;
     std::uint32_t m_uidCounter = 1;
     std::vector<TwImportProblem> m_problems;
+    std::vector<std::string> m_loadProblems;
 
     std::mutex m_saveLock;      // one library.xml write at a time, newest list last
     std::thread m_worker;       // touched by the main thread only

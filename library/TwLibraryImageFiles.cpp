@@ -17,10 +17,8 @@
 namespace {
 
 TwImageFileType thumbnailTypeFor(const std::filesystem::path& destination) {
-    const wxString extension = wxString::FromUTF8(destination.extension().string()).Lower();
-    if (extension == ".png") return TwImageFileType::PNG;
-    if (extension == ".gif") return TwImageFileType::GIF;
-    if (extension == ".bmp") return TwImageFileType::BMP;
+    const auto type = TwImageFileTypeFromExtension(destination.extension().string());
+    if (type == TwImageFileType::PNG || type == TwImageFileType::GIF || type == TwImageFileType::BMP) return *type;
     return TwImageFileType::JPEG;
 }
 
@@ -99,6 +97,10 @@ bool TwWriteLibraryThumbnail(const std::filesystem::path& source, const std::fil
         return false;
     }
     return writeUnsynced(destination, *bytes, error);
+}
+
+bool TwCanDecodeImage(const std::filesystem::path& source, std::string& error) {
+    return !decodeOrExplain(source, error).isNone();
 }
 
 bool TwConvertToJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,

@@ -23,6 +23,9 @@ TwThumbnailSize TwLibraryThumbnailSize(int width, int height);
 bool TwWriteLibraryThumbnail(const std::filesystem::path& source, const std::filesystem::path& destination,
                              std::string& error);
 
-// Decodes source and writes it as a JPEG (default quality) to destination.
+// Whether source opens as an image (header only); false with the reason.
+bool TwCanDecodeImage(const std::filesystem::path& source, std::string& error);
+
+// Decodes source (upright: EXIF orientation applied) and writes it as a JPEG (default quality) to destination.
 bool TwConvertToJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,
                      std::string& error);

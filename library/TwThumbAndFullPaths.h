@@ -25,4 +25,5 @@ public:
     wxString savedImageName;           // set by the import when the photo was stored
     std::filesystem::path fullPath;
     std::filesystem::path thumbPath;   // empty: none
+    wxString caption;                  // the photo's title in its source, for the site; empty: none
 };

@@ -6,6 +6,7 @@
 #include "TwGallery.h"
 #include "TwManagedArray.h"
 
+#include <string>
 #include <vector>
 
 class TwGalleryArray : public TwManagedArray<TwGallery> {
@@ -15,7 +16,9 @@ public:
     // Creates the shared collection once; later calls do nothing.
     static void initializeSingletonInstance();
     static TwGalleryArray* sharedSingleton();  // null before initialisation
-    static void destroySingletonForTests();
+    // Drops the shared collection (unsaved changes are lost); the next
+    // initializeSingletonInstance() makes a new one.
+    static void releaseSingleton();
 
     TwGalleryArray();
 
@@ -30,6 +33,7 @@ public:
     bool galleryNameExists(const wxString& name) const;
     Object getGalleryByName(const wxString& name) const;
 
-    // Removes the photos from every site, then saves.
-    void deleteImagesFromAllGalleries(const std::vector<wxString>& names);
+    // Removes the photos from every site, then saves (false when the save
+    // failed; the sites in memory keep the change).
+    [[nodiscard]] bool deleteImagesFromAllGalleries(const std::vector<wxString>& names, std::string* error = nullptr);
 };

@@ -8,6 +8,7 @@
 #include "TwImageExporter.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPlaceholders.h"
 #include "TwResources.h"
 #include "TwSafePaths.h"
 #include "TwSiteFolder.h"
@@ -32,9 +33,20 @@ struct PassKeys {
     const char* files;
     const char* settings;
     const char* effect;
+    const char* sources;  // what each file was made from, by file name
 };
-constexpr PassKeys kFullSizeKeys = {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect"};
-constexpr PassKeys kThumbnailKeys = {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect"};
+// By phase: full size, small full size, thumbnails, large thumbnails.
+constexpr std::array<PassKeys, 4> kPassKeys = {{
+    {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect", "savedFullSizeSources"},
+    {"savedSmallFullSizeImages", "savedSmallFullSizeExportSettings", "smallFullSizeEffect", "savedSmallFullSizeSources"},
+    {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect", "savedThumbnailSources"},
+    {"savedLargeThumbnailImages", "savedLargeThumbnailExportSettings", "largeThumbnailEffect",
+     "savedLargeThumbnailSources"},
+}};
+// The second width of the full-size photos fits phones: a box of 640 × 480.
+constexpr int kSmallFullSizeOption = 0;
+constexpr int kLargeThumbnailFileType = 4;  // JPEG
+constexpr float kLargeThumbnailJpegFactor = 0.7f;
 
 wxString fromPath(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
@@ -89,11 +101,14 @@ TwGalleryExporter::~TwGalleryExporter() { TwNotificationCenter::defaultCenter().
 
 void TwGalleryExporter::setTwImages(const std::vector<TwGalleryPhotoRef>& records) {
     m_images.clear();
+    m_openProblems.clear();
     for (const TwGalleryPhotoRef& record : records) {
         std::unique_ptr<TwImage> image = TwImage::initWithFile(record.fullSizePath.string());
         if (!image->hasSourceImage()) {
-            TwLogSiteGap("The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
-                   ") cannot be opened; the site is generated without it");
+            const wxString problem = "The photo \"" + record.fileName + "\" (" + fromPath(record.fullSizePath) +
+                                     ") cannot be opened; the site is generated without it";
+            TwLogSiteGap(problem);
+            m_openProblems.push_back(std::string(problem.utf8_str()));
             image.reset();
         }
         m_images.push_back(std::move(image));
@@ -118,6 +133,12 @@ void TwGalleryExporter::report(const wxString& status) const {
     TwNotificationCenter::defaultCenter().post(TW_SAVED_FILE_NOTIFICATION, status, TwDelivery::Soon);
 }
 
+void TwGalleryExporter::gap(const wxString& what, bool incomplete) {
+    TwLogSiteGap(what);
+    m_warnings.push_back(std::string(what.utf8_str()));
+    if (incomplete) m_incomplete = true;
+}
+
 bool TwGalleryExporter::fail(const std::string& reason) {
     m_failure = reason;
     TwLogSiteFailure(wxString::FromUTF8("Site generation failed: " + reason));
@@ -130,6 +151,8 @@ TwGalleryExportResult TwGalleryExporter::exportGallery() {
         m_cancel = false;
     }
     m_failure.clear();
+    m_warnings = m_openProblems;
+    m_incomplete = !m_openProblems.empty();
     m_writtenPages.clear();
     m_entries.clear();
     m_record = m_settings.saveInfo.isDictionary() ? m_settings.saveInfo : TwPlistValue::dictionary();
@@ -148,21 +171,14 @@ TwGalleryExportResult TwGalleryExporter::exportGallery() {
         if (isCancelled()) return true;
         if (!exportPhotos()) return false;
         if (isCancelled()) return true;
-        m_entries.clear();
-        for (std::size_t j = 0; j < m_thumbnailSlots.size(); ++j) {
-            if (m_thumbnailSlots[j].empty()) continue;
-            std::optional<wxString> full;
-            if (m_settings.popUpImages && j < m_fullSizeSlots.size() && !m_fullSizeSlots[j].empty())
-                full = wxString::FromUTF8(m_fullSizeSlots[j]);
-            m_entries.push_back(TwGalleryThumbnail::initWithPathAndSize(
-                wxString::FromUTF8(m_thumbnailSlots[j]), full, m_settings.thumbnailWidth, m_settings.thumbnailHeight,
-                m_settings.popUpImages, j < m_captions.size() ? m_captions[j] : wxString()));
-        }
+        buildEntries();
         return writeThumbnailCss() && writeFirstPage() && writeGalleryPages();
     }();
     finishRecord();
 
     TwGalleryExportResult result;
+    result.warnings = m_warnings;
+    result.incomplete = m_incomplete;
     if (!ok) {
         result.status = TwGalleryExportResult::Status::Failed;
         result.reason = m_failure;
@@ -213,7 +229,7 @@ bool TwGalleryExporter::prepareSiteFolder() {
     if (!chosen.empty() && TwIsSinglePathComponent(chosen) && fs::is_directory(styles / chosen, ec))
         paths->colorboxStyle = styles / chosen;
     else if (!chosen.empty() && chosen != TwGallerySettings::kDefaultColorBoxTheme)
-        TwLogSiteGap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default");
+        gap("The pop-up viewer style \"" + m_settings.colorBoxTheme + "\" is not installed; using the default", false);
     m_paths = std::move(paths);
     TwKeepSaveInfoInside(m_record, folder);
     return true;
@@ -233,6 +249,7 @@ bool TwGalleryExporter::writeSiteIcon() {
         m_faviconMarkup = "<link href=\"favicon.ico\" rel=\"shortcut icon\">";
         return true;
     }
+    if (m_settings.favIcon) gap("The site icon is not a readable picture; the site has none");
     removeFile(icon);
     return true;
 }
@@ -243,7 +260,7 @@ bool TwGalleryExporter::copyThemeFiles() {
     auto copy = [this](const fs::path& from, const fs::path& to, const char* what) {
         std::error_code ec;
         if (!fs::is_directory(from, ec)) {
-            TwLogSiteGap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
+            gap(wxString::Format("The %s folder \"%s\" is missing", what, fromPath(from)));
             fs::create_directories(to, ec);
             return true;
         }
@@ -262,7 +279,7 @@ void TwGalleryExporter::readTemplates() {
     for (int page = 0; page < 4; ++page) {
         m_templates[page] = readUtf8File(m_paths->themeHtml / kTemplateNames[page]);
         if (!m_templates[page] && m_pages.shown[page])
-            TwLogSiteGap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
+            gap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
                                     m_settings.themeName, kTemplateNames[page]));
     }
 }
@@ -271,31 +288,31 @@ void TwGalleryExporter::fillTemplates() {
     for (int page = 0; page < 4; ++page) {
         if (!m_templates[page]) continue;
         wxString& text = *m_templates[page];
-        if (m_pages.shown[page]) TwReplacePlaceholder(text, "%NAVBAR%", TwNavigationBar(m_pages, page));
+        if (m_pages.shown[page]) TwReplacePlaceholder(text, TwPlaceholders::kNavBar, TwNavigationBar(m_pages, page));
     }
     for (Template& text : m_templates)
-        if (text) TwReplacePlaceholder(*text, "%FAVICON%", m_faviconMarkup);
+        if (text) TwReplacePlaceholder(*text, TwPlaceholders::kFavicon, m_faviconMarkup);
     for (int page = 0; page < 4; ++page)
         if (m_templates[page] && m_pages.shown[page])
             TwFillPagePlaceholders(*m_templates[page], m_settings, m_pages.title[page]);
     const wxString colorbox = m_settings.popUpImages ? TwColorBoxBlock(m_scriptLibraryURL) : wxString();
     for (int page = 0; page < 2; ++page)
-        if (m_templates[page]) TwReplacePlaceholder(*m_templates[page], "%COLORBOX%", colorbox);
+        if (m_templates[page]) TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kColorBox, colorbox);
     for (int page = 2; page < 4; ++page) {
         if (!m_templates[page]) continue;
         const auto& block = page == 2 ? m_settings.page3Block1 : m_settings.page4Block1;
         const int layout = page == 2 ? m_settings.page3Layout : m_settings.page4Layout;
         const std::optional<TwPageText> content = TwVisualAndText(pageVisual(page), block, layout);
-        TwReplacePlaceholder(*m_templates[page], "%CONTENT%", content ? content->content : wxString());
-        TwReplacePlaceholder(*m_templates[page], "%STYLES%", content ? content->styles : wxString());
-        TwReplacePlaceholder(*m_templates[page], "%COLORBOX%", wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kContent, content ? content->content : wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kStyles, content ? content->styles : wxString());
+        TwReplacePlaceholder(*m_templates[page], TwPlaceholders::kColorBox, wxString());
     }
     const wxString logo = TwLogoTextMarkup(m_settings);
     for (Template& text : m_templates) {
         if (!text) continue;
-        TwReplacePlaceholder(*text, "%TAGLINE%", m_settings.tagLine);
-        TwReplacePlaceholder(*text, "%FOOTER%", m_settings.footer);
-        TwReplacePlaceholder(*text, "%LOGOTEXT%", logo);
+        TwReplacePlaceholder(*text, TwPlaceholders::kTagLine, m_settings.tagLine);
+        TwReplacePlaceholder(*text, TwPlaceholders::kFooter, m_settings.footer);
+        TwReplacePlaceholder(*text, TwPlaceholders::kLogoText, logo);
     }
 }
 
@@ -315,12 +332,12 @@ std::optional<wxString> TwGalleryExporter::pageVisual(int page) {
         const fs::path placeholder = m_paths->themeHtml / "placeholders" / name;
         std::error_code ec;
         if (!fs::is_regular_file(placeholder, ec)) {
-            TwLogSiteGap("The theme has no placeholder image " + wxString(name));
+            gap("The theme has no placeholder image " + wxString(name));
             return std::nullopt;
         }
         fs::create_directories(m_paths->images, ec);
         if (!fs::copy_file(placeholder, m_paths->images / name, fs::copy_options::overwrite_existing, ec)) {
-            TwLogSiteGap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
+            gap("Cannot copy the placeholder image " + wxString(name) + ": " + wxString(ec.message()));
             return std::nullopt;
         }
         return TwImagesFolderImage(name);
@@ -330,7 +347,10 @@ std::optional<wxString> TwGalleryExporter::pageVisual(int page) {
     const std::string name = contact ? "page3image.png" : "page4image.png";
     std::error_code ec;
     fs::create_directories(m_paths->images, ec);
-    if (!TwSaveScaledPageImage(*image, m_paths->images / name)) return std::nullopt;
+    if (!TwSaveScaledPageImage(*image, m_paths->images / name)) {
+        gap("The picture of the " + m_pages.title[page] + " page cannot be written");
+        return std::nullopt;
+    }
     return TwImagesFolderImage(name);
 }
 
@@ -356,16 +376,18 @@ bool TwGalleryExporter::writeStyleSheet() {
     const fs::path source = m_paths->themeStyles / "default.css";
     const std::optional<wxString> css = readUtf8File(source);
     if (!css) {
-        TwLogSiteGap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
+        gap("The theme \"" + m_settings.themeName + "\" has no readable default.css; it is not rewritten");
         return true;
     }
     std::vector<wxString> lines = TwSplitStyleLines(*css);
     TwStyleSheetImages images;
     if (m_settings.showHeaderImage && m_settings.headerImage)
-        images.headerHeight = TwWriteHeaderLogo(*m_settings.headerImage, m_paths->images / "logo.png");
+        if (!(images.headerHeight = TwWriteHeaderLogo(*m_settings.headerImage, m_paths->images / "logo.png")))
+            gap("The header picture cannot be written; the theme's logo is shown");
     if (m_settings.showBackgroundImage && m_settings.bkImage)
-        images.customBackground = TwSaveBackgroundImage(*m_settings.bkImage, m_paths->images,
-                                                        std::string(TwBackgroundFileName(lines).utf8_str()));
+        if (!(images.customBackground = TwSaveBackgroundImage(*m_settings.bkImage, m_paths->images,
+                                                              std::string(TwBackgroundFileName(lines).utf8_str()))))
+            gap("The background picture cannot be written");
     TwRewriteStyleLines(lines, m_settings, images);
     std::error_code ec;
     fs::create_directories(m_paths->styles, ec);
@@ -376,14 +398,21 @@ bool TwGalleryExporter::writeStyleSheet() {
 
 bool TwGalleryExporter::exportPhotos() {
     const unsigned n = static_cast<unsigned>(m_images.size());
-    m_fullSizeSlots.assign(n, std::string());
-    m_thumbnailSlots.assign(n, std::string());
+    for (auto* slots : {&m_fullSizeSlots, &m_smallFullSizeSlots, &m_thumbnailSlots, &m_largeThumbnailSlots})
+        slots->assign(n, std::string());
+    const std::string effect(m_settings.imageEffect.utf8_str());
     if (m_settings.uploadFullSizeImages) {
         TwImageExportSettings& full = m_settings.fullSizeExportSettings;
         full.doNotRenameFile = true;
         full.outputDir = (m_paths->site / "fullsize").string() + "/";
-        full.effectName = std::string(m_settings.imageEffect.utf8_str());
+        full.effectName = effect;
         if (!runPhotoPass(full, 0, Phase::FullSize, m_fullSizeSlots)) return false;
+        if (isCancelled()) return true;
+        TwImageExportSettings small = full;  // a copy: the site keeps its own choice
+        small.outputDir = (m_paths->site / "fullsize" / "small").string() + "/";
+        small.outputSizeOption = kSmallFullSizeOption;
+        small.onlyMakeSmaller = true;
+        if (!runPhotoPass(small, n, Phase::SmallFullSize, m_smallFullSizeSlots)) return false;
         if (isCancelled()) return true;
     } else {
         dropFullSizeFiles();
@@ -395,27 +424,42 @@ bool TwGalleryExporter::exportPhotos() {
     thumbs.customSizeWidth = static_cast<float>(m_settings.thumbnailWidth);
     thumbs.customSizeHeight = static_cast<float>(m_settings.thumbnailHeight);
     thumbs.retainAspect = true;
-    thumbs.effectName = std::string(m_settings.imageEffect.utf8_str());
-    return runPhotoPass(thumbs, n, Phase::Thumbnails, m_thumbnailSlots);
+    thumbs.effectName = effect;
+    if (!runPhotoPass(thumbs, 2 * n, Phase::Thumbnails, m_thumbnailSlots)) return false;
+    if (isCancelled()) return true;
+    // Twice the size, for screens with more than one pixel per point; as
+    // JPEG of a lower quality, which such screens hide, so that a phone
+    // loads little more than with the small ones.
+    TwImageExportSettings large = thumbs;
+    large.outputDir = (m_paths->site / "thumbnails" / "large").string() + "/";
+    large.customSizeWidth *= 2;
+    large.customSizeHeight *= 2;
+    large.outputFileType = kLargeThumbnailFileType;
+    large.jpgCompressionFactor = kLargeThumbnailJpegFactor;
+    return runPhotoPass(large, 3 * n, Phase::LargeThumbnails, m_largeThumbnailSlots);
 }
 
 // Full-size photos switched off: the last run's ones must not stay published.
 void TwGalleryExporter::dropFullSizeFiles() {
-    for (const std::string& file : listedPaths(m_record.get(kFullSizeKeys.files)))
-        if (TwIsStrictlyInside(file, m_paths->site / "fullsize")) removeFile(file);
-    for (const char* key : {kFullSizeKeys.files, kFullSizeKeys.settings, kFullSizeKeys.effect}) m_record.remove(key);
+    for (const Phase phase : {Phase::FullSize, Phase::SmallFullSize}) {
+        const PassKeys& keys = kPassKeys[static_cast<std::size_t>(phase)];
+        for (const std::string& file : listedPaths(m_record.get(keys.files)))
+            if (TwIsStrictlyInside(file, m_paths->site / "fullsize")) removeFile(file);
+        for (const char* key : {keys.files, keys.settings, keys.effect, keys.sources}) m_record.remove(key);
+    }
 }
 
 bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase,
                                      std::vector<std::string>& slots) {
-    const PassKeys& keys = phase == Phase::FullSize ? kFullSizeKeys : kThumbnailKeys;
+    const PassKeys& keys = kPassKeys[static_cast<std::size_t>(phase)];
     std::vector<TwImage*> images;
     for (const auto& image : m_images) images.push_back(image.get());
     TwImageExporter exporter(images, settings);
     exporter.previousExportSettings = m_record.get(keys.settings);
     exporter.previousEffect = m_record.get(keys.effect).asString();
     exporter.previouslyExportedFiles = listedPaths(m_record.get(keys.files));
-    exporter.totalFiles = 2 * static_cast<unsigned>(m_images.size());
+    exporter.previousSources = m_record.get(keys.sources);
+    exporter.totalFiles = 4 * static_cast<unsigned>(m_images.size());
     exporter.startFile = startFile;
     {
         const std::lock_guard guard(m_lock);
@@ -430,14 +474,46 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     }
     if (!exporter.getError().empty()) return fail(exporter.getError());
     m_record.set(keys.files, stringList(exporter.getRecordedPaths()));
-    m_record.set(keys.settings, TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings));
+    m_record.set(keys.settings, TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings));
     m_record.set(keys.effect, TwPlistValue::string(settings.effectName));
+    m_record.set(keys.sources, exporter.getRecordedSources());
     slots = exporter.getSavedPaths();
     slots.resize(m_images.size());
     if (exporter.errorFiles() > 0)
-        TwLogSiteGap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
+        gap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
                                 wxString::FromUTF8(settings.outputDir)));
     return true;
+}
+
+void TwGalleryExporter::buildEntries() {
+    const fs::path& site = m_paths->site;
+    auto inSite = [&site](const std::string& file) {
+        return wxString::FromUTF8(fs::path(file).lexically_relative(site).generic_string());
+    };
+    m_entries.clear();
+    const int count = static_cast<int>(std::count_if(m_thumbnailSlots.begin(), m_thumbnailSlots.end(),
+                                                     [](const std::string& slot) { return !slot.empty(); }));
+    for (std::size_t j = 0; j < m_thumbnailSlots.size(); ++j) {
+        if (m_thumbnailSlots[j].empty()) continue;
+        TwThumbnailOptions options;
+        options.number = static_cast<int>(m_entries.size()) + 1;
+        options.count = count;
+        if (!m_largeThumbnailSlots[j].empty()) options.largeThumbnail = inSite(m_largeThumbnailSlots[j]);
+        std::optional<wxString> full;
+        if (m_settings.popUpImages && !m_fullSizeSlots[j].empty()) {
+            full = wxString::FromUTF8(m_fullSizeSlots[j]);
+            const std::optional<int> fullWidth = TwImageFileWidth(m_fullSizeSlots[j]);
+            if (fullWidth) options.fullSizes.push_back({inSite(m_fullSizeSlots[j]), *fullWidth});
+            // The fit rule may make a small square photo wider, never offered.
+            const std::optional<int> smallWidth =
+                m_smallFullSizeSlots[j].empty() ? std::nullopt : TwImageFileWidth(m_smallFullSizeSlots[j]);
+            if (fullWidth && smallWidth && *smallWidth < *fullWidth)
+                options.fullSizes.push_back({inSite(m_smallFullSizeSlots[j]), *smallWidth});
+        }
+        m_entries.push_back(TwGalleryThumbnail::initWithPathAndSize(
+            wxString::FromUTF8(m_thumbnailSlots[j]), full, m_settings.thumbnailWidth, m_settings.thumbnailHeight,
+            m_settings.popUpImages, j < m_captions.size() ? m_captions[j] : wxString(), options));
+    }
 }
 
 bool TwGalleryExporter::writeThumbnailCss() {
@@ -454,18 +530,22 @@ bool TwGalleryExporter::writeThumbnailCss() {
 // the placeholder for the page's own (empty) strip.
 std::optional<wxString> TwGalleryExporter::pageOneImage() {
     auto markup = [this](const wxString& name) {
-        if (!m_pages.shown[1]) return wxString();
+        if (!galleryPagesWritten()) return wxString();
         if (!m_settings.page1linktoGallery) return TwImagesFolderImage(name);
-        return "<a href=\"" + TwHtmlEscape(TwPercentEncodePath(m_pages.fileName[1])) + "\">" +
-               TwImagesFolderImage(name) + "</a>";
+        // The image is the link's only content, so it names where it leads.
+        return "<a href=\"" + TwEscapeFor(TwEscape::Url, m_pages.fileName[1]) + "\">" +
+               TwImagesFolderImage(name, m_pages.title[1].empty() ? wxString("Gallery") : m_pages.title[1]) + "</a>";
     };
     std::error_code ec;
     fs::create_directories(m_paths->images, ec);
     switch (m_settings.pageOneImageOption) {
         case 0: return wxString();
         case 2:
-            if (!m_settings.page1Image || !TwSaveScaledPageImage(*m_settings.page1Image, m_paths->images / "page1image.png"))
+            if (!m_settings.page1Image) return wxString();
+            if (!TwSaveScaledPageImage(*m_settings.page1Image, m_paths->images / "page1image.png")) {
+                gap("The picture of the " + m_pages.title[0] + " page cannot be written");
                 return wxString();
+            }
             return TwOneColumn(markup("page1image.png"));
         case 1: {
             const auto first = std::find_if(m_images.begin(), m_images.end(), [](const auto& image) { return image != nullptr; });
@@ -492,11 +572,11 @@ bool TwGalleryExporter::writeFirstPage() {
     TwGalleryPage page;
     page.htmlTemplate = *m_templates[0];
     const std::optional<TwPageText> text = TwTwoBlockText(m_settings.page1Block1, m_settings.page1Block2);
-    TwReplacePlaceholder(*page.htmlTemplate, "%STYLES%", text ? text->styles : wxString());
-    TwReplacePlaceholder(*page.htmlTemplate, "%CONTENT%", text ? text->content : wxString());
+    TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kStyles, text ? text->styles : wxString());
+    TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kContent, text ? text->content : wxString());
     if (!m_settings.page1showThumbnails)
         if (const std::optional<wxString> image = pageOneImage())
-            TwReplacePlaceholder(*page.htmlTemplate, "%THUMBNAILS%", *image);
+            TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kThumbnails, *image);
     page.isFirstFile = true;
     page.fileName = m_pages.fileName[0];
     page.nextFileName = m_pages.fileName[1];
@@ -507,13 +587,16 @@ bool TwGalleryExporter::writeFirstPage() {
         const std::size_t shown = std::min(m_entries.size(), static_cast<std::size_t>(m_settings.Page1thumbRows) *
                                                                  static_cast<std::size_t>(m_settings.numberOfTableColumns));
         for (std::size_t i = 0; i < shown; ++i) page.addThumbnail(m_entries[i]);
-        page.isLastFile = shown == 0 || shown == m_entries.size();
+        // "Next" only to a gallery page this run writes.
+        page.isLastFile = shown == 0 || shown == m_entries.size() || !galleryPagesWritten();
     }
     return writePage(page.fileName, page.newHTML());
 }
 
+bool TwGalleryExporter::galleryPagesWritten() const { return m_pages.shown[1] && m_templates[1].has_value(); }
+
 bool TwGalleryExporter::writeGalleryPages() {
-    if (!m_pages.shown[1] || !m_templates[1]) return true;
+    if (!galleryPagesWritten()) return true;
     const std::size_t capacity = static_cast<std::size_t>(m_settings.numberOfTableRows) *
                                  static_cast<std::size_t>(m_settings.numberOfTableColumns);
     const std::size_t count = std::max<std::size_t>(1, (m_entries.size() + capacity - 1) / capacity);
@@ -530,8 +613,8 @@ bool TwGalleryExporter::writeGalleryPages() {
         if (k == 2) page.previousFileName = m_pages.fileName[1];
         if (k == 1 && !page.isLastFile) page.nextFileName = wxString("gallery_2.html");
         page.htmlTemplate = *m_templates[1];
-        TwReplacePlaceholder(*page.htmlTemplate, "%STYLES%", k == 1 && text ? text->styles : wxString());
-        TwReplacePlaceholder(*page.htmlTemplate, "%CONTENT%", k == 1 && text ? text->content : wxString());
+        TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kStyles, k == 1 && text ? text->styles : wxString());
+        TwReplacePlaceholder(*page.htmlTemplate, TwPlaceholders::kContent, k == 1 && text ? text->content : wxString());
         for (std::size_t i = (k - 1) * capacity; i < std::min(k * capacity, m_entries.size()); ++i)
             page.addThumbnail(m_entries[i]);
         if (!writePage(page.fileName, page.newHTML())) return false;

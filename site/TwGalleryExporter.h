@@ -48,6 +48,11 @@ struct TwGalleryExportResult {
     enum class Status { Done, Cancelled, Failed };
     Status status = Status::Done;
     std::string reason;  // why the run failed
+    // What the site lacks or what was used instead (a photo that cannot be
+    // read, a missing template or picture, a pop-up style replaced by the
+    // default), in the order found.
+    std::vector<std::string> warnings;
+    bool incomplete = false;  // something of the site is missing (not just replaced)
     bool done() const { return status == Status::Done; }
 };
 
@@ -75,7 +80,8 @@ public:
     // The record that becomes the site's saveInfo.
     const TwPlistValue& savedFiles() const { return m_record; }
 
-    enum class Phase { FullSize, Thumbnails };
+    // Each photo pass; the second of each pair writes the other width.
+    enum class Phase { FullSize, SmallFullSize, Thumbnails, LargeThumbnails };
     // Called on the run's thread right before each photo pass starts.
     void setBeforePhaseHookForTests(std::function<void(Phase)> hook) { m_beforePhase = std::move(hook); }
 
@@ -84,6 +90,7 @@ private:
     using Template = std::optional<wxString>;
 
     bool fail(const std::string& reason);
+    void gap(const wxString& what, bool incomplete = true);
     void report(const wxString& status) const;
     bool prepareSiteFolder();
     void deletePreviousPages();
@@ -97,9 +104,11 @@ private:
     bool exportPhotos();
     bool runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase, std::vector<std::string>& slots);
     void dropFullSizeFiles();
+    void buildEntries();
     bool writeThumbnailCss();
     std::optional<wxString> pageOneImage();
     bool writeFirstPage();
+    bool galleryPagesWritten() const;  // page 2 is shown and its template was read
     bool writeGalleryPages();
     bool writePage(const wxString& fileName, const wxString& html);
     void finishRecord();
@@ -108,6 +117,7 @@ private:
     TwGallerySettings& m_settings;
     std::vector<std::unique_ptr<TwImage>> m_images;  // null where the photo could not be opened
     std::vector<wxString> m_captions;
+    std::vector<std::string> m_openProblems;  // photos that cannot be opened
     wxString m_scriptLibraryURL;
 
     mutable std::mutex m_lock;  // guards m_cancel and m_activeExporter
@@ -122,9 +132,12 @@ private:
     TwPageNames m_pages;
     std::array<Template, 4> m_templates;
     wxString m_faviconMarkup;
-    std::vector<std::string> m_fullSizeSlots, m_thumbnailSlots;  // one per photo, "" for none
+    // One per photo and pass, "" for none.
+    std::vector<std::string> m_fullSizeSlots, m_smallFullSizeSlots, m_thumbnailSlots, m_largeThumbnailSlots;
     std::vector<TwGalleryThumbnail> m_entries;
     std::vector<std::string> m_writtenPages;
     std::string m_failure;
+    std::vector<std::string> m_warnings;
+    bool m_incomplete = false;
     TwPlistValue m_record = TwPlistValue::dictionary();
 };

@@ -1,16 +1,16 @@
 #include "TwGalleryPage.h"
 
 #include "TwHtmlText.h"
-#include "TwSafePaths.h"
+#include "TwPlaceholders.h"
 
-#include <fstream>
+#include <algorithm>
 
 namespace {
 
 wxString numberedPage(int number) { return wxString::Format("gallery_%d.html", number); }
 
 wxString link(const wxString& target, const char* label) {
-    return wxString::Format("<a href=\"%s\">%s</a>", TwHtmlEscape(TwPercentEncodePath(target)), label);
+    return wxString::Format("<a href=\"%s\">%s</a>", TwEscapeFor(TwEscape::Url, target), label);
 }
 
 }  // namespace
@@ -29,27 +29,18 @@ wxString TwGalleryPage::newHTML() const {
     if (tableRows <= 0 || m_thumbnails.empty()) {
         if (!htmlTemplate) return {};
         wxString page = *htmlTemplate;
-        page.Replace("%THUMBNAILS%", wxString());
+        TwReplacePlaceholder(page, TwPlaceholders::kThumbnails, wxString());
         return page;
     }
     wxString items;
-    for (const TwGalleryThumbnail& entry : m_thumbnails) items += entry.getHTMLTag() + "\n";
+    // The first row is on the first screen; later rows load as they come near.
+    const std::size_t firstRow = static_cast<std::size_t>(std::max(tableColumns, 1));
+    for (std::size_t i = 0; i < m_thumbnails.size(); ++i)
+        items += (i < firstRow ? m_thumbnails[i].getHTMLTag() : m_thumbnails[i].getLazyHTMLTag()) + "\n";
     const wxString block = "<div class=\"thumbnails\">\n<div class=\"thumbcontainer\"><ul class=\"thumb\">\n" + items +
                            "</ul>" + pager() + "\n</div>\n</div>\n";
     if (!htmlTemplate) return "<html><body>" + block + "</body></html>";
     wxString page = *htmlTemplate;
-    page.Replace("%THUMBNAILS%", block);
+    TwReplacePlaceholder(page, TwPlaceholders::kThumbnails, block);
     return page;
-}
-
-std::optional<std::filesystem::path> TwGalleryPage::saveFileToFolder(const std::filesystem::path& folder) const {
-    const std::string name(fileName.utf8_str());
-    if (!TwIsSinglePathComponent(name)) return std::nullopt;
-    const std::filesystem::path path = folder / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string bytes(newHTML().utf8_str());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return std::nullopt;
-    return path;
 }

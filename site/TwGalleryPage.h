@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -18,9 +17,6 @@ public:
     // The template with "%THUMBNAILS%" replaced by the entries and the
     // pager; without a template, a bare page around them.
     wxString newHTML() const;
-    // Writes newHTML() as UTF-8 to folder/fileName; the path, or none when
-    // the file name is not a plain name or the write fails.
-    std::optional<std::filesystem::path> saveFileToFolder(const std::filesystem::path& folder) const;
 
     wxString fileName;
     int fileNumber = 0;          // 1-based number of a gallery page
@@ -28,7 +24,7 @@ public:
     bool isFirstFile = false;
     bool doColorBox = false;     // stored only
     int tableRows = 2;           // 0 or less shows no thumbnails
-    int tableColumns = 2;        // stored only
+    int tableColumns = 2;        // entries after the first row load lazily
     std::optional<wxString> htmlTemplate;
     std::optional<wxString> previousFileName;  // when not the numbered one
     std::optional<wxString> nextFileName;      // the "Next" link of a first page

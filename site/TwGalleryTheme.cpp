@@ -2,6 +2,7 @@
 
 #include "TwDataFolder.h"
 #include "TwNumbers.h"
+#include "TwSafePaths.h"
 
 #include <system_error>
 
@@ -12,6 +13,22 @@ namespace {
 bool isFile(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+bool isPathKey(const std::string& key) {
+    return key == TwGalleryTheme::kManifestPath || key == TwGalleryTheme::kThemePath ||
+           key == TwGalleryTheme::kPreviewPath || key == TwGalleryTheme::kHtmlPath;
+}
+
+// A manifest's own path value (relative to the theme folder, or absolute)
+// as an absolute path, when it lies strictly inside the folder (lexically
+// and with links resolved).
+std::optional<wxString> placeInside(const wxString& text, const fs::path& folder) {
+    const fs::path path = TwStringToPath(text);
+    if (path.empty()) return std::nullopt;
+    const fs::path absolute = path.is_absolute() ? path : folder / path;
+    if (!TwIsStrictlyInside(absolute, folder)) return std::nullopt;
+    return TwPathToString(absolute);
 }
 
 }  // namespace
@@ -28,7 +45,13 @@ std::shared_ptr<const TwGalleryTheme> TwGalleryTheme::initWithThemeManifest(cons
         {kPreviewPath, TwPathToString(isFile(previewPng) ? previewPng : folder / "preview.jpg")},
         {kHtmlPath, TwPathToString(folder) + "/html/"},
     };
-    for (auto& [key, text] : *values) all[key] = std::move(text);
+    for (auto& [key, text] : *values) {
+        if (!isPathKey(key)) {
+            all[key] = std::move(text);
+        } else if (const std::optional<wxString> inside = placeInside(text, folder)) {
+            all[key] = *inside;
+        }  // else a theme reaching outside its folder keeps the computed path
+    }
     return std::make_shared<const TwGalleryTheme>(std::move(all));
 }
 

@@ -10,8 +10,10 @@
 
 class TwGalleryTheme {
 public:
-    // Entry keys computed from the theme folder (a manifest element of the
-    // same name overrides them).
+    // Entry keys computed from the theme folder. A manifest element of the
+    // same name overrides one only with a place strictly inside the theme
+    // folder (relative to it, or absolute), so a theme never publishes
+    // files from elsewhere.
     static constexpr const char* kManifestPath = "manifestPath";
     static constexpr const char* kThemePath = "themePath";      // folder + "/"
     static constexpr const char* kPreviewPath = "previewPath";  // preview.png, else preview.jpg

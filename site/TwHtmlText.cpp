@@ -36,38 +36,28 @@ wxString TwPercentEncodePath(const wxString& path) {
     return wxString::FromUTF8(encoded);
 }
 
-namespace {
-
-// Whether position lies between a "<" and its ">" (inside a tag).
-bool insideTag(const wxString& text, size_t position) {
-    const size_t open = text.rfind('<', position);
-    if (open == wxString::npos) return false;
-    const size_t close = text.rfind('>', position);
-    return close == wxString::npos || close < open;
+wxString TwEscapeFor(TwEscape escape, const wxString& value) {
+    switch (escape) {
+        case TwEscape::Text: {
+            wxString escaped;
+            escaped.reserve(value.length());
+            for (const wxUniChar c : value) {
+                switch (c.GetValue()) {
+                    case '&': escaped += "&amp;"; break;
+                    case '<': escaped += "&lt;"; break;
+                    case '>': escaped += "&gt;"; break;
+                    default: escaped += c;
+                }
+            }
+            return escaped;
+        }
+        case TwEscape::Attribute: return TwHtmlEscape(value);
+        case TwEscape::Url: return TwHtmlEscape(TwPercentEncodePath(value));
+        case TwEscape::Markup: break;
+    }
+    return value;
 }
 
-}  // namespace
-
-void TwReplacePlaceholder(wxString& text, const wxString& placeholder, const wxString& value) {
-    if (placeholder.empty()) return;
-    wxString escaped;
-    bool escapedReady = false;
-    wxString result;
-    size_t from = 0;
-    for (size_t at = text.find(placeholder); at != wxString::npos; at = text.find(placeholder, from)) {
-        result.append(text, from, at - from);
-        if (insideTag(text, at)) {
-            if (!escapedReady) {
-                escaped = TwHtmlEscape(value);
-                escapedReady = true;
-            }
-            result += escaped;
-        } else {
-            result += value;
-        }
-        from = at + placeholder.length();
-    }
-    if (from == 0) return;
-    result.append(text, from, wxString::npos);
-    text = std::move(result);
+void TwReplacePlaceholder(wxString& text, const TwPlaceholder& placeholder, const wxString& value) {
+    text.Replace(placeholder.name, TwEscapeFor(placeholder.escape, value));
 }

@@ -1,5 +1,5 @@
-// Small text tools for generated pages: escaping for attributes, percent-
-// encoding of file names in links, and placeholder substitution.
+// Small text tools for generated pages: escaping for text, attributes and
+// links, percent-encoding of file names, and placeholder substitution.
 #pragma once
 
 #include <wx/string.h>
@@ -12,7 +12,23 @@ wxString TwHtmlEscape(const wxString& text);
 // between names become %XX.
 wxString TwPercentEncodePath(const wxString& path);
 
-// Replaces every occurrence of placeholder with value, as plain text. An
-// occurrence inside a tag (an attribute value) gets the value HTML-escaped;
-// elsewhere the value goes in as written, so it may carry markup.
-void TwReplacePlaceholder(wxString& text, const wxString& placeholder, const wxString& value);
+// How a value is made safe for the place it goes to.
+enum class TwEscape {
+    Text,       // element content that is plain text: & < > escaped
+    Attribute,  // a quoted attribute value: & < > " ' escaped
+    Url,        // a relative file path in href or src: percent-encoded, then as an attribute
+    Markup,     // markup the site's owner wrote or the generator built: as written
+};
+
+wxString TwEscapeFor(TwEscape escape, const wxString& value);
+
+// A template placeholder and how its value is escaped, wherever in the
+// template it stands.
+struct TwPlaceholder {
+    const char* name;  // "%NAME%"
+    TwEscape escape;
+};
+
+// Replaces every occurrence of the placeholder with the value, escaped as
+// the placeholder says.
+void TwReplacePlaceholder(wxString& text, const TwPlaceholder& placeholder, const wxString& value);

@@ -1,7 +1,8 @@
 #include "TwPageTemplates.h"
 
 #include "TwHtmlText.h"
-#include "TwNSDataToHTML.h"
+#include "TwRtfToHTML.h"
+#include "TwPlaceholders.h"
 #include "TwSafePaths.h"
 
 #include "TwSiteLog.h"
@@ -40,7 +41,7 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
     wxString bar = "<ul>\n";
     for (int page = 0; page < 4; ++page) {
         if (!pages.shown[page]) continue;
-        const wxString href = TwHtmlEscape(TwPercentEncodePath(pages.fileName[page]));
+        const wxString href = TwEscapeFor(TwEscape::Url, pages.fileName[page]);
         bar += wxString::Format(page == current ? "<li><a class=\"selected\" href=\"%s\">%s</a></li>\n"
                                                 : "<li><a href=\"%s\">%s</a></li>\n",
                                 href, pages.title[page]);
@@ -50,13 +51,9 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
 
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
     const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
+    // viewer.js loads jQuery and the viewer when a visitor heads for a photo.
     return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-           "<script src=\"" + TwHtmlEscape(library) + "\"></script>\n"
-           "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
-           "<script>$(document).ready(\n"
-           "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%%\", height:\"75%%\"});\n"
-           "});\n"
-           "</script>";
+           "<script defer src=\"colorbox/viewer.js\" data-library=\"" + TwHtmlEscape(library) + "\"></script>";
 }
 
 wxString TwLogoTextMarkup(const TwGallerySettings& s) {
@@ -80,7 +77,7 @@ wxString TwTwoRows(const wxString& top, const wxString& bottom) {
 
 std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
                                          const TwGallerySettings::RtfData& block2) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block1);
     html.setData2(block2);
     html.buildHTML();
@@ -93,7 +90,7 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
                                           const TwGallerySettings::RtfData& block, int layout) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block);
     html.buildHTML();
     const bool hasText = html.data1().has_value();
@@ -107,15 +104,16 @@ std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
     return TwPageText{content, html.resultStyles()};
 }
 
-wxString TwImagesFolderImage(const wxString& fileName) {
-    return "<img src=\"" + TwHtmlEscape(TwPercentEncodePath("images/" + fileName)) + "\" alt=\"\"/>";
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
+    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
 void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {
-    TwReplacePlaceholder(page, "%PAGETITLE%", s.title + " - " + pageTitle);
-    TwReplacePlaceholder(page, "%DESCRIPTION%", pageTitle);
-    TwReplacePlaceholder(page, "%AUTHOR%", s.author);
-    TwReplacePlaceholder(page, "%COPYRIGHT%", s.copyright);
-    TwReplacePlaceholder(page, "%SIGNATURE%", s.signature);
-    TwReplacePlaceholder(page, "%CONTACT%", s.contactinfo);
+    using namespace TwPlaceholders;
+    TwReplacePlaceholder(page, kPageTitle, s.title + " - " + pageTitle);
+    TwReplacePlaceholder(page, kDescription, pageTitle);
+    TwReplacePlaceholder(page, kAuthor, s.author);
+    TwReplacePlaceholder(page, kCopyright, s.copyright);
+    TwReplacePlaceholder(page, kSignature, s.signature);
+    TwReplacePlaceholder(page, kContact, s.contactinfo);
 }

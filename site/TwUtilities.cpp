@@ -92,8 +92,8 @@ std::optional<TwColor> TwUtilities::getColorFromHexString(const std::optional<wx
 }
 
 bool TwUtilities::isAllowedFileType(const wxString& path) {
-    static const std::array<const char*, 11> kTypes = {"png", "gif", "bmp", "jpg", "jpeg", "tif",
-                                                       "tiff", "cr2", "nef", "raw", "srf"};
+    static const std::array<const char*, 15> kTypes = {"png", "gif",  "bmp",  "jpg",  "jpeg", "tif",  "tiff", "cr2",
+                                                       "nef", "raw",  "srf",  "heic", "heif", "webp", "avif"};
     const wxString name = path.AfterLast('/');
     if (name.Find('.') == wxNOT_FOUND) return false;
     const wxString extension = name.AfterLast('.').Lower();
@@ -115,18 +115,12 @@ std::uint32_t TwUtilities::getFolderSize(const fs::path& folder) {
     return static_cast<std::uint32_t>(total);
 }
 
-std::optional<fs::path> TwUtilities::_saveNSImage(const TwPlatformImage& image, const fs::path& folder,
+std::optional<fs::path> TwUtilities::_saveImageFile(const TwPlatformImage& image, const fs::path& folder,
                                                   const wxString& fileName) {
     if (image.isNone()) return std::nullopt;
     fs::path name = TwStringToPath(fileName);
-    const std::string extension = wxString(name.extension().string()).Lower().utf8_string();
-    std::optional<TwImageFileType> type;
-    if (extension == ".jpg" || extension == ".jpeg") type = TwImageFileType::JPEG;
-    if (extension == ".png") type = TwImageFileType::PNG;
-    if (extension == ".tif" || extension == ".tiff") type = TwImageFileType::TIFF;
-    if (extension == ".gif") type = TwImageFileType::GIF;
-    if (extension == ".bmp") type = TwImageFileType::BMP;
-    if (!type) {
+    std::optional<TwImageFileType> type = TwImageFileTypeFromExtension(name.extension().string());
+    if (!type || *type == TwImageFileType::ICO) {
         type = TwImageFileType::JPEG;
         name.replace_extension(".jpg");
     }

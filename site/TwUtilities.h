@@ -32,7 +32,8 @@ public:
     // 0-7. None for none.
     static std::optional<TwColor> getColorFromHexString(const std::optional<wxString>& text);
 
-    // png, gif, bmp, jpg, jpeg, tif, tiff, cr2, nef, raw, srf (any case).
+    // png, gif, bmp, jpg, jpeg, tif, tiff, cr2, nef, raw, srf, and the phone
+    // formats heic, heif, webp, avif (any case).
     static bool isAllowedFileType(const wxString& path);
 
     // Total size of the regular files below a folder (links not followed),
@@ -43,7 +44,7 @@ public:
     // extension names (jpg/jpeg, png, tif/tiff, gif, bmp, any case); any other
     // extension writes JPEG under the name with ".jpg" in its place. Returns
     // the path written, or none when the image is none or writing fails.
-    static std::optional<std::filesystem::path> _saveNSImage(const TwPlatformImage& image,
+    static std::optional<std::filesystem::path> _saveImageFile(const TwPlatformImage& image,
                                                              const std::filesystem::path& folder,
                                                              const wxString& fileName);
 

@@ -35,12 +35,17 @@ TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
     TwImageLibrary& library = TwImageLibrary::sharedInstance();
     report.photos = library.count();
     report.libraryUsable = !library.isFatalError() && !library.isReadOnly();
+    report.problems = library.loadProblems();
 
-    TwLoadSites();
+    const TwSiteStoreLoad loaded = TwLoadSites();
+    if (!loaded.problem.empty())
+        report.problems.push_back("sites.xml cannot be read (" + loaded.problem + ")" +
+                                  (loaded.keptCopy.empty() ? std::string() : "; it is kept as " + loaded.keptCopy.string()));
     TwGalleryArray* sites = TwGalleryArray::sharedSingleton();
     if (sites->count() == 0) {
         sites->addObject(std::make_shared<TwGallery>(kFirstSiteName));
-        sites->saveXMLFile();
+        if (!sites->saveXMLFile(&report.sitesSaveError) && report.sitesSaveError.empty())
+            report.sitesSaveError = "the sites could not be saved";
         report.createdMySite = true;
     }
     report.sites = sites->count();
@@ -67,9 +72,13 @@ void TwAppDelegate::refreshResourcesFolder() {
     if (!TwCopyTreeSkippingLinks(shipped, target, &error)) wxLogWarning("%s", wxString::FromUTF8(error));
 }
 
-bool TwAppDelegate::applicationShouldTerminate() {
-    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile();
-    return true;
+bool TwAppDelegate::applicationShouldTerminate(std::string* error) {
+    TwGalleryArray* sites = TwGalleryArray::sharedSingleton();
+    if (!sites) return true;
+    std::string why;
+    if (sites->saveXMLFile(&why)) return true;
+    if (error) *error = why.empty() ? "the sites could not be saved" : why;
+    return false;
 }
 
 wxString TwAppDelegate::getNewUID() { return ::getNewUID(); }

@@ -7,6 +7,8 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 struct TwStartupReport {
     int themes = 0;
@@ -16,6 +18,10 @@ struct TwStartupReport {
     std::size_t accounts = 0;
     bool createdMySite = false;
     bool libraryUsable = true;  // false: the library folders could not be made or written
+    // What start-up found wrong and worked around (an unreadable library.xml
+    // or sites.xml kept aside, ...), for the user to read.
+    std::vector<std::string> problems;
+    std::string sitesSaveError;  // the new "My Site" could not be saved; empty when it was
 };
 
 class TwAppDelegate {
@@ -27,8 +33,9 @@ public:
     //    ("My Site" created and saved when there is none), 4. the effect
     //    presets, 5. the hosting accounts.
     TwStartupReport applicationDidFinishLaunching();
-    // Saves the sites store; the quit may go on.
-    bool applicationShouldTerminate();
+    // Saves the sites store. False (with the reason in error) when it could
+    // not be saved: the caller tells the user before the edits are lost.
+    bool applicationShouldTerminate(std::string* error = nullptr);
     wxString getNewUID();
 
 private:

@@ -28,14 +28,21 @@ int runInit(cli::Context& context) {
                 << "sites: " << report.sites << (report.createdMySite ? " (created \"My Site\")" : "") << "\n"
                 << "presets: " << report.presets << "\n"
                 << "accounts: " << report.accounts << "\n";
+    for (const std::string& problem : report.problems) context.err << "folioset-cli: warning: " << problem << "\n";
     if (!report.libraryUsable) {
         context.err << "folioset-cli: the photo library in " << base.string() << " cannot be written\n";
         return cli::kFailed;
     }
-    delegate.applicationShouldTerminate();
+    std::string saveError = report.sitesSaveError;
+    if (saveError.empty()) delegate.applicationShouldTerminate(&saveError);  // sets the reason when it fails
+    if (!saveError.empty()) {
+        context.err << "folioset-cli: cannot save the sites: " << saveError << "\n";
+        return cli::kFailed;
+    }
     return cli::kOk;
 }
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("init", "", "start up on the data folder and print what it holds", runInit);
+FOLIOSET_CLI_COMMAND("init", "", "start up on the data folder and print what it holds", runInit,
+                     cli::Access::Changes);

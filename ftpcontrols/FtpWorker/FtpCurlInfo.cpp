@@ -18,6 +18,7 @@ bool FtpCurlInfo::Init() {
 
 void FtpCurlInfo::Reset() {
     if (!m_clean && m_handle) curl_easy_reset(m_handle);
+    beforeRetry = nullptr;
     m_clean = true;
     forcedPassive = false;
     forcedActive = false;
@@ -48,12 +49,14 @@ int FtpCurlInfo::Perform() {
     int result = curl_easy_perform(handle);
     if (result == CURLE_FTP_PORT_FAILED && modeFallback && !forcedPassive) {
         curl_easy_setopt(handle, CURLOPT_FTPPORT, static_cast<char*>(nullptr));
+        if (beforeRetry) beforeRetry();
         result = curl_easy_perform(handle);
         forcedPassive = result == CURLE_OK;
         FTP_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
     } else if ((result == CURLE_UPLOAD_FAILED || result == CURLE_RECV_ERROR) && modeFallback && !forcedActive) {
         curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(handle, CURLOPT_FTP_USE_EPRT, 0L);
+        if (beforeRetry) beforeRetry();
         result = curl_easy_perform(handle);
         forcedActive = result == CURLE_OK;
         FTP_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 class ThreadPoolMsg;
 
 class FtpCurlInfo {
@@ -36,6 +38,9 @@ public:
     bool modeFallback = false;
     bool forcedPassive = false;
     bool forcedActive = false;
+    // Run before the fallback tries a transfer again: an upload rewinds
+    // its file, a download truncates what the first try wrote.
+    std::function<void()> beforeRetry;
 
 private:
     CURL* m_handle = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CAutoTransferModeManager.h"
 #include "FtpErrorTexts.h"
+#include "FtpRemotePaths.h"
 #include "FtpTrace.h"
 #include "TraceSystem.h"
 
@@ -15,6 +16,25 @@
 namespace {
 constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
 constexpr auto kProgressReportInterval = std::chrono::milliseconds(300);
+
+// The one scheme a job may use, also after a redirect: a URL or a redirect
+// can never turn an upload into a file read or a mail.
+const char* PinnedScheme(EFtpWorkerProtocols protocol) {
+    switch (protocol) {
+        case PROTO_SFTP:
+            return "sftp";
+        case PROTO_FTPS_IMPLICIT:
+            return "ftps";
+        case PROTO_HTTP:
+            return "http";
+        case PROTO_HTTPS:
+            return "https";
+        case PROTO_HOSTING:
+            return "http,https";
+        default:
+            return "ftp";
+    }
+}
 
 wxString AfterLastSlash(const wxString& text) {
     const size_t slash = text.rfind('/');
@@ -60,8 +80,8 @@ bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* da
 bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* data,
                                 const FtpTransferSettings& settings) {
     m_settings = settings;
-    if (!Init(job, mustEnd, data, settings.userAgent)) return false;
-    const bool executed = Exec();
+    // A job whose set-up failed still gets its final report.
+    const bool executed = Init(job, mustEnd, data, settings.userAgent) && Exec();
     if (MustEnd()) return false;
     GetFeedback();
     CleanUp();
@@ -71,9 +91,14 @@ bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* da
 bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, const std::string& userAgent) {
     m_mustEnd = mustEnd;
     m_threadData = data;
+    if (job) {
+        m_job = job;
+        m_pauseCountAtStart = job->pauseCount.load();
+    }
     m_curlInfo.Reset();
+    m_holdsHandle = true;
     if (!m_curlInfo.Handle()) {
-        m_result = CURLE_FAILED_INIT;
+        FailLocally(CURLE_FAILED_INIT, "the transfer library could not be set up");
         return false;
     }
     m_curlInfo.SetOpt(CURLOPT_USERAGENT, userAgent.empty() ? kDefaultUserAgent : userAgent.c_str());
@@ -89,10 +114,7 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
     m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_TIME, m_settings.lowSpeedTimeSec);
     m_quoteBuilder = QuoteBuilder::Ftp;
 
-    if (job) {
-        m_job = job;
-        job->advance(STATE_STARTED);
-    }
+    if (job) job->advance(STATE_STARTED);
     const wxString options = m_job ? m_job->options : wxString();
     if (!options.empty()) {
         m_options = options;
@@ -117,13 +139,16 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
     if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
 
     if (m_job) {
+        const char* scheme = PinnedScheme(m_job->protocol);
+        m_curlInfo.SetOpt(CURLOPT_PROTOCOLS_STR, scheme);
+        m_curlInfo.SetOpt(CURLOPT_REDIR_PROTOCOLS_STR, scheme);
         switch (m_job->protocol) {
             case PROTO_SFTP: {
                 m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
                 m_quoteBuilder = QuoteBuilder::Sftp;
-                wxString afterAt = m_job->remoteUrl.AfterLast('@');
-                const size_t slash = afterAt.find('/');
-                m_remotePath = "/" + (slash == wxString::npos ? wxString() : afterAt.substr(slash + 1));
+                // libcurl expands a leading "/~/" of quote paths to the home folder.
+                m_remotePath = FtpRemotePaths::AsFolderUrl(FtpRemotePaths::UrlPath(m_job->remoteUrl));
+                m_hostKeys.Apply(m_curlInfo, m_settings.knownHostsFile, m_job);
                 break;
             }
             case PROTO_FTPS_EXPLICIT_SSL:
@@ -149,8 +174,10 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
         if (!m_job->credentials.empty()) {
             const wxString user = m_job->credentials.BeforeFirst(':');
             const wxString password = m_job->credentials.Contains(":") ? m_job->credentials.AfterFirst(':') : wxString();
-            m_curlInfo.SetOpt(CURLOPT_USERNAME, static_cast<const char*>(user.mb_str()));
-            m_curlInfo.SetOpt(CURLOPT_PASSWORD, static_cast<const char*>(password.mb_str()));
+            // UTF-8 whatever the locale: a name the locale cannot spell must
+            // not turn into an empty credential.
+            m_curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
+            m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
         }
         if (m_job->hasFlag(OPT_PASSIVE)) {
             m_curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));
@@ -164,15 +191,9 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
 }
 
 bool ftpWorkerCmdBase::Exec() {
-    if (m_curlInfo.IsClean()) {
-        ftpWorkerMsg* job = m_job;
-        m_job = nullptr;
-        Init(nullptr, m_mustEnd, m_threadData, std::string());
-        m_job = job;
-    }
-    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &ftpWorkerCmdBase::WriteHeaderCallback);
-    m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
-    m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
+    // A nested command reset the handle: the job's options come back.
+    if (m_curlInfo.IsClean()) RestoreJobOptions();
+    CollectReplies();
     m_replyLines.clear();
     m_errorBuffer[0] = '\0';
     if (m_quoteBuilder != QuoteBuilder::None) {
@@ -184,6 +205,29 @@ bool ftpWorkerCmdBase::Exec() {
         }
     }
     return true;
+}
+
+void ftpWorkerCmdBase::CollectReplies() {
+    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &ftpWorkerCmdBase::WriteHeaderCallback);
+    m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
+    m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
+}
+
+void ftpWorkerCmdBase::RestoreJobOptions() { Init(nullptr, m_mustEnd, m_threadData, m_settings.userAgent); }
+
+int ftpWorkerCmdBase::RunAuxiliary(ftpWorkerCmdBase& command, ftpWorkerMsg& job) {
+    job.silence();
+    if (m_job) job.credentials = m_job->credentials;
+    command.m_settings = m_settings;
+    int result = CURLE_FAILED_INIT;
+    if (command.Init(&job, m_mustEnd, m_threadData, m_settings.userAgent)) {
+        command.Exec();
+        result = command.GetResult();
+    }
+    command.CleanUp();
+    RestoreJobOptions();
+    CollectReplies();
+    return result;
 }
 
 void ftpWorkerCmdBase::FailLocally(int code, const wxString& detail) {
@@ -220,10 +264,11 @@ bool ftpWorkerCmdBase::GetFeedback() {
         m_job->finish(STATE_FAILED);
         return true;
     }
-    if (current == STATE_KILLED || current == STATE_PAUSED) {
-        // Stopped on purpose (the data callbacks refuse a paused job's bytes).
+    if (current == STATE_KILLED || StoppedByPause()) {
+        // Stopped on purpose (the data callbacks refuse a paused job's
+        // bytes). The pause or the cancel made its own report; a job resumed
+        // meanwhile is queued again by its worker.
         FTP_LOG(TS_MESSAGE, "Aborted by callback");
-        m_job->setState(current);
         return true;
     }
     if (m_result == 19) {
@@ -263,7 +308,10 @@ void ftpWorkerCmdBase::FreeQuoteList() {
 }
 
 void ftpWorkerCmdBase::CleanUp() {
-    m_curlInfo.Reset();
+    // A nested command that has let go must not reset the handle its
+    // parent set up again.
+    if (m_holdsHandle) m_curlInfo.Reset();
+    m_holdsHandle = false;
     m_replyLines.clear();
     m_localFile.Close();
     FreeQuoteList();
@@ -347,8 +395,6 @@ size_t ftpWorkerCmdBase::WriteMemoryCallback(char* data, size_t size, size_t cou
     buffer->Append(data, size * count);
     return size * count;
 }
-
-size_t ftpWorkerCmdBase::BlackholeCallback(char*, size_t size, size_t count, void*) { return size * count; }
 
 size_t ftpWorkerCmdBase::ReadFileCallback(char* buffer, size_t size, size_t count, void* source) {
     auto* file = static_cast<FtpFile*>(source);

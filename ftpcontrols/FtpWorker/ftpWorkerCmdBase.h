@@ -8,6 +8,7 @@
 
 #include "FtpCurlInfo.h"
 #include "FtpTransferSettings.h"
+#include "SftpHostKeys.h"
 #include "ftpWorkerMsg.h"
 
 #include <curl/curl.h>
@@ -70,6 +71,8 @@ public:
     void HeaderLogDump() const;
     void SetRetryDecider(RetryDecider decider) { m_retryDecider = std::move(decider); }
     int GetResult() const { return m_result; }
+    // The job was paused while this command ran it.
+    bool StoppedByPause() const { return m_job && m_job->pauseCount.load() != m_pauseCountAtStart; }
 
     static wxString BuildUrl(const wxString& url);
     static wxString UrlEncodePath(const wxString& text);
@@ -78,7 +81,6 @@ public:
 
     static size_t WriteFileCallback(char* data, size_t size, size_t count, void* file);
     static size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* buffer);
-    static size_t BlackholeCallback(char* data, size_t size, size_t count, void* unused);
     static size_t ReadFileCallback(char* buffer, size_t size, size_t count, void* file);
     static int SeekFileCallback(void* file, curl_off_t offset, int origin);
     static size_t ReadMemoryCallback(char* buffer, size_t size, size_t count, void* upload);
@@ -94,6 +96,16 @@ protected:
     static int64_t NowMs();
     // The job ends failed without a transfer, e.g. an unreadable local file.
     void FailLocally(int code, const wxString& detail);
+    // Reply lines into m_replyLines; the transfer mode of the job.
+    void CollectReplies();
+    // Sets the handle up for this command's job again after a nested
+    // command reset it.
+    void RestoreJobOptions();
+    // Runs `command` for `job` (a copy made for the purpose, silenced here)
+    // on this worker's handle with this job's credentials and the engine's
+    // settings; this command's options are restored afterwards. Returns the
+    // libcurl result.
+    int RunAuxiliary(ftpWorkerCmdBase& command, ftpWorkerMsg& job);
 
     enum class QuoteBuilder { None, Ftp, Sftp };
 
@@ -106,12 +118,15 @@ protected:
     wxString m_homeFolder;
     FtpFile m_localFile;
     bool m_initialised = false;
+    bool m_holdsHandle = false;  // set up by Init, not yet cleaned up
     std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
     void* m_threadData = nullptr;
     std::map<int, std::string> m_replyLines;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QuoteBuilder m_quoteBuilder = QuoteBuilder::Ftp;
     MustEndTest m_mustEnd = nullptr;
+    unsigned m_pauseCountAtStart = 0;
     RetryDecider m_retryDecider;
     FtpTransferSettings m_settings;
+    SftpHostKeys m_hostKeys;
 };

@@ -61,6 +61,7 @@ struct SavedRun {
     TwPlistValue settings;
     std::string effect;
     std::vector<std::string> files;
+    TwPlistValue sources;
 };
 
 SavedRun runExport(TwImageExporter& exporter, const TwImageExportSettings& settings, const SavedRun* previous) {
@@ -68,10 +69,17 @@ SavedRun runExport(TwImageExporter& exporter, const TwImageExportSettings& setti
         exporter.previousExportSettings = previous->settings;
         exporter.previousEffect = previous->effect;
         exporter.previouslyExportedFiles = previous->files;
+        exporter.previousSources = previous->sources;
     }
     exporter.exportImagesWithTwExportSettings(settings);
-    return {TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings), settings.effectName,
-            exporter.getRecordedPaths()};
+    return {TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings), settings.effectName,
+            exporter.getRecordedPaths(), exporter.getRecordedSources()};
+}
+
+// The red of the written file's centre pixel: which photo it was made from.
+int redOf(const fs::path& file) {
+    const TwPlatformImage image = TwDecodeImageFile(file);
+    return image.isNone() ? -1 : imaging_fixtures::pixelAt(image, image.width() / 2, image.height() / 2)[0];
 }
 
 fs::file_time_type stamp(const std::string& path) { return fs::last_write_time(path); }
@@ -98,10 +106,10 @@ TEST(ImageExport, SizeRules) {
         s.customSizeWidthPercent = 50;
         s.customSizeHeightPercent = 25;
         TwImage image;
-        image.loadImageFromCIImage(TwPlatformImage(imaging_fixtures::solid(static_cast<int>(c.w), static_cast<int>(c.h), 1, 2, 3)));
+        image.loadImageFromPlatformImage(TwPlatformImage(imaging_fixtures::solid(static_cast<int>(c.w), static_cast<int>(c.h), 1, 2, 3)));
         TwImageExporter exporter;
         exporter.setTwExportSettings(s);
-        const TwSize size = exporter.getScaledNSSizeFromSettings(image);
+        const TwSize size = exporter.getScaledSizeFromSettings(image);
         EXPECT_NEAR(size.width, c.expectW, 0.01) << "option " << c.option << " " << c.w << "x" << c.h;
         EXPECT_NEAR(size.height, c.expectH, 0.01) << "option " << c.option << " " << c.w << "x" << c.h;
     }
@@ -241,6 +249,72 @@ TEST(ImageExport, SecondRunSkipsUnchangedAndDeletesFilesOfRemovedPhotos) {
     EXPECT_EQ(fresh.writtenFiles(), 2);
 }
 
+// Output names are not stable between runs: when a photo leaves the list,
+// another photo can take its old name. The file there is rendered again
+// because it was made from another source, and nothing of the photo that
+// left stays published.
+TEST(ImageExport, ASkipNeedsTheSameSourceNotJustTheSameName) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> names;  // photo files, each a solid colour of its own
+        TwImageExportSettings settings;
+        std::vector<std::string> before;  // outputs of the first run, in list order
+        std::vector<std::string> after;   // outputs once the first photo left
+    };
+    const TempDir dir;
+    TwImageExportSettings forced = keepNames(dir / "forced", 1);
+    TwImageExportSettings counted;
+    counted.outputDir = (dir / "counted").string();
+    counted.renamePrefix = "trip";
+    counted.outputFileType = 1;
+    const Case cases[] = {
+        {"a forced type gives two photos one name", {"x.jpg", "x.tif"}, forced, {"x.png", "x_2.png"}, {"x.png"}},
+        {"renaming counters move up", {"a.jpg", "b.jpg", "c.jpg"}, counted,
+         {"trip_1.png", "trip_2.png", "trip_3.png"}, {"trip_1.png", "trip_2.png"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<TwImage>> images;
+        std::vector<int> reds;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            reds.push_back(40 + 80 * static_cast<int>(i));
+            imaging_fixtures::save(imaging_fixtures::solid(60, 40, reds.back(), 10, 10), dir / c.names[i]);
+            images.push_back(TwImage::initWithFile((dir / c.names[i]).string()));
+        }
+        TwImageExporter first(pointers(images));
+        const SavedRun run1 = runExport(first, c.settings, nullptr);
+        ASSERT_EQ(first.writtenFiles(), static_cast<int>(c.names.size())) << c.why;
+        for (std::size_t i = 0; i < c.before.size(); ++i)
+            EXPECT_EQ(fs::path(first.getSavedPaths()[i]).filename(), c.before[i]) << c.why;
+
+        std::vector<TwImage*> rest;
+        for (std::size_t i = 1; i < images.size(); ++i) rest.push_back(images[i].get());
+        TwImageExporter second(rest);
+        const SavedRun run2 = runExport(second, c.settings, &run1);
+        EXPECT_EQ(second.writtenFiles(), static_cast<int>(rest.size())) << c.why;
+        std::set<std::string> expected;
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            const fs::path file = fs::path(c.settings.outputDir) / c.after[i];
+            expected.insert(file.string());
+            EXPECT_NEAR(redOf(file), reds[i + 1], 2) << c.why << ": " << c.after[i];
+        }
+        EXPECT_EQ(filesIn(c.settings.outputDir), expected) << c.why;
+
+        // A third run with nothing changed skips them all; a photo file
+        // changed on disk is rendered again.
+        TwImageExporter third(rest);
+        const SavedRun run3 = runExport(third, c.settings, &run2);
+        EXPECT_EQ(third.writtenFiles(), 0) << c.why;
+        const auto written = fs::last_write_time(dir / c.names[1]);
+        imaging_fixtures::save(imaging_fixtures::solid(60, 40, 250, 10, 10), dir / c.names[1]);
+        fs::last_write_time(dir / c.names[1], written + std::chrono::seconds(1));  // coarse clocks
+        images[1]->loadImageFromFile((dir / c.names[1]).string());
+        TwImageExporter fourth(rest);
+        runExport(fourth, c.settings, &run3);
+        EXPECT_EQ(fourth.writtenFiles(), 1) << c.why;
+        EXPECT_NEAR(redOf(fs::path(c.settings.outputDir) / c.after[0]), 250, 2) << c.why;
+    }
+}
+
 TEST(ImageExport, OldFilesOutsideTheOutputFolderAreNeverDeleted) {
     const TempDir dir;
     auto images = photos(dir.path(), {"a.jpg"});
@@ -377,7 +451,7 @@ TEST(ImageExport, CancelMidBatchLeavesCompleteRecordedFilesAndDeletesOldOnes) {
     s.outputSizeOption = 6;
     TwImageExporter exporter(pointers(images), s);
     exporter.previouslyExportedFiles = old;
-    exporter.previousExportSettings = TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings({});
+    exporter.previousExportSettings = TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings({});
 
     // Cancel through the notification as soon as the second photo is reported.
     TwNotificationCenter::defaultCenter().addObserver(&exporter, TW_SAVED_FILE_NOTIFICATION, [](const TwNotification& n) {

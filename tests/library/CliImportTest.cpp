@@ -77,4 +77,18 @@ TEST_F(CliImportTest, TwentyPhotosPerSite) {
     EXPECT_EQ(refused.out.find("imported"), std::string::npos);
 }
 
+// 22 files of which 2 cannot be read: the 2 are set aside with their
+// reasons before the cut, so the site still gets 20 photos.
+TEST_F(CliImportTest, UnreadableFilesTakeNoPlaceUnderTheLimit) {
+    ASSERT_EQ(cli("site new Mixed").code, 0);
+    testing_support::writeFile(m_in / "notes.jpg", "this is not a photo");
+    const CliRun run = cli("import --site Mixed '" + (m_in / "notes.jpg").string() + "' '" +
+                           (m_in / "gone.jpg").string() + "'" + photos(20, "m"));
+    EXPECT_EQ(run.code, 1);  // two files were skipped
+    EXPECT_NE(run.out.find("Mixed: 20 photos"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("more than 20 images"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("notes.jpg: not a readable image"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("gone.jpg: the file does not exist"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(ImageLibraryTest, MixedBatchStoresTheGoodFilesAndReportsTheBadOnesInOrder
     EXPECT_EQ(log.received()[1].text, "good.jpg");
     EXPECT_EQ(log.received().back().text, "");
 
-    const std::vector<wxString> stored{"good.jpg", "tempfullsize.jpg", "Photo.JPG", "logo.png"};
+    const std::vector<wxString> stored{"good.jpg", "scan.jpg", "Photo.JPG", "logo.png"};
     EXPECT_EQ(log.savedNames(), stored);
     EXPECT_EQ(namesOf(library->getArrayOfAllImages()), stored);
     for (const wxString& name : stored) {
@@ -117,7 +117,7 @@ TEST_F(ImageLibraryTest, MixedBatchStoresTheGoodFilesAndReportsTheBadOnesInOrder
     // Web types are copied byte for byte; the TIFF became a JPEG.
     EXPECT_EQ(testing_support::readFile(library->folders().fullSize / "good.jpg"),
               testing_support::readFile(m_in / "good.jpg"));
-    EXPECT_EQ(magic(library->folders().fullSize / "tempfullsize.jpg", 2), "\xff\xd8");
+    EXPECT_EQ(magic(library->folders().fullSize / "scan.jpg", 2), "\xff\xd8");
     EXPECT_EQ(magic(library->folders().thumbnails / "Photo.JPG", 2), "\xff\xd8");
     EXPECT_EQ(magic(library->folders().thumbnails / "logo.png", 4), "\x89PNG");
     // Nothing is left behind for the bad files, nor in the scratch folder.
@@ -135,6 +135,37 @@ TEST_F(ImageLibraryTest, MixedBatchStoresTheGoodFilesAndReportsTheBadOnesInOrder
     ASSERT_TRUE(saved.readable);
     ASSERT_EQ(saved.entries.size(), 4u);
     EXPECT_EQ(saved.entries[3].fileName, "logo.png");
+}
+
+// Phone photos: converted to JPEG, upright, under their own base name
+// (which sites show as the photo's name), made unique.
+TEST_F(ImageLibraryTest, PhonePhotosAreStoredUprightAsJpegUnderTheirOwnName) {
+    auto library = openUnseeded();
+    writePhoto(m_in / "IMG_0001.jpg", 64, 48);
+    importAll(*library, {m_in / "IMG_0001.jpg"});
+    const struct {
+        const char* file;
+        int orientation;
+        const char* stored;
+        std::pair<int, int> size;  // stored full size, upright
+    } cases[] = {
+        {"IMG_0001.HEIC", 6, "IMG_0001-2.jpg", {40, 64}},
+        {"beach.heif", 1, "beach.jpg", {64, 40}},
+        {"street.webp", 6, "street.jpg", {40, 64}},
+        {"night.avif", 8, "night.jpg", {40, 64}},
+        {"scan.tiff", 6, "scan.jpg", {40, 64}},
+    };
+    for (const auto& c : cases) {
+        writePhoto(m_in / c.file, 64, 40, 1, c.orientation);
+        ASSERT_FALSE(TwImageLibrary::checkImportable(m_in / c.file)) << c.file;
+        EXPECT_EQ(importAll(*library, {m_in / c.file}), std::vector<wxString>{c.stored}) << c.file;
+        const fs::path full = library->folders().fullSize / c.stored;
+        EXPECT_EQ(magic(full, 2), "\xff\xd8") << c.file;
+        EXPECT_EQ(imageSize(full), c.size) << c.file;
+        const std::pair<int, int> thumb = imageSize(library->folders().thumbnails / c.stored);
+        EXPECT_EQ(thumb.first < thumb.second, c.size.first < c.size.second) << c.file;
+    }
+    EXPECT_TRUE(library->lastBatchProblems().empty());
 }
 
 TEST_F(ImageLibraryTest, StoredNamesAreUniqueAndNeverReplaceAFile) {
@@ -238,14 +269,14 @@ TEST_F(ImageLibraryTest, MoveAndDelete) {
     }
     importAll(*library, files);
 
-    library->moveItemsAtIndexes({0, 1}, 4);
+    EXPECT_TRUE(library->moveItemsAtIndexes({0, 1}, 4));
     EXPECT_EQ(namesOf(library->getArrayOfAllImages()),
               (std::vector<wxString>{"2.jpg", "3.jpg", "0.jpg", "1.jpg", "4.jpg", "5.jpg"}));
-    library->moveItemsAtIndexes({4}, 0);
+    EXPECT_TRUE(library->moveItemsAtIndexes({4}, 0));
     EXPECT_EQ(namesOf(library->getArrayOfAllImages()),
               (std::vector<wxString>{"4.jpg", "2.jpg", "3.jpg", "0.jpg", "1.jpg", "5.jpg"}));
 
-    library->deleteImagesAtIndexes({1, 5});
+    EXPECT_TRUE(library->deleteImagesAtIndexes({1, 5}));
     EXPECT_EQ(namesOf(library->getArrayOfAllImages()), (std::vector<wxString>{"4.jpg", "3.jpg", "0.jpg", "1.jpg"}));
     EXPECT_FALSE(fs::exists(library->folders().fullSize / "2.jpg"));
     EXPECT_FALSE(fs::exists(library->folders().thumbnails / "5.jpg"));
@@ -277,12 +308,20 @@ TEST_F(ImageLibraryTest, CancelStopsAfterTheCurrentPhotoAndStillFinishes) {
 TEST_F(ImageLibraryTest, ALibraryXmlThatCannotBeWrittenIsReported) {
     auto library = openUnseeded();
     writePhoto(m_in / "a.jpg", 64, 48);
+    writePhoto(m_in / "b.jpg", 64, 48);
     fs::create_directories(library->folders().xmlFile / "in the way");
-    EXPECT_EQ(importAll(*library, {m_in / "a.jpg"}), std::vector<wxString>{"a.jpg"});
+    EXPECT_EQ(importAll(*library, {m_in / "a.jpg", m_in / "b.jpg"}), (std::vector<wxString>{"a.jpg", "b.jpg"}));
     const std::vector<TwImportProblem> problems = library->lastBatchProblems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].file, library->folders().xmlFile);
-    EXPECT_EQ(library->count(), 1u);  // the list in memory keeps the photo
+    EXPECT_EQ(library->count(), 2u);  // the list in memory keeps the photos
+    // Every change that saves says when the save failed.
+    std::string error;
+    EXPECT_FALSE(library->moveItemsAtIndexes({0}, 2, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(library->deleteImagesAtIndexes({0}, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(ImageLibraryTest, ASecondBatchWhileOneRunsIsDropped) {
@@ -364,6 +403,11 @@ TEST_F(ImageLibraryTest, AnUnreadableLibraryXmlStartsEmptyAndDeletesNothing) {
     EXPECT_EQ(testing_support::readFile(sitesFile()), "mine");
     // The next save writes a clean file; the unreadable one is kept beside it.
     EXPECT_EQ(testing_support::readFile(libraryFolder() / "library.xml.unreadable"), "<plist><dict><key>images");
+    // The caller learns of it, not only the trace log.
+    const std::vector<std::string> problems = library->loadProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("library.xml cannot be read"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("library.xml.unreadable"), std::string::npos) << problems[0];
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 
 namespace library_fixtures {
 
-// A photo-like w×h image saved in the format its extension names
-// (jpg/jpeg, png, tif, gif, bmp via PNG bytes are not used).
-void writePhoto(const std::filesystem::path& path, int width, int height, int seed = 0);
+// A photo-like w×h image saved in the format its extension names (jpg/jpeg,
+// png, tif, gif, webp, heic, avif); a non-zero orientation is stored as the
+// photo's EXIF orientation.
+void writePhoto(const std::filesystem::path& path, int width, int height, int seed = 0, int orientation = 0);
 // Width and height of an image file, {0, 0} when it cannot be read.
 std::pair<int, int> imageSize(const std::filesystem::path& path);
 // The first bytes of a file ("\xff\xd8" for JPEG, "\x89PNG" for PNG).

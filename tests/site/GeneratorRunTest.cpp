@@ -5,6 +5,7 @@
 #include "TwNotifications.h"
 #include "TwRtf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -62,7 +63,7 @@ TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
         {"FAVICON", "<link href=\"favicon.ico\" rel=\"shortcut icon\">"},
         {"PAGETITLE", "My Site - Home"},
         {"DESCRIPTION", "Home"},
-        {"AUTHOR", "Ann \"A\" & Co"},
+        {"AUTHOR", "Ann &quot;A&quot; &amp; Co"},
         {"COPYRIGHT", "(c) Ann"},
         {"SIGNATURE", "Ann's signature"},
         {"CONTACT", "Street 1"},
@@ -77,6 +78,9 @@ TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
     EXPECT_NE(home.find("<meta name=\"author\" content=\"Ann &quot;A&quot; &amp; Co\">"), std::string::npos);
     EXPECT_EQ(probed(home, "NAVBAR").substr(0, 5), "<ul>\n");
     EXPECT_NE(probed(home, "COLORBOX").find("colorbox/jquery.min.js"), std::string::npos);
+    EXPECT_NE(probed(home, "COLORBOX").find("colorbox/viewer.js"), std::string::npos);
+    EXPECT_NE(page(site, "colorbox/viewer.js").find("width: '75%', height: '75%'"), std::string::npos);
+    EXPECT_EQ(home.find("%%"), std::string::npos);
     EXPECT_NE(probed(home, "THUMBNAILS").find("<li><a class=\"group1\" href=\"fullsize/photo0.jpg\""), std::string::npos);
 
     const std::string contact = page(site, "contact.html");
@@ -160,7 +164,7 @@ TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     EXPECT_EQ(sizeOf(folder / "images/page4image.png"), std::make_pair(800, 600));
     EXPECT_EQ(sizeOf(folder / "images/page1image_1.png"), std::make_pair(1024, 768));
     EXPECT_EQ(sizeOf(folder / "images/logo.png"), std::make_pair(300, 100));
-    EXPECT_EQ(sizeOf(folder / "images/background.jpg"), std::make_pair(1800, 1200));
+    EXPECT_EQ(sizeOf(folder / "images/background.jpg"), std::make_pair(90, 60));  // a tile keeps its size
     const std::string css = page(site, "stylesheets/default.css");
     EXPECT_NE(css.find("\theight:100px; /* header height */"), std::string::npos);
     EXPECT_NE(page(site, "stylesheets/thumbnails.css").find("width: 520px;"), std::string::npos);
@@ -288,7 +292,14 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
     std::vector<TwGalleryPhotoRef> records = photos(3);
     records.insert(records.begin() + 1, {"lost.jpg", m_photos.path() / "lost.jpg", {}});
     site.setCaptionForImageName("photo2.jpg", wxString("a < b & \"c\""));
-    ASSERT_EQ(generate(site, records).status, Status::Done);
+    const TwGalleryExportResult result = generate(site, records);
+    ASSERT_EQ(result.status, Status::Done);
+    // Every gap is returned to the caller, not only traced.
+    EXPECT_TRUE(result.incomplete);
+    for (const char* gap : {"\"lost.jpg\"", "template contact.html", "default.css", "site icon", "About page"})
+        EXPECT_TRUE(std::any_of(result.warnings.begin(), result.warnings.end(),
+                                [gap](const std::string& w) { return w.find(gap) != std::string::npos; }))
+            << gap;
 
     EXPECT_FALSE(exists(site, "contact.html"));  // its template is missing
     for (const std::string& written : savedList(site, "savedHTMLFiles")) EXPECT_EQ(written.find("contact"), std::string::npos);
@@ -301,6 +312,22 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
               std::string::npos);
     EXPECT_EQ(gallery.find("lost"), std::string::npos);
     EXPECT_EQ(probed(gallery, "FAVICON"), "");
+}
+
+// Page 1's "Next" leads to the gallery page only when this run writes it.
+TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
+    for (const bool galleryShown : {true, false}) {
+        TwGallery site(galleryShown ? "With Gallery" : "Without Gallery");
+        TwGallerySettings& s = site.gallerySettings();
+        s.showPage2 = galleryShown;
+        s.Page1thumbRows = 1;
+        s.numberOfTableColumns = 2;
+        ASSERT_EQ(generate(site, photos(3)).status, Status::Done);
+        const std::string home = page(site, "index.html");
+        EXPECT_EQ(count(home, "<li><a class=\"group1\""), 2) << galleryShown;
+        EXPECT_EQ(home.find(">Next</a>") != std::string::npos, galleryShown) << home;
+        EXPECT_EQ(exists(site, "gallery.html"), galleryShown);
+    }
 }
 
 TEST_F(GeneratorFixture, HomePageOffMakesTheGalleryTheHomePage) {

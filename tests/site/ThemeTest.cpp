@@ -1,12 +1,16 @@
 #include "TwGalleryThemeDictionary.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwResources.h"
+#include "TwThemeApplication.h"
+#include "TwUtilities.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -122,9 +126,37 @@ TEST(GalleryTheme, AddsTheFourPaths) {
     EXPECT_EQ(two->layoutFile(4), dir / "two/layouts/about.png");
     EXPECT_TRUE(two->layoutFile(5).empty());
 
-    // A manifest element overrides a computed entry.
-    writeFile(dir / "three/manifest.xml", "<t><displayname>3</displayname><htmlPath>/elsewhere/</htmlPath></t>");
-    EXPECT_EQ(TwGalleryTheme::initWithThemeManifest(dir / "three/manifest.xml")->htmlFolder(), "/elsewhere/");
+}
+
+// A manifest may move its own paths within the theme folder, never out of it.
+TEST(GalleryTheme, ManifestPathsStayInsideTheThemeFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "theme/site/html");
+    fs::create_directories(dir / "outside");
+    fs::create_symlink(dir / "outside", dir / "theme/link");
+    const std::string theme = (dir / "theme").string();
+    const struct {
+        const char* element;
+        std::string value;
+        std::string expected;  // htmlPath or previewPath afterwards
+    } cases[] = {
+        {"htmlPath", "/etc/", theme + "/html/"},
+        {"htmlPath", "../outside/", theme + "/html/"},
+        {"htmlPath", "link/", theme + "/html/"},
+        {"htmlPath", theme + "/", theme + "/html/"},
+        {"htmlPath", "site/html/", theme + "/site/html/"},
+        {"htmlPath", theme + "/site/html/", theme + "/site/html/"},
+        {"previewPath", "/home/someone/secret.png", theme + "/preview.jpg"},
+        {"themePath", "/", theme + "/"},
+        {"manifestPath", "/etc/passwd", theme + "/manifest.xml"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "theme/manifest.xml", std::string("<t><displayname>T</displayname><") + c.element + ">" +
+                                                  c.value + "</" + c.element + "></t>");
+        const auto loaded = TwGalleryTheme::initWithThemeManifest(dir / "theme/manifest.xml");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->value(c.element), wxString::FromUTF8(c.expected)) << c.element << " " << c.value;
+    }
 }
 
 class ThemeDictionaryTest : public ::testing::Test {
@@ -198,6 +230,62 @@ TEST_F(ThemeDictionaryTest, EmptyAndNamelessCases) {
         std::make_shared<const TwGalleryTheme>(TwThemeValues{{"displayname", "Only"}})));
     EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Only");
     EXPECT_EQ(TwGalleryThemeDictionary::getDictionary().size(), 1u);
+}
+
+// Applying a theme resets what depends on the theme and derives the
+// thumbnail geometry from it and the site's size choice.
+TEST_F(ThemeDictionaryTest, ApplyingAThemeResetsWhatDependsOnIt) {
+    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    const auto nightfall = TwGalleryThemeDictionary::getDictionaryByTitle("Nightfall");
+    ASSERT_TRUE(nightfall);
+    TwGallerySettings s;
+    s.themeName = "Portfolio";
+    s.favIcon = TwGallerySettings::themeIcon("Portfolio");
+    s.bkImage = std::string("background");
+    s.bodyImageRepeat = 2;
+    s.headerImage = std::string("header");
+    s.showHeaderImage = s.showBackgroundImage = false;
+    s.fontFamily = "Georgia";
+    s.bodyFontSize = 14;
+    s.buttonFontSize = 0.75f;
+    s.thumbnailWidth = s.thumbnailHeight = s.numberOfTableColumns = 1;
+    TwApplyTheme(s, *nightfall);
+    EXPECT_EQ(s.themeName, "Nightfall");
+    ASSERT_TRUE(s.favIcon);
+    EXPECT_EQ(s.favIcon, TwGallerySettings::themeIcon("Nightfall"));
+    EXPECT_NE(s.favIcon, TwGallerySettings::themeIcon("Portfolio"));
+    EXPECT_FALSE(s.bkImage);
+    EXPECT_FALSE(s.headerImage);
+    EXPECT_EQ(s.bodyImageRepeat, -1);
+    EXPECT_TRUE(s.showHeaderImage && s.showBackgroundImage);
+    EXPECT_EQ(s.fontFamily, "default");
+    EXPECT_EQ(s.bodyFontSize, 0);
+    EXPECT_EQ(s.buttonFontSize, 0.0f);
+    EXPECT_EQ(TwUtilities::getHexColor(s.bodyBackgroundColor),
+              nightfall->value("defaultbackgroundcolor").value_or("").Upper());
+    EXPECT_EQ(std::make_tuple(s.thumbnailWidth, s.thumbnailHeight, s.numberOfTableColumns),
+              std::make_tuple(180, 120, 5));
+
+    const struct {
+        TwThemeValues values;
+        int choice;
+        int width, height, columns;
+    } cases[] = {
+        {{{"thumbnailwidth", "100"}, {"thumbnailheight", "80"}, {"thumbnailcolumns", "5"}}, 0, 100, 80, 5},
+        {{{"thumbnailwidth", "100"}, {"thumbnailcolumns", "5"}}, 1, 66, 66, 7},
+        {{{"thumbnailwidth", "100"}, {"thumbnailcolumns", "5"}}, 2, 150, 150, 3},
+        {{}, 0, 100, 100, 5},
+        {{{"thumbnailwidth", "1"}, {"thumbnailcolumns", "5"}}, 1, 66, 66, 7},  // too small to scale
+        {{{"thumbnailwidth", "0"}, {"thumbnailcolumns", "5"}}, 2, 150, 150, 3},
+    };
+    for (const auto& c : cases) {
+        TwGallerySettings site;
+        site.thumbnailGeniusSize = c.choice;
+        TwApplyThemeThumbnailGeometry(site, TwGalleryTheme(c.values));
+        EXPECT_EQ(std::make_tuple(site.thumbnailWidth, site.thumbnailHeight, site.numberOfTableColumns),
+                  std::make_tuple(c.width, c.height, c.columns))
+            << c.choice;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "TwAppDelegate.h"
 #include "TwEffectDictionary.h"
 #include "TwGalleryArray.h"
+#include "TwGalleryThemeDictionary.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 #include "TwResources.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        TwImageLibrary::resetSharedInstanceForTests();
-        TwGalleryArray::destroySingletonForTests();
+        TwImageLibrary::releaseSharedInstance();
+        TwGalleryArray::releaseSingleton();
         SkybinAccountArray::destroySingletonForTests();
         TwNotificationCenter::defaultCenter().deliverPending();
         AppSettings::reloadSharedInstance();
@@ -76,10 +77,13 @@ TEST_F(StartupTest, ResourcesAreRefreshedAndUserThemesListed) {
     manifest.replace(at, 9, "My Own Theme");
     testing_support::writeFile(theme / "manifest.xml", manifest);
 
-    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    TwAppDelegate().applicationDidFinishLaunching();
     EXPECT_FALSE(fs::exists(data.path() / "resources" / "logos" / "mine.png"));
     EXPECT_TRUE(fs::is_directory(data.path() / "resources" / "logos"));
-    EXPECT_GE(report.themes, 4);
+    const auto mine = TwGalleryThemeDictionary::getDictionaryByTitle("My Own Theme");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->themeFolder(), fs::path(theme.string() + "/"));
+    EXPECT_TRUE(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio"));
 }
 
 TEST_F(StartupTest, QuitSavesTheSites) {
@@ -88,4 +92,25 @@ TEST_F(StartupTest, QuitSavesTheSites) {
     TwGalleryArray::sharedSingleton()->addObject(std::make_shared<TwGallery>("Added Before Quit"));
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("Added Before Quit"), std::string::npos);
+}
+
+// A full or read-only disk: start-up and quit tell their caller that the
+// sites were not saved, and what start-up had to work around.
+TEST_F(StartupTest, FailedSavesAndUnreadableStoresReachTheCaller) {
+    TwAppDelegate().applicationDidFinishLaunching();
+    reset();
+    fs::remove(data.path() / "sites.xml");
+    fs::create_directories(data.path() / "sites.xml" / "in the way");
+    testing_support::writeFile(data.path() / "Photo Library" / "library.xml", "<plist><dict>");
+
+    TwAppDelegate delegate;
+    const TwStartupReport report = delegate.applicationDidFinishLaunching();
+    EXPECT_TRUE(report.createdMySite);
+    EXPECT_FALSE(report.sitesSaveError.empty());
+    ASSERT_FALSE(report.problems.empty());
+    EXPECT_NE(report.problems[0].find("library.xml cannot be read"), std::string::npos) << report.problems[0];
+
+    std::string error;
+    EXPECT_FALSE(delegate.applicationShouldTerminate(&error));
+    EXPECT_FALSE(error.empty());
 }

@@ -1,0 +1,100 @@
+#include "ftpWorkerCmdRemoteBase.h"
+
+#include "FolderHelper.h"
+#include "FtpRemotePaths.h"
+#include "FtpTrace.h"
+#include "ftpWorkerCmdRemote.h"
+
+#include <wx/intl.h>
+
+wxString ftpWorkerCmdRemoteBase::FolderUrl() const {
+    return BuildUrl(FtpRemotePaths::AsFolderUrl(m_job->remoteUrl));
+}
+
+wxString ftpWorkerCmdRemoteBase::FileUrl(const wxString& name) const { return FolderUrl() + UrlEncodeText(name); }
+
+wxString ftpWorkerCmdRemoteBase::SftpPath(const wxString& name) const {
+    return FtpRemotePaths::SftpQuoted(FtpRemotePaths::Join(m_remotePath, name));
+}
+
+bool ftpWorkerCmdRemoteBase::RefuseUnsafeName(const wxString& name) {
+    if (FtpRemotePaths::IsSafeFtpArgument(name)) return false;
+    m_job->resultText = _("The name holds a line break or a NUL character, which cannot be sent to the server. Rename "
+                          "the item and try again.");
+    FTP_LOG(TS_WARNING, wxString::Format("Job %lu refused: a name holds CR, LF or NUL.", m_job->jobNumber));
+    m_result = CURLE_QUOTE_ERROR;
+    return true;
+}
+
+curl_slist* ftpWorkerCmdRemoteBase::ToList(const std::vector<wxString>& commands) {
+    curl_slist* list = nullptr;
+    for (const wxString& command : commands) list = curl_slist_append(list, command.utf8_str());
+    return list;
+}
+
+int ftpWorkerCmdRemoteBase::PerformQuotes(const std::vector<wxString>& commands) {
+    FreeQuoteList();
+    m_quoteList = ToList(commands);
+    m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FolderUrl().utf8_str()));
+    m_curlInfo.SetOpt(CURLOPT_NOBODY, 1L);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &ftpWorkerCmdBase::BlackholeCallback);
+    // FTP names are relative to the folder, so they follow its CWD; SFTP
+    // paths are absolute.
+    const CURLoption when = IsSftp() ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE;
+    m_curlInfo.SetOpt(when, m_quoteList);
+    m_replyLines.clear();
+    m_result = m_curlInfo.Perform();
+    m_curlInfo.SetOpt(when, static_cast<curl_slist*>(nullptr));
+    return m_result;
+}
+
+void ftpWorkerCmdRemoteBase::TakeServerReply() {
+    wxString reply;
+    if (GetFtpErrorCodeFromHeaders(&reply) > 0) m_job->resultText = reply;
+}
+
+void ftpWorkerCmdRemoteBase::LogCurlFailure() const {
+    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", m_result, m_job->jobNumber));
+    HeaderLogDump();
+}
+
+bool ftpWorkerCmdRemoteBase::ListFolder(const wxString& folderUrl, wxString& listing) {
+    ftpWorkerMsg copy(m_job);
+    copy.taskType = TASK_RDIR;
+    copy.setRemoteUrl(folderUrl);
+    copy.confirm = CONFIRM_NONE;
+    ftpWorkerCmdRdir command(m_curlInfo, &listing);
+    return RunAuxiliary(command, copy) == CURLE_OK;
+}
+
+bool ftpWorkerCmdRemoteBase::ReadFolder(const wxString& folderUrl, FileInfoList& entries, wxString& problem) {
+    wxString listing;
+    if (!ListFolder(folderUrl, listing)) {
+        FTP_LOG(TS_WARNING, wxString::Format("Could not list %s.", TraceSystem::MaskUrl(folderUrl)));
+        problem = _("Failed to get directory listing of remote folder ") + folderUrl;
+        return false;
+    }
+    if (!FolderHelper::GetInstance()->parseFtp(listing, entries, m_job->hasFlag(OPT_HIDDEN_FILES))) {
+        FTP_LOG(TS_WARNING, wxString::Format("Could not parse folder content of %s.", TraceSystem::MaskUrl(folderUrl)));
+        problem = _("Failed to parse directory listing for remote folder ") + folderUrl;
+        return false;
+    }
+    return true;
+}
+
+bool ftpWorkerCmdRemoteBase::FolderExists(const wxString& folderUrl) {
+    wxString listing;
+    return ListFolder(FtpRemotePaths::AsFolderUrl(folderUrl), listing);
+}
+
+int ftpWorkerCmdRemoteBase::RemoteFileInfo(const wxString& name, int64_t& size, int64_t& timeMs) {
+    ftpWorkerMsg copy(m_job);
+    copy.taskType = TASK_INFO;
+    copy.remoteName = name;
+    copy.confirm = CONFIRM_NONE;
+    ftpWorkerCmdInfo command(m_curlInfo);
+    RunAuxiliary(command, copy);
+    size = command.Size();
+    timeMs = command.TimeMs();
+    return command.Status();
+}

@@ -1,0 +1,53 @@
+#include "TwPhotoSourceLoader.h"
+
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+
+TwPhotoSourceLoader::TwPhotoSourceLoader() {
+    m_queue.setFinishedHandler([this] {
+        TwNotificationCenter::defaultCenter().postObject(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, this,
+                                                         TwDelivery::Soon);
+    });
+}
+
+TwPhotoSourceLoader::~TwPhotoSourceLoader() {
+    m_queue.setFinishedHandler(nullptr);
+}
+
+bool TwPhotoSourceLoader::load(std::vector<std::unique_ptr<TwPhotoSourceReader>> readers) {
+    if (m_queue.isBusy()) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_problems.clear();
+    }
+    if (readers.empty()) {
+        TwNotificationCenter::defaultCenter().postObject(TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION, this,
+                                                         TwDelivery::Soon);
+        return true;
+    }
+    std::vector<TwOperationQueue::Operation> operations;
+    for (std::unique_ptr<TwPhotoSourceReader>& owned : readers) {
+        std::shared_ptr<const TwPhotoSourceReader> reader(std::move(owned));
+        operations.push_back([this, reader](const std::function<bool()>& cancelled) {
+            std::string problem;
+            TwPhotoSourceTree tree = reader->read(cancelled, problem);
+            if (tree && !cancelled()) {
+                TwNotification notification;
+                notification.name = TwPhotoSourceInfoOf(reader->kind()).loadedNotification;
+                notification.object = this;
+                notification.payload = std::move(tree);
+                TwNotificationCenter::defaultCenter().post(std::move(notification), TwDelivery::Soon);
+            } else if (!problem.empty()) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_problems.push_back({reader->kind(), std::move(problem)});
+            }
+        });
+    }
+    m_queue.addOperations(std::move(operations));
+    return true;
+}
+
+std::vector<TwPhotoSourceProblem> TwPhotoSourceLoader::problems() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_problems;
+}

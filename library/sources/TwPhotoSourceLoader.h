@@ -1,0 +1,38 @@
+// Runs the photo-source readers on the operation queue. Each tree is
+// posted with its source's loaded notification (delivery soon, the tree as
+// payload, the loader as object); when every reader of a load has ended,
+// with a tree or without, "TW_FINISHED_LOADING_PHOTO_LIBRARYS_NOTIFICATION"
+// follows with the loader as object.
+#pragma once
+
+#include "TwOperationQueue.h"
+#include "TwPhotoSourceReader.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct TwPhotoSourceProblem {
+    TwPhotoSourceKind kind;
+    std::string message;
+};
+
+class TwPhotoSourceLoader {
+public:
+    TwPhotoSourceLoader();
+    ~TwPhotoSourceLoader();  // cancels running readers and waits for them
+
+    // Queues the readers; false (nothing queued) while a load is running.
+    bool load(std::vector<std::unique_ptr<TwPhotoSourceReader>> readers);
+    bool isLoading() const { return m_queue.isBusy(); }
+    void cancel() { m_queue.cancelAllOperations(); }
+    void waitUntilFinished() { m_queue.waitUntilAllOperationsAreFinished(); }
+    // Why sources of the last load could not be read.
+    std::vector<TwPhotoSourceProblem> problems() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<TwPhotoSourceProblem> m_problems;
+    TwOperationQueue m_queue;  // last: its threads end before the rest goes
+};

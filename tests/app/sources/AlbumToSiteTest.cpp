@@ -1,0 +1,127 @@
+// From a photo-source album to a site: the site named after the album, its
+// first 20 photos through the library's import checks, titles as captions.
+#include "LibraryFixtures.h"
+
+#include "TwFolderSourceReader.h"
+#include "TwImageLibrary.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+#include "TwSourcePhotosToSite.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AlbumToSiteTest : public ::testing::Test {
+protected:
+    AlbumToSiteTest() {
+        m_sites.setSaveDir(TwPathToString(m_data.path()));
+        m_sites.setSaveFileName("sites.xml");
+    }
+
+    // An album of count photos in a Pictures sub-folder.
+    TwPhotoSourceTree album(int count, const std::string& name) {
+        const fs::path folder = m_pictures.path() / name;
+        fs::create_directories(folder);
+        for (int i = 0; i < count; ++i) {
+            char file[32];
+            std::snprintf(file, sizeof file, "p%02d.jpg", i);
+            library_fixtures::writePhoto(folder / file, 24, 16, i);
+        }
+        std::string problem;
+        const TwPhotoSourceTree root =
+            TwFolderSourceReader::pictures(m_pictures.path()).read([] { return false; }, problem);
+        for (const TwPhotoSourceTree& child : root ? root->children : decltype(root->children){})
+            if (child->name == wxString::FromUTF8(name)) return child;
+        return nullptr;
+    }
+
+    // Imports the requests as the main window does, placing each stored photo.
+    void import(std::vector<TwThumbAndFullPaths> requests) {
+        TwImageLibrary library(m_data.path() / "Photo Library", m_data.path() / "no-sample", m_data.path() / "x.xml");
+        bool finished = false;
+        TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
+        center.addObserver(this, TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, [](const TwNotification& n) {
+            if (const auto* request = n.payloadAs<TwThumbAndFullPaths>()) TwPlaceImportedPhoto(*request);
+        });
+        center.addObserver(this, TW_FINISHED_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION,
+                           [&finished](const TwNotification&) { finished = true; });
+        ASSERT_TRUE(library.addImages(std::move(requests)));
+        EXPECT_TRUE(testing_support::runUntil([&finished] { return finished; }, std::chrono::seconds(60)));
+        center.removeObserver(this);
+        library.waitForWorker();
+        m_problems = library.lastBatchProblems();
+    }
+
+    testing_support::TempDir m_data;
+    testing_support::TempDir m_pictures;
+    TwGalleryArray m_sites;
+    std::vector<TwImportProblem> m_problems;
+};
+
+TEST_F(AlbumToSiteTest, SiteTakesTheFirstTwentyPhotosOfTheAlbum) {
+    const TwPhotoSourceTree holiday = album(22, "Holiday");
+    ASSERT_TRUE(holiday);
+    EXPECT_EQ(TwSiteNameForAlbum(*holiday), "Holiday");
+    TwAlbumSite made = TwMakeSiteFromAlbum(*holiday, TwSiteNameForAlbum(*holiday), m_sites);
+    ASSERT_TRUE(made.check);
+    EXPECT_TRUE(made.saveError.empty());
+    ASSERT_TRUE(made.site);
+    EXPECT_EQ(m_sites.getGalleryByName("holiday"), made.site);
+    EXPECT_TRUE(fs::exists(m_data.path() / "sites.xml"));  // saved when made
+    EXPECT_TRUE(made.plan.overLimit);
+    ASSERT_EQ(made.plan.requests.size(), 20u);
+
+    import(std::move(made.plan.requests));
+    EXPECT_TRUE(m_problems.empty());
+    ASSERT_EQ(made.site->numImages(), 20u);
+    EXPECT_EQ(made.site->images().front(), "p00.jpg");
+    EXPECT_EQ(made.site->images().back(), "p19.jpg");
+
+    // The album's name is taken now, in any case.
+    const TwAlbumSite again = TwMakeSiteFromAlbum(*holiday, "HOLIDAY", m_sites);
+    EXPECT_FALSE(again.check);
+    EXPECT_EQ(again.check.message, "A site with this name already exists, please choose a different name.");
+    EXPECT_EQ(m_sites.objects().size(), 1u);
+}
+
+TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
+    const fs::path good = m_pictures.path() / "good.jpg";
+    const fs::path fake = m_pictures.path() / "fake.jpg";
+    library_fixtures::writePhoto(good, 24, 16);
+    testing_support::writeFile(fake, "not a photo at all");
+    std::vector<TwPhotoLibraryRef> photos(3);
+    photos[0].fullSizePath = good.string();
+    photos[0].title = std::string(130, 'a') + " harbour";
+    photos[1].fullSizePath = fake.string();
+    photos[1].title = "fake";
+    photos[2].fullSizePath = (m_pictures.path() / "gone.jpg").string();
+
+    const auto site = std::make_shared<TwGallery>("Harbour");
+    site->setAllImages({"keep-1.jpg", "keep-2.jpg"});
+    const TwSourceImportPlan plan = TwPlanSourceImport(photos, site);
+    EXPECT_FALSE(plan.overLimit);
+    ASSERT_EQ(plan.requests.size(), 3u);
+    import(plan.requests);
+
+    EXPECT_EQ(site->images(), (std::vector<wxString>{"keep-1.jpg", "keep-2.jpg", "good.jpg"}));
+    EXPECT_EQ(site->getCaptionForImageName("good.jpg").value_or("none"), wxString(std::string(125, 'A')));
+    ASSERT_EQ(m_problems.size(), 2u);  // not an image, no file
+    EXPECT_EQ(m_problems[0].file, fake);
+}
+
+TEST_F(AlbumToSiteTest, FullSiteTakesNothing) {
+    const auto site = std::make_shared<TwGallery>("Full");
+    std::vector<wxString> names;
+    for (int i = 0; i < 20; ++i) names.push_back(wxString::Format("p%d.jpg", i));
+    site->setAllImages(names);
+    const TwSourceImportPlan plan = TwPlanSourceImport(std::vector<TwPhotoLibraryRef>(1), site);
+    EXPECT_TRUE(plan.overLimit);
+    EXPECT_TRUE(plan.requests.empty());
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The engine against FTP servers that misbehave (pyftpdlib with fault
+// switches) and SFTP servers with unknown or changed host keys. Each row
+// ends within the bound of its wait.
+#include "FileServerJobs.h"
+#include "SftpHostKeys.h"
+#include "TraceCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+namespace fs = std::filesystem;
+using testing_support::FaultFtpServer;
+using testing_support::readFile;
+using testing_support::SftpServer;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace {
+
+class EngineFixture {
+public:
+    EngineFixture() {
+        engine->SetJobPause(std::chrono::milliseconds(0));
+        engine->SetConnectTimeout(5);
+        engine->SetLowSpeedLimit(1, 10);
+    }
+    ~EngineFixture() { CleanUpJobs(*engine, log); }
+    ftpWorkerMsg* NewJob(EFtpWorkerProtocols protocol, int task, const std::string& url, const std::string& name,
+                         const std::string& credentials, FtpOptionFlags flags) {
+        auto* job = new ftpWorkerMsg(engine->TakeJobNumber(), nullptr, flags);
+        job->taskType = task;
+        job->protocol = protocol;
+        job->setRemoteUrl(wxString::FromUTF8(url));
+        job->remoteName = wxString::FromUTF8(name);
+        job->credentials = wxString::FromUTF8(credentials);
+        job->confirm = CONFIRM_NONE;
+        job->callback = &ReportLog::OnReport;
+        job->callbackData = &log;
+        job->serverId = 1;  // connection errors are retried per server
+        return job;
+    }
+    StateType Run(ftpWorkerMsg* job) {
+        const size_t before = log.Finished(job->taskType).size();
+        engine->AddJob(job);
+        EXPECT_TRUE(log.WaitFinished(job->taskType, before + 1)) << "job " << job->jobNumber << " did not end";
+        return job->getState();
+    }
+
+    std::unique_ptr<FtpWorkerEngine> engine = std::make_unique<FtpWorkerEngine>();
+    ReportLog log{*engine};
+    TempDir local{"ftp-faults"};
+};
+
+bool Sent(const FaultFtpServer& server, const std::string& prefix) {
+    const std::vector<std::string> commands = server.Commands();
+    return std::any_of(commands.begin(), commands.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+size_t Count(const FaultFtpServer& server, const std::string& prefix) {
+    const std::vector<std::string> commands = server.Commands();
+    return static_cast<size_t>(
+        std::count_if(commands.begin(), commands.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+struct FaultRow {
+    const char* name;
+    std::vector<std::string> faults;
+    int task;
+    FtpOptionFlags flags;
+    StateType expected;
+    // Checks what the row is about once the job has ended.
+    std::function<void(FaultFtpServer&, EngineFixture&, ftpWorkerMsg*)> check;
+};
+
+const std::string& Payload() {
+    static const std::string payload = RandomBytes(512 * 1024, 7);
+    return payload;
+}
+
+const FaultRow kRows[] = {
+    {"DroppedUploadResumesFromTheServersSize", {"drop-data-once"}, TASK_PUT, OPT_PASSIVE, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture& f, ftpWorkerMsg* job) {
+         EXPECT_TRUE(readFile(server.root() / "file.bin") == Payload());
+         EXPECT_TRUE(Sent(server, "SIZE file.bin")) << "the resume asks the server what it has";
+         EXPECT_TRUE(Sent(server, "APPE file.bin"));
+         EXPECT_LT(job->bytesTransferred, static_cast<double>(Payload().size()));
+         EXPECT_NE(std::find(f.log.States(job->jobNumber).begin(), f.log.States(job->jobNumber).end(), STATE_QUEUED),
+                   f.log.States(job->jobNumber).end());
+     }},
+    {"DroppedDownloadResumesBehindTheLocalBytes", {"drop-data-once"}, TASK_GET, OPT_PASSIVE, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture& f, ftpWorkerMsg*) {
+         EXPECT_TRUE(readFile(f.local / "file.bin") == Payload());
+         EXPECT_TRUE(Sent(server, "REST ")) << "the second try continues";
+         EXPECT_FALSE(Sent(server, "REST 0"));
+     }},
+    {"RefusedRenameUploadsDirectly", {"rename-550"}, TASK_PUT, OPT_PASSIVE | OPT_TEMP_NAME, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture&, ftpWorkerMsg*) {
+         EXPECT_TRUE(readFile(server.root() / "file.bin") == Payload());
+         EXPECT_FALSE(fs::exists(server.root() / ".#tw#file.bin"));
+         EXPECT_TRUE(Sent(server, "STOR .#tw#file.bin"));
+         EXPECT_TRUE(Sent(server, "STOR file.bin"));
+         EXPECT_FALSE(Sent(server, "DELE file.bin")) << "nothing is deleted before an upload";
+     }},
+    {"RefusedActiveModeDownloadsPassively", {"refuse-active"}, TASK_GET, OPT_MODE_FALLBACK, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture& f, ftpWorkerMsg*) {
+         EXPECT_TRUE(readFile(f.local / "file.bin") == Payload());
+         EXPECT_TRUE(Sent(server, "PORT") || Sent(server, "EPRT"));
+         EXPECT_TRUE(Sent(server, "PASV"));
+     }},
+    {"RefusedActiveModeUploadsPassivelyFromTheStart", {"refuse-active"}, TASK_PUT, OPT_MODE_FALLBACK, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture&, ftpWorkerMsg*) {
+         EXPECT_TRUE(readFile(server.root() / "file.bin") == Payload());
+         EXPECT_TRUE(Sent(server, "PASV"));
+     }},
+    {"RefusedLoginIsNotRetried", {"login-530"}, TASK_GET, OPT_PASSIVE, STATE_FAILED,
+     [](FaultFtpServer& server, EngineFixture& f, ftpWorkerMsg* job) {
+         EXPECT_EQ(Count(server, "USER"), 1u);
+         EXPECT_EQ(job->lastError, CURLE_LOGIN_DENIED);
+         EXPECT_TRUE(job->resultText.Contains("login")) << job->resultText;
+         EXPECT_FALSE(fs::exists(f.local / "file.bin"));
+     }},
+    {"ModificationTimeIsSetAfterUpload", {}, TASK_PUT, OPT_PASSIVE | OPT_SET_MODTIME, STATE_DONE,
+     [](FaultFtpServer& server, EngineFixture&, ftpWorkerMsg*) {
+         EXPECT_TRUE(Sent(server, "MFMT 20210304050607 file.bin"));
+         struct stat info {};
+         ::stat((server.root() / "file.bin").c_str(), &info);
+         EXPECT_EQ(info.st_mtime, 1614834367);
+     }},
+};
+
+class FtpFaults : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(FtpFaults, EndsAsStated) {
+    TraceCapture trace;
+    const FaultRow& row = GetParam();
+    FaultFtpServer server(row.faults);
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    const bool upload = row.task == TASK_PUT;
+    if (upload) {
+        writeFile(f.local / "file.bin", Payload());
+        struct utimbuf when {1614834367, 1614834367};  // 2021-03-04 05:06:07 UTC
+        ::utime((f.local / "file.bin").c_str(), &when);
+    } else {
+        server.Put("file.bin", Payload());
+    }
+    ftpWorkerMsg* job = f.NewJob(PROTO_FTP, row.task, server.url(), "file.bin",
+                                 server.user() + ":" + server.password(), row.flags);
+    job->localPath = Str(f.local / "file.bin");
+    EXPECT_EQ(f.Run(job), row.expected) << job->resultText << "\n" << trace.All() << server.Log();
+    row.check(server, f, job);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FtpFaults, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
+    TraceCapture trace;
+    FaultFtpServer server({"slow"});
+    ASSERT_TRUE(server.Started());
+    server.Put("file.bin", "x");
+    EngineFixture f;
+    ftpWorkerMsg* job = f.NewJob(PROTO_FTP, TASK_GET, server.url(), "file.bin", server.user() + ":" + server.password(),
+                                 OPT_PASSIVE);
+    job->localPath = Str(f.local / "file.bin");
+    f.engine->AddJob(job);
+    const auto started = std::chrono::steady_clock::now();
+    while (job->getState() == STATE_QUEUED && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Cancelled while the server still dawdles over the login.
+    f.engine->CancelJob(job->jobNumber, false);
+    EXPECT_TRUE(testing_support::runUntil([&] { return f.engine->GetActiveJobCount() == 0; },
+                                          std::chrono::seconds(4)));
+    EXPECT_EQ(job->getState(), STATE_KILLED) << job->resultText << trace.All();
+    EXPECT_FALSE(fs::exists(f.local / "file.bin"));
+}
+
+class SftpHostKey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Started()) << server.Log();
+        f.engine->SetKnownHostsFile(Str(f.local / "known_hosts"));
+        server.Put("a.txt", "hello");
+    }
+    ftpWorkerMsg* Get() {
+        ftpWorkerMsg* job = f.NewJob(PROTO_SFTP, TASK_GET, server.url(server.root().string() + "/"), "a.txt",
+                                     server.user() + ":" + server.password(), OPT_NONE);
+        job->localPath = Str(f.local / "a.txt");
+        return job;
+    }
+    SftpServer server;
+    EngineFixture f;
+};
+
+TEST_F(SftpHostKey, UnknownKeyFailsWithItsFingerprintUntilAccepted) {
+    TraceCapture trace;
+    ftpWorkerMsg* first = Get();
+    ASSERT_EQ(f.Run(first), STATE_FAILED);
+    EXPECT_TRUE(first->resultText.Contains("SHA256:")) << first->resultText;
+    EXPECT_EQ(first->offeredHostKey, wxString::FromUTF8(server.KnownHostsLine()));
+    EXPECT_FALSE(fs::exists(f.local / "a.txt"));
+
+    wxString error;
+    ASSERT_TRUE(SftpHostKeys::Accept(Str(f.local / "known_hosts"), first->offeredHostKey, &error)) << error;
+    ftpWorkerMsg* second = Get();
+    ASSERT_EQ(f.Run(second), STATE_DONE) << second->resultText;
+    EXPECT_EQ(readFile(f.local / "a.txt"), "hello");
+}
+
+TEST_F(SftpHostKey, ChangedKeyAlwaysFailsAndIsNotRetried) {
+    TraceCapture trace;
+    writeFile(f.local / "known_hosts", server.OtherKnownHostsLine() + "\n");
+    ftpWorkerMsg* job = Get();
+    ASSERT_EQ(f.Run(job), STATE_FAILED);
+    EXPECT_TRUE(job->resultText.Contains("differs")) << job->resultText;
+    EXPECT_TRUE(job->offeredHostKey.empty()) << "a changed key is never offered for acceptance";
+    const std::vector<StateType> states = f.log.States(job->jobNumber);
+    EXPECT_EQ(std::count(states.begin(), states.end(), STATE_QUEUED), 1) << "queued once, never again";
+    EXPECT_EQ(readFile(f.local / "known_hosts"), server.OtherKnownHostsLine() + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The desktop photo manager's catalogue: events, tags, titles, missing
+// files, and that the catalogue is only read.
+#include "SourceFixtures.h"
+
+#include "TwShotwellReader.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace source_fixtures;
+using testing_support::TempDir;
+
+namespace {
+
+const TwCancelCheck kNeverCancelled = [] { return false; };
+// Noon, so the date is the same in every time zone within twelve hours.
+constexpr std::int64_t kMay17 = 1715947200;  // 2024-05-17 12:00 UTC
+constexpr std::int64_t kDay = 86400;
+
+class ShotwellReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) touch(m_dir / "photos" / name);
+        touch(m_dir / "thumbs" / (thumbId(2) + ".jpg"));
+        const std::vector<ShotwellPhoto> photos = {
+            {1, photo("p1.jpg"), 10, "Harbour at dawn", kMay17 + 2 * kDay},
+            {2, photo("p2.jpg"), 10, "", kMay17 + kDay},
+            {3, photo("gone.jpg"), 20, "", kMay17 - kDay},  // file no longer there
+            {4, photo("p3.jpg"), 20, "", kMay17},
+            {5, photo("p4.jpg"), -1, "", kMay17 + 3 * kDay},
+        };
+        const std::vector<ShotwellEvent> events = {{10, "Sailing"}, {20, ""}, {30, "No photos"}};
+        const std::vector<ShotwellTag> tags = {
+            {"Family", thumbId(4) + ",video-0000000000000001," + thumbId(1) + "," + thumbId(3) + "," + thumbId(77) +
+                           ","},
+            {"Only videos", "video-0000000000000002,"},
+        };
+        writeShotwellDatabase(m_database, photos, events, tags);
+    }
+
+    std::string photo(const char* name) const { return (m_dir / "photos" / name).string(); }
+
+    TempDir m_dir;
+    fs::path m_database = m_dir / "shotwell/data/photo.db";
+};
+
+TEST_F(ShotwellReaderTest, EventsAndTagsBecomeAlbums) {
+    std::string problem;
+    const TwPhotoSourceTree tree = TwShotwellReader(m_database, m_dir / "thumbs").read(kNeverCancelled, problem);
+    ASSERT_TRUE(tree) << problem;
+    // Photos in the order they were taken; the unnamed event goes by its
+    // first photo's date (the missing photo does not count).
+    const std::vector<std::string> expected = {
+        "SHOTWELL: shotwell0 p3.jpg, shotwell1 p2.jpg, shotwell2 p1.jpg, shotwell3 p4.jpg",
+        "  2024-05-17 [photo.tiff]: shotwell0 p3.jpg",
+        "  Family [photo.tiff]: shotwell0 p3.jpg, shotwell2 p1.jpg",
+        "  Sailing [photo.tiff]: shotwell1 p2.jpg, shotwell2 p1.jpg",
+    };
+    EXPECT_EQ(describe(*tree), expected);
+    const TwPhotoList& sailing = album(*tree, "Sailing")->dataPointer;
+    EXPECT_EQ(sailing[1].title, "Harbour at dawn");
+    EXPECT_EQ(sailing[0].thumbnailPath, (m_dir / "thumbs" / (thumbId(2) + ".jpg")).string());
+    EXPECT_TRUE(sailing[1].thumbnailPath.empty());
+    EXPECT_FALSE(tree->canShowSubMenu);
+}
+
+TEST_F(ShotwellReaderTest, CatalogueIsNeverWritten) {
+    const std::string before = testing_support::readFile(m_database);
+    const auto modified = fs::last_write_time(m_database);
+    fs::permissions(m_database, fs::perms::owner_read, fs::perm_options::replace);
+    fs::permissions(m_database.parent_path(), fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    std::string problem;
+    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, problem)) << problem;
+    fs::permissions(m_database.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(testing_support::readFile(m_database), before);
+    EXPECT_EQ(fs::last_write_time(m_database), modified);
+    for (const auto& entry : fs::directory_iterator(m_database.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "photo.db");  // no journal, no write-ahead log
+}
+
+TEST_F(ShotwellReaderTest, UnreadableCataloguesGiveNoTree) {
+    struct Case {
+        const char* why;
+        std::string content;
+    } cases[] = {
+        {"not a database", "hello"},
+        {"no tables", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = m_dir / "other.db";
+        testing_support::writeFile(file, c.content);
+        std::string problem;
+        EXPECT_FALSE(TwShotwellReader(file, {}).read(kNeverCancelled, problem)) << c.why;
+        EXPECT_FALSE(problem.empty()) << c.why;
+    }
+    std::string problem;
+    EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, problem));
+    EXPECT_EQ(problem, "");  // no catalogue is not a problem
+}
+
+TEST_F(ShotwellReaderTest, CancelledAfterTheFirstPhotoGivesNoTree) {
+    int asked = 0;
+    std::string problem;
+    EXPECT_FALSE(TwShotwellReader(m_database, {}).read([&asked] { return ++asked > 1; }, problem));
+}
+
+TEST(ShotwellTagListTest, OnlyPhotoIdsAreTaken) {
+    EXPECT_EQ(TwShotwellTagPhotoIds("thumb000000000000000a,video-0000000000000003,thumb00000000000000ff,"),
+              (std::vector<std::int64_t>{10, 255}));
+    EXPECT_EQ(TwShotwellTagPhotoIds("thumb0a,thumbzzzzzzzzzzzzzzzz,,thumbffffffffffffffff, thumb0000000000000001"),
+              (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(TwShotwellTagPhotoIds("").empty());
+}
+
+TEST(ShotwellTagListTest, DatabaseUriEscapesReservedCharacters) {
+    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db"), "file:/home/a%20b/50%25%3F%23.db?mode=ro&immutable=1");
+}
+
+}  // namespace

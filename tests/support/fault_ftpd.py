@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""A pyftpdlib FTP server on 127.0.0.1 for the transfer engine's fault tests.
+
+Faults (--fault, repeatable):
+  drop-data-once  the first data transfer is cut after 64 KB
+  rename-550      RNFR and RNTO are refused with 550
+  refuse-active   PORT and EPRT are refused with 500
+  login-530       every login is refused with 530
+  slow            each command waits two seconds
+Every command received is appended to --commands (passwords masked).
+"""
+import argparse
+import logging
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+DROP_AFTER = 64 * 1024
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--port", type=int, required=True)
+parser.add_argument("--root", required=True)
+parser.add_argument("--user", required=True)
+parser.add_argument("--password-file", required=True)
+parser.add_argument("--commands", required=True)
+parser.add_argument("--fault", action="append", default=[])
+args = parser.parse_args()
+faults = set(args.fault)
+with open(args.password_file) as f:
+    password = f.read().strip()
+state = {"dropped": False}
+
+
+class FaultDTPHandler(DTPHandler):
+    """Cuts the first transfer once it has moved DROP_AFTER bytes."""
+
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        self.moved = 0
+
+    def _maybe_drop(self, count):
+        self.moved += count
+        if "drop-data-once" in faults and not state["dropped"] and self.moved >= DROP_AFTER:
+            state["dropped"] = True
+            self.transfer_finished = False
+            self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+            self.close()
+
+    def handle_read(self):
+        before = self.tot_bytes_received
+        super().handle_read()
+        if not self._closed:
+            self._maybe_drop(self.tot_bytes_received - before)
+
+    handle_read_event = handle_read
+
+    def send(self, data):
+        sent = super().send(data[:8192])
+        if sent:
+            self._maybe_drop(sent)
+        return sent
+
+
+class FaultHandler(FTPHandler):
+    dtp_handler = FaultDTPHandler
+    use_sendfile = False
+
+    def pre_process_command(self, line, cmd, arg):
+        with open(args.commands, "a") as log:
+            log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+        if "slow" in faults:
+            time.sleep(2)
+        if cmd == "PASS" and "login-530" in faults:
+            self.respond("530 Login incorrect.")
+            return
+        if cmd in ("PORT", "EPRT") and "refuse-active" in faults:
+            self.respond("500 Active mode is refused here.")
+            return
+        if cmd in ("RNFR", "RNTO") and "rename-550" in faults:
+            self.respond("550 Renaming is refused here.")
+            return
+        super().pre_process_command(line, cmd, arg)
+
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(args.user, password, args.root, perm="elradfmwMT")
+FaultHandler.authorizer = authorizer
+FaultHandler.banner = "fault ftpd ready"
+FaultHandler.passive_ports = None
+FaultHandler.permit_foreign_addresses = False
+server = FTPServer(("127.0.0.1", args.port), FaultHandler)
+server.max_cons = 64
+server.serve_forever(timeout=0.5)
