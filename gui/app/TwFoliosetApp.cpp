@@ -3,6 +3,7 @@
 #include "TraceSystem.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
+#include "TwDataFolderLock.h"
 #include "TwGalleryArray.h"
 #include "TwIcons.h"
 #include "TwImageLibrary.h"
@@ -92,6 +93,12 @@ bool TwFoliosetApp::OnInit() {
     // the window's own alerts, once.
     delete wxLog::SetActiveTarget(new wxLogStderr());
     startTraceLog();
+    // Held for the whole run: no other program changes the data folder meanwhile.
+    m_lock = std::make_unique<TwDataFolderLock>(TwDataFolder::getApplicationSupportDirectoryAsURL());
+    if (!m_lock->held()) {
+        wxMessageBox(wxString::FromUTF8(m_lock->message()), "Oh no!", wxOK | wxICON_ERROR);
+        return false;
+    }
     const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
     m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton());
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -113,6 +120,7 @@ bool TwFoliosetApp::OnInit() {
 int TwFoliosetApp::OnExit() {
     TwImageLibrary::sharedInstance().waitForWorker();
     m_channel.reset();
+    m_lock.reset();
     if (m_sharesTrace) TraceSystem::ReleaseShared();
     if (m_ownsTrace) TraceSystem::ReleaseInstance();
     return wxApp::OnExit();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TwDataFolderLock;
 class TwInstanceChannel;
 class TwMainFrame;
 
@@ -28,5 +29,6 @@ private:
     bool m_ownsTrace = false;   // started with a log file
     bool m_sharesTrace = false; // started without one, shared with the upload window
     std::unique_ptr<TwInstanceChannel> m_channel;
+    std::unique_ptr<TwDataFolderLock> m_lock;
     TwMainFrame* m_frame = nullptr;
 };
