@@ -3,6 +3,7 @@
 #include "TraceSystem.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
+#include "TwDataFolderLock.h"
 #include "TwGalleryArray.h"
 #include "TwIcons.h"
 #include "TwImageLibrary.h"
@@ -12,6 +13,7 @@
 #include <wx/cmdline.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -54,7 +56,12 @@ void TwFoliosetApp::startTraceLog() {
         h = area.height;
         depth = wxDisplayDepth();
     });
-    if (!shift && !m_trace) return;
+    if (!shift && !m_trace) {
+        // Records go to the terminal only; no log file.
+        TraceSystem::Acquire(TwDataFolder::kApplicationName, true);
+        m_sharesTrace = true;
+        return;
+    }
     // Held Shift asks whether the log should be verbose; --verbose says so.
     TraceSystem* log = TraceSystem::GetInstance();
     log->Init(false, nullptr, TwDataFolder::kApplicationName, wxEmptyString, true, m_trace, shift && !m_trace);
@@ -82,7 +89,16 @@ bool TwFoliosetApp::OnInit() {
         });
     });
 
+    // Diagnostics go to the terminal; what the user must know is shown by
+    // the window's own alerts, once.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
     startTraceLog();
+    // Held for the whole run: no other program changes the data folder meanwhile.
+    m_lock = std::make_unique<TwDataFolderLock>(TwDataFolder::getApplicationSupportDirectoryAsURL());
+    if (!m_lock->held()) {
+        wxMessageBox(wxString::FromUTF8(m_lock->message()), "Oh no!", wxOK | wxICON_ERROR);
+        return false;
+    }
     const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
     m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton());
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -104,6 +120,8 @@ bool TwFoliosetApp::OnInit() {
 int TwFoliosetApp::OnExit() {
     TwImageLibrary::sharedInstance().waitForWorker();
     m_channel.reset();
+    m_lock.reset();
+    if (m_sharesTrace) TraceSystem::ReleaseShared();
     if (m_ownsTrace) TraceSystem::ReleaseInstance();
     return wxApp::OnExit();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TwDataFolderLock;
 class TwInstanceChannel;
 class TwMainFrame;
 
@@ -25,7 +26,9 @@ private:
     wxString m_dataDir;
     bool m_trace = false;
     bool m_verbose = false;
-    bool m_ownsTrace = false;
+    bool m_ownsTrace = false;   // started with a log file
+    bool m_sharesTrace = false; // started without one, shared with the upload window
     std::unique_ptr<TwInstanceChannel> m_channel;
+    std::unique_ptr<TwDataFolderLock> m_lock;
     TwMainFrame* m_frame = nullptr;
 };

@@ -35,6 +35,7 @@ void pump(long ms = 150) {
     wxStopWatch watch;
     while (watch.Time() < ms) {
         wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();  // windows closed meanwhile are destroyed on idle
         wxMilliSleep(5);
     }
 }
@@ -78,9 +79,13 @@ protected:
 
     void screenshot(const std::string& name) {
         pumpUntil([this] { return frame->grid()->visibleThumbnailsReady(); }, 3000);
+        // GTK draws on its frame clock: nudge it with a pointer movement.
+        const wxPoint pointer = wxGetMousePosition();
+        sim.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
         frame->Refresh();
-        frame->Update();
-        pump(600);
+        pump(400);
+        sim.MouseMove(pointer);
+        pump(200);
         const wxRect area = frame->GetScreenRect();
         wxBitmap bitmap(area.width, area.height);
         {
@@ -143,8 +148,20 @@ TEST_F(MainFrameTest, StartUpShowsTheSitesHeaderAndTheSites) {
     EXPECT_EQ(frame->controller().selectedRow(), 1);
     screenshot("startup-1080x800");
 
-    frame->SetSize(frame->FromDIP(wxSize(720, 480)));
+    // A small window, as remembered from the last run, with the same site.
+    frame->Close();  // saves the window's state and goes
+    frame = nullptr;
     pump(300);
+    TwWindowState state = TwWindowState::load(data.path() / "window.xml");
+    EXPECT_EQ(state.lastSite, "Morning Light");
+    state.width = 720;
+    state.height = 480;
+    ASSERT_TRUE(state.save(data.path() / "window.xml"));
+    frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
+                            data.path() / "window.xml");
+    frame->Show();
+    ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
+    EXPECT_EQ(frame->controller().selectedSite()->galleryName(), "Morning Light");
     screenshot("startup-720x480");
 }
 
