@@ -35,10 +35,18 @@ struct PassKeys {
     const char* effect;
     const char* sources;  // what each file was made from, by file name
 };
-constexpr PassKeys kFullSizeKeys = {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect",
-                                    "savedFullSizeSources"};
-constexpr PassKeys kThumbnailKeys = {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect",
-                                     "savedThumbnailSources"};
+// By phase: full size, small full size, thumbnails, large thumbnails.
+constexpr std::array<PassKeys, 4> kPassKeys = {{
+    {"savedFullSizeImages", "savedFullSizeExportSettings", "fullSizeEffect", "savedFullSizeSources"},
+    {"savedSmallFullSizeImages", "savedSmallFullSizeExportSettings", "smallFullSizeEffect", "savedSmallFullSizeSources"},
+    {"savedThumbnailImages", "savedThumbnailExportSettings", "thumbnailEffect", "savedThumbnailSources"},
+    {"savedLargeThumbnailImages", "savedLargeThumbnailExportSettings", "largeThumbnailEffect",
+     "savedLargeThumbnailSources"},
+}};
+// The second width of the full-size photos fits phones: a box of 640 × 480.
+constexpr int kSmallFullSizeOption = 0;
+constexpr int kLargeThumbnailFileType = 4;  // JPEG
+constexpr float kLargeThumbnailJpegFactor = 0.7f;
 
 wxString fromPath(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
@@ -163,16 +171,7 @@ TwGalleryExportResult TwGalleryExporter::exportGallery() {
         if (isCancelled()) return true;
         if (!exportPhotos()) return false;
         if (isCancelled()) return true;
-        m_entries.clear();
-        for (std::size_t j = 0; j < m_thumbnailSlots.size(); ++j) {
-            if (m_thumbnailSlots[j].empty()) continue;
-            std::optional<wxString> full;
-            if (m_settings.popUpImages && j < m_fullSizeSlots.size() && !m_fullSizeSlots[j].empty())
-                full = wxString::FromUTF8(m_fullSizeSlots[j]);
-            m_entries.push_back(TwGalleryThumbnail::initWithPathAndSize(
-                wxString::FromUTF8(m_thumbnailSlots[j]), full, m_settings.thumbnailWidth, m_settings.thumbnailHeight,
-                m_settings.popUpImages, j < m_captions.size() ? m_captions[j] : wxString()));
-        }
+        buildEntries();
         return writeThumbnailCss() && writeFirstPage() && writeGalleryPages();
     }();
     finishRecord();
@@ -399,14 +398,21 @@ bool TwGalleryExporter::writeStyleSheet() {
 
 bool TwGalleryExporter::exportPhotos() {
     const unsigned n = static_cast<unsigned>(m_images.size());
-    m_fullSizeSlots.assign(n, std::string());
-    m_thumbnailSlots.assign(n, std::string());
+    for (auto* slots : {&m_fullSizeSlots, &m_smallFullSizeSlots, &m_thumbnailSlots, &m_largeThumbnailSlots})
+        slots->assign(n, std::string());
+    const std::string effect(m_settings.imageEffect.utf8_str());
     if (m_settings.uploadFullSizeImages) {
         TwImageExportSettings& full = m_settings.fullSizeExportSettings;
         full.doNotRenameFile = true;
         full.outputDir = (m_paths->site / "fullsize").string() + "/";
-        full.effectName = std::string(m_settings.imageEffect.utf8_str());
+        full.effectName = effect;
         if (!runPhotoPass(full, 0, Phase::FullSize, m_fullSizeSlots)) return false;
+        if (isCancelled()) return true;
+        TwImageExportSettings small = full;  // a copy: the site keeps its own choice
+        small.outputDir = (m_paths->site / "fullsize" / "small").string() + "/";
+        small.outputSizeOption = kSmallFullSizeOption;
+        small.onlyMakeSmaller = true;
+        if (!runPhotoPass(small, n, Phase::SmallFullSize, m_smallFullSizeSlots)) return false;
         if (isCancelled()) return true;
     } else {
         dropFullSizeFiles();
@@ -418,21 +424,34 @@ bool TwGalleryExporter::exportPhotos() {
     thumbs.customSizeWidth = static_cast<float>(m_settings.thumbnailWidth);
     thumbs.customSizeHeight = static_cast<float>(m_settings.thumbnailHeight);
     thumbs.retainAspect = true;
-    thumbs.effectName = std::string(m_settings.imageEffect.utf8_str());
-    return runPhotoPass(thumbs, n, Phase::Thumbnails, m_thumbnailSlots);
+    thumbs.effectName = effect;
+    if (!runPhotoPass(thumbs, 2 * n, Phase::Thumbnails, m_thumbnailSlots)) return false;
+    if (isCancelled()) return true;
+    // Twice the size, for screens with more than one pixel per point; as
+    // JPEG of a lower quality, which such screens hide, so that a phone
+    // loads little more than with the small ones.
+    TwImageExportSettings large = thumbs;
+    large.outputDir = (m_paths->site / "thumbnails" / "large").string() + "/";
+    large.customSizeWidth *= 2;
+    large.customSizeHeight *= 2;
+    large.outputFileType = kLargeThumbnailFileType;
+    large.jpgCompressionFactor = kLargeThumbnailJpegFactor;
+    return runPhotoPass(large, 3 * n, Phase::LargeThumbnails, m_largeThumbnailSlots);
 }
 
 // Full-size photos switched off: the last run's ones must not stay published.
 void TwGalleryExporter::dropFullSizeFiles() {
-    for (const std::string& file : listedPaths(m_record.get(kFullSizeKeys.files)))
-        if (TwIsStrictlyInside(file, m_paths->site / "fullsize")) removeFile(file);
-    for (const char* key : {kFullSizeKeys.files, kFullSizeKeys.settings, kFullSizeKeys.effect, kFullSizeKeys.sources})
-        m_record.remove(key);
+    for (const Phase phase : {Phase::FullSize, Phase::SmallFullSize}) {
+        const PassKeys& keys = kPassKeys[static_cast<std::size_t>(phase)];
+        for (const std::string& file : listedPaths(m_record.get(keys.files)))
+            if (TwIsStrictlyInside(file, m_paths->site / "fullsize")) removeFile(file);
+        for (const char* key : {keys.files, keys.settings, keys.effect, keys.sources}) m_record.remove(key);
+    }
 }
 
 bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase,
                                      std::vector<std::string>& slots) {
-    const PassKeys& keys = phase == Phase::FullSize ? kFullSizeKeys : kThumbnailKeys;
+    const PassKeys& keys = kPassKeys[static_cast<std::size_t>(phase)];
     std::vector<TwImage*> images;
     for (const auto& image : m_images) images.push_back(image.get());
     TwImageExporter exporter(images, settings);
@@ -440,7 +459,7 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     exporter.previousEffect = m_record.get(keys.effect).asString();
     exporter.previouslyExportedFiles = listedPaths(m_record.get(keys.files));
     exporter.previousSources = m_record.get(keys.sources);
-    exporter.totalFiles = 2 * static_cast<unsigned>(m_images.size());
+    exporter.totalFiles = 4 * static_cast<unsigned>(m_images.size());
     exporter.startFile = startFile;
     {
         const std::lock_guard guard(m_lock);
@@ -455,7 +474,7 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     }
     if (!exporter.getError().empty()) return fail(exporter.getError());
     m_record.set(keys.files, stringList(exporter.getRecordedPaths()));
-    m_record.set(keys.settings, TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings));
+    m_record.set(keys.settings, TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings));
     m_record.set(keys.effect, TwPlistValue::string(settings.effectName));
     m_record.set(keys.sources, exporter.getRecordedSources());
     slots = exporter.getSavedPaths();
@@ -464,6 +483,37 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
         gap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
                                 wxString::FromUTF8(settings.outputDir)));
     return true;
+}
+
+void TwGalleryExporter::buildEntries() {
+    const fs::path& site = m_paths->site;
+    auto inSite = [&site](const std::string& file) {
+        return wxString::FromUTF8(fs::path(file).lexically_relative(site).generic_string());
+    };
+    m_entries.clear();
+    const int count = static_cast<int>(std::count_if(m_thumbnailSlots.begin(), m_thumbnailSlots.end(),
+                                                     [](const std::string& slot) { return !slot.empty(); }));
+    for (std::size_t j = 0; j < m_thumbnailSlots.size(); ++j) {
+        if (m_thumbnailSlots[j].empty()) continue;
+        TwThumbnailOptions options;
+        options.number = static_cast<int>(m_entries.size()) + 1;
+        options.count = count;
+        if (!m_largeThumbnailSlots[j].empty()) options.largeThumbnail = inSite(m_largeThumbnailSlots[j]);
+        std::optional<wxString> full;
+        if (m_settings.popUpImages && !m_fullSizeSlots[j].empty()) {
+            full = wxString::FromUTF8(m_fullSizeSlots[j]);
+            const std::optional<int> fullWidth = TwImageFileWidth(m_fullSizeSlots[j]);
+            if (fullWidth) options.fullSizes.push_back({inSite(m_fullSizeSlots[j]), *fullWidth});
+            // The fit rule may make a small square photo wider, never offered.
+            const std::optional<int> smallWidth =
+                m_smallFullSizeSlots[j].empty() ? std::nullopt : TwImageFileWidth(m_smallFullSizeSlots[j]);
+            if (fullWidth && smallWidth && *smallWidth < *fullWidth)
+                options.fullSizes.push_back({inSite(m_smallFullSizeSlots[j]), *smallWidth});
+        }
+        m_entries.push_back(TwGalleryThumbnail::initWithPathAndSize(
+            wxString::FromUTF8(m_thumbnailSlots[j]), full, m_settings.thumbnailWidth, m_settings.thumbnailHeight,
+            m_settings.popUpImages, j < m_captions.size() ? m_captions[j] : wxString(), options));
+    }
 }
 
 bool TwGalleryExporter::writeThumbnailCss() {
@@ -482,8 +532,9 @@ std::optional<wxString> TwGalleryExporter::pageOneImage() {
     auto markup = [this](const wxString& name) {
         if (!galleryPagesWritten()) return wxString();
         if (!m_settings.page1linktoGallery) return TwImagesFolderImage(name);
+        // The image is the link's only content, so it names where it leads.
         return "<a href=\"" + TwEscapeFor(TwEscape::Url, m_pages.fileName[1]) + "\">" +
-               TwImagesFolderImage(name) + "</a>";
+               TwImagesFolderImage(name, m_pages.title[1].empty() ? wxString("Gallery") : m_pages.title[1]) + "</a>";
     };
     std::error_code ec;
     fs::create_directories(m_paths->images, ec);

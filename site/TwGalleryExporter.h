@@ -80,7 +80,8 @@ public:
     // The record that becomes the site's saveInfo.
     const TwPlistValue& savedFiles() const { return m_record; }
 
-    enum class Phase { FullSize, Thumbnails };
+    // Each photo pass; the second of each pair writes the other width.
+    enum class Phase { FullSize, SmallFullSize, Thumbnails, LargeThumbnails };
     // Called on the run's thread right before each photo pass starts.
     void setBeforePhaseHookForTests(std::function<void(Phase)> hook) { m_beforePhase = std::move(hook); }
 
@@ -103,6 +104,7 @@ private:
     bool exportPhotos();
     bool runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase, std::vector<std::string>& slots);
     void dropFullSizeFiles();
+    void buildEntries();
     bool writeThumbnailCss();
     std::optional<wxString> pageOneImage();
     bool writeFirstPage();
@@ -130,7 +132,8 @@ private:
     TwPageNames m_pages;
     std::array<Template, 4> m_templates;
     wxString m_faviconMarkup;
-    std::vector<std::string> m_fullSizeSlots, m_thumbnailSlots;  // one per photo, "" for none
+    // One per photo and pass, "" for none.
+    std::vector<std::string> m_fullSizeSlots, m_smallFullSizeSlots, m_thumbnailSlots, m_largeThumbnailSlots;
     std::vector<TwGalleryThumbnail> m_entries;
     std::vector<std::string> m_writtenPages;
     std::string m_failure;

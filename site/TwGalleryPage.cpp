@@ -3,6 +3,8 @@
 #include "TwHtmlText.h"
 #include "TwPlaceholders.h"
 
+#include <algorithm>
+
 namespace {
 
 wxString numberedPage(int number) { return wxString::Format("gallery_%d.html", number); }
@@ -31,7 +33,10 @@ wxString TwGalleryPage::newHTML() const {
         return page;
     }
     wxString items;
-    for (const TwGalleryThumbnail& entry : m_thumbnails) items += entry.getHTMLTag() + "\n";
+    // The first row is on the first screen; later rows load as they come near.
+    const std::size_t firstRow = static_cast<std::size_t>(std::max(tableColumns, 1));
+    for (std::size_t i = 0; i < m_thumbnails.size(); ++i)
+        items += (i < firstRow ? m_thumbnails[i].getHTMLTag() : m_thumbnails[i].getLazyHTMLTag()) + "\n";
     const wxString block = "<div class=\"thumbnails\">\n<div class=\"thumbcontainer\"><ul class=\"thumb\">\n" + items +
                            "</ul>" + pager() + "\n</div>\n</div>\n";
     if (!htmlTemplate) return "<html><body>" + block + "</body></html>";

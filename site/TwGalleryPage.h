@@ -24,7 +24,7 @@ public:
     bool isFirstFile = false;
     bool doColorBox = false;     // stored only
     int tableRows = 2;           // 0 or less shows no thumbnails
-    int tableColumns = 2;        // stored only
+    int tableColumns = 2;        // entries after the first row load lazily
     std::optional<wxString> htmlTemplate;
     std::optional<wxString> previousFileName;  // when not the numbered one
     std::optional<wxString> nextFileName;      // the "Next" link of a first page

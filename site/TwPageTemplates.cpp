@@ -1,7 +1,7 @@
 #include "TwPageTemplates.h"
 
 #include "TwHtmlText.h"
-#include "TwNSDataToHTML.h"
+#include "TwRtfToHTML.h"
 #include "TwPlaceholders.h"
 #include "TwSafePaths.h"
 
@@ -51,13 +51,9 @@ wxString TwNavigationBar(const TwPageNames& pages, int current) {
 
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
     const wxString library = scriptLibraryURL.empty() ? wxString("colorbox/jquery.min.js") : scriptLibraryURL;
+    // viewer.js loads jQuery and the viewer when a visitor heads for a photo.
     return "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-           "<script src=\"" + TwHtmlEscape(library) + "\"></script>\n"
-           "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
-           "<script>$(document).ready(\n"
-           "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%\", height:\"75%\"});\n"
-           "});\n"
-           "</script>";
+           "<script defer src=\"colorbox/viewer.js\" data-library=\"" + TwHtmlEscape(library) + "\"></script>";
 }
 
 wxString TwLogoTextMarkup(const TwGallerySettings& s) {
@@ -81,7 +77,7 @@ wxString TwTwoRows(const wxString& top, const wxString& bottom) {
 
 std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
                                          const TwGallerySettings::RtfData& block2) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block1);
     html.setData2(block2);
     html.buildHTML();
@@ -94,7 +90,7 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
                                           const TwGallerySettings::RtfData& block, int layout) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block);
     html.buildHTML();
     const bool hasText = html.data1().has_value();
@@ -108,8 +104,8 @@ std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
     return TwPageText{content, html.resultStyles()};
 }
 
-wxString TwImagesFolderImage(const wxString& fileName) {
-    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"\"/>";
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
+    return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
 void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {

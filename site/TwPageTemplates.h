@@ -26,8 +26,9 @@ TwPageNames TwEffectivePageNames(const TwGallerySettings& settings);
 // selected), "</ul>".
 wxString TwNavigationBar(const TwPageNames& pages, int current);
 
-// The pop-up viewer's style sheet and scripts. An empty library URL loads
-// the jQuery copy in the site's colorbox folder.
+// The pop-up viewer's style sheet and its starter script, which loads
+// jQuery from the library URL (empty: the copy in the site's colorbox
+// folder) and the viewer when they are first needed.
 wxString TwColorBoxBlock(const wxString& scriptLibraryURL);
 
 // logoText in a paragraph aligned by logoTextAlignment; empty for an empty
@@ -53,8 +54,9 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
                                           const TwGallerySettings::RtfData& block, int layout);
 
-// The markup of an image in the site's images folder.
-wxString TwImagesFolderImage(const wxString& fileName);
+// The markup of an image in the site's images folder; an empty alternative
+// text marks it as decoration.
+wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt = {});
 
 // Replaces the placeholders every shown page has: %PAGETITLE%,
 // %DESCRIPTION%, %AUTHOR%, %COPYRIGHT%, %SIGNATURE%, %CONTACT%.

@@ -24,3 +24,6 @@ bool TwSaveBackgroundImage(const std::string& png, const std::filesystem::path& 
 // A custom page image: written as PNG, then, when it is 1024 pixels wide or
 // 768 high or more, exported over itself fitted within 1024 × 768.
 bool TwSaveScaledPageImage(const std::string& png, const std::filesystem::path& target);
+
+// The width in pixels of an image file; none when it cannot be read.
+std::optional<int> TwImageFileWidth(const std::filesystem::path& file);

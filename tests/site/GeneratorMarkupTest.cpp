@@ -115,17 +115,10 @@ TEST(GeneratorMarkup, PlaceholdersSayHowTheyAreEscaped) {
 }
 
 TEST(GeneratorMarkup, ColorBoxBlock) {
-    const wxString local = TwColorBoxBlock("");
-    EXPECT_EQ(local,
-              "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
-              "<script src=\"colorbox/jquery.min.js\"></script>\n"
-              "<script src=\"colorbox/jquery.colorbox.js\"></script>\n"
-              "<script>$(document).ready(\n"
-              "function(){$(\".group1\").colorbox({rel:'group1', width:\"75%\", height:\"75%\"});\n"
-              "});\n"
-              "</script>");
+    EXPECT_EQ(TwColorBoxBlock(""), "<link media=\"screen\" rel=\"stylesheet\" href=\"colorbox/colorbox.css\" />\n"
+                                   "<script defer src=\"colorbox/viewer.js\" data-library=\"colorbox/jquery.min.js\"></script>");
     EXPECT_TRUE(TwColorBoxBlock("https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&b=2")
-                    .Contains("<script src=\"https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&amp;b=2\">"));
+                    .Contains("data-library=\"https://cdn.example/ajax/libs/jquery/1.6.3/jquery.min.js?a=1&amp;b=2\">"));
 }
 
 TEST(GeneratorMarkup, FileNamesAndEscaping) {
@@ -143,25 +136,63 @@ TEST(GeneratorMarkup, FileNamesAndEscaping) {
 TEST(GeneratorMarkup, ThumbnailEntries) {
     const auto popUp = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/Sunset.jpg", wxString("/s/fullsize/Sunset.jpg"),
                                                                150, 120, true, "Sunset");
-    EXPECT_EQ(popUp.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\">"
-                                  "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\"/></a></li>");
+    EXPECT_EQ(popUp.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\" "
+                                  "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sunset&quot;}\">"
+                                  "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\" width=\"150\" height=\"120\"/></a></li>");
+    EXPECT_EQ(popUp.getLazyHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\" "
+                                      "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sunset&quot;}\">"
+                                      "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\" width=\"150\" height=\"120\" "
+                                      "loading=\"lazy\"/></a></li>");
     EXPECT_EQ(popUp.thumbnailPath(), "thumbnails/Sunset.jpg");
     EXPECT_EQ(popUp.fullSizePath(), wxString("fullsize/Sunset.jpg"));
     EXPECT_EQ(popUp.thumbnailWidth(), 158);
     EXPECT_EQ(popUp.thumbnailHeight(), 128);
 
+    // Captions are escaped in the attributes, and once more as JSON for the viewer.
     const auto tricky = TwGalleryThumbnail::initWithPathAndSize(
-        "t/Two words.jpg", wxString("f/Two words.jpg"), 10, 10, true, "a<b \"c\" & d");
+        "t/Two words.jpg", wxString("f/Two words.jpg"), 10, 10, true, "a<b \"c\" & d\\");
     EXPECT_EQ(tricky.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Two%20words.jpg\" title=\"a&lt;b &quot;c&quot; "
-                                   "&amp; d\"><img alt=\"Two words\" src=\"thumbnails/Two%20words.jpg\"/></a></li>");
+                                   "&amp; d\\\" data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;a&lt;b \\&quot;c\\&quot; &amp; d\\\\&quot;}\">"
+                                   "<img alt=\"a&lt;b &quot;c&quot; &amp; d\\\" src=\"thumbnails/Two%20words.jpg\" "
+                                   "width=\"10\" height=\"10\"/></a></li>");
 
+    // Without a caption: the photo's place in the site, else its file name.
+    TwThumbnailOptions third;
+    third.number = 3;
+    third.count = 20;
+    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "", third).getHTMLTag(),
+              "<li><img alt=\"Photo 3 of 20\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
     EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "Sunset").getHTMLTag(),
-              "<li><img alt=\"Sunset\" src=\"thumbnails/x.png\"/></li>");
+              "<li><img alt=\"Sunset\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
     EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", wxString("f/x.png"), 1, 1, false, "").getHTMLTag(),
-              "<li><img alt=\"x\" src=\"thumbnails/x.png\"/></li>");
+              "<li><img alt=\"x\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
     // The viewer has nothing to open without a full-size photo.
     EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, true, "").getHTMLTag(),
-              "<li><img alt=\"x\" src=\"thumbnails/x.png\"/></li>");
+              "<li><img alt=\"x\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
+}
+
+TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
+    TwThumbnailOptions options;
+    options.number = 1;
+    options.count = 2;
+    options.largeThumbnail = wxString("thumbnails/large/a b.jpg");
+    options.fullSizes = {{"fullsize/a b.jpg", 1024}, {"fullsize/small/a b.jpg", 640}};
+    const auto entry = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
+                                                               150, 100, true, "");
+    const auto offered = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
+                                                                 150, 100, true, "", options);
+    EXPECT_EQ(offered.getHTMLTag(),
+              "<li><a class=\"group1\" href=\"fullsize/a%20b.jpg\" title=\"\" data-cbox-img-attrs=\"{&quot;alt&quot;:"
+              "&quot;Photo 1 of 2&quot;,&quot;srcset&quot;:&quot;fullsize/small/a%20b.jpg 640w, fullsize/a%20b.jpg 1024w&quot;,"
+              "&quot;sizes&quot;:&quot;75vw&quot;}\"><img alt=\"Photo 1 of 2\" src=\"thumbnails/a%20b.jpg\" "
+              "srcset=\"thumbnails/a%20b.jpg 150w, thumbnails/large/a%20b.jpg 300w\" "
+              "sizes=\"(max-width: 720px) 33vw, 150px\" width=\"150\" height=\"100\"/></a></li>");
+    EXPECT_NE(entry.getHTMLTag(), offered.getHTMLTag());
+    // Two full-size files of the same width (a small photo): one candidate, no srcset.
+    options.fullSizes = {{"fullsize/a.jpg", 500}, {"fullsize/small/a.jpg", 500}};
+    EXPECT_FALSE(TwGalleryThumbnail::initWithPathAndSize("t/a.jpg", wxString("f/a.jpg"), 1, 1, true, "", options)
+                     .getHTMLTag()
+                     .Contains("75vw"));
 }
 
 TEST(GeneratorMarkup, PagerOfEveryPosition) {

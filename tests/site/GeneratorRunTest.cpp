@@ -78,7 +78,8 @@ TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
     EXPECT_NE(home.find("<meta name=\"author\" content=\"Ann &quot;A&quot; &amp; Co\">"), std::string::npos);
     EXPECT_EQ(probed(home, "NAVBAR").substr(0, 5), "<ul>\n");
     EXPECT_NE(probed(home, "COLORBOX").find("colorbox/jquery.min.js"), std::string::npos);
-    EXPECT_NE(home.find("width:\"75%\", height:\"75%\""), std::string::npos);
+    EXPECT_NE(probed(home, "COLORBOX").find("colorbox/viewer.js"), std::string::npos);
+    EXPECT_NE(page(site, "colorbox/viewer.js").find("width: '75%', height: '75%'"), std::string::npos);
     EXPECT_EQ(home.find("%%"), std::string::npos);
     EXPECT_NE(probed(home, "THUMBNAILS").find("<li><a class=\"group1\" href=\"fullsize/photo0.jpg\""), std::string::npos);
 

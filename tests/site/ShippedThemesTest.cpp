@@ -149,7 +149,7 @@ TEST_F(ShippedThemesTest, StyleSheetHasEveryMarkerOnALineOfItsOwn) {
 
 TEST(ShippedThemeResources, ViewerStyleAndSharedResources) {
     const fs::path viewer = themesFolder() / "colorbox/Default";
-    for (const char* file : {"colorbox.css", "jquery.colorbox.js", "jquery.min.js", "LICENSE.jquery.txt",
+    for (const char* file : {"colorbox.css", "viewer.js", "jquery.colorbox.js", "jquery.min.js", "LICENSE.jquery.txt",
                              "LICENSE.colorbox.txt"}) {
         EXPECT_TRUE(isNonEmptyFile(viewer / file)) << file;
     }

@@ -114,7 +114,8 @@ TEST_F(SiteCommands, GenerateWritesTheSiteAndPrintsItsFolder) {
     const fs::path folder = m_data.path() / "Sites" / "Trip Été";
     EXPECT_TRUE(first.out.ends_with("\n" + folder.string() + "/\n")) << first.out;
     EXPECT_NE(first.out.find("Saving html files...\n"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("Processing image 4 of 4\n"), std::string::npos) << first.out;
+    // Two photos, each in four sizes: full size and small, thumbnail and large.
+    EXPECT_NE(first.out.find("Processing image 8 of 8\n"), std::string::npos) << first.out;
     EXPECT_TRUE(fs::exists(folder / "index.html"));
     EXPECT_TRUE(fs::exists(folder / "gallery.html"));
     EXPECT_TRUE(fs::exists(folder / "thumbnails/two_words.jpg"));
