@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,17 +109,46 @@ std::vector<fs::path> MakeFiles(const fs::path& dir, const std::string& prefix, 
     return files;
 }
 
-void Compare(const char* label, const std::vector<fs::path>& files, EFtpWorkerProtocols protocol,
-             const std::string& folderUrl, const std::string& credentials, const fs::path& dir,
-             const fs::path& knownHosts, bool curlKnowsHosts) {
+// A server for one round: the fixtures end by themselves after two minutes.
+struct Target {
+    std::unique_ptr<FileServer> server;
+    EFtpWorkerProtocols protocol = PROTO_FTP;
+    std::string folderUrl;
+    fs::path knownHosts;  // SFTP only
+};
+
+Target MakeTarget(EFtpWorkerProtocols protocol, const fs::path& dir) {
+    Target target;
+    target.protocol = protocol;
+    if (protocol == PROTO_SFTP) {
+        auto sftp = std::make_unique<SftpServer>();
+        target.knownHosts = dir / "known_hosts";
+        writeFile(target.knownHosts, sftp->KnownHostsLine() + "\n");
+        // curl reads ~/.ssh/known_hosts: HOME points at the bench folder.
+        writeFile(dir / ".ssh" / "known_hosts", sftp->KnownHostsLine() + "\n");
+        target.folderUrl = sftp->url(sftp->root().string() + "/");
+        target.server = std::move(sftp);
+    } else {
+        auto ftp = std::make_unique<VsftpdServer>();
+        target.folderUrl = ftp->url();
+        target.server = std::move(ftp);
+    }
+    return target;
+}
+
+bool Compare(const char* label, const std::vector<fs::path>& files, EFtpWorkerProtocols protocol, const fs::path& dir) {
     double engine = 1e9, curl = 1e9;
     // Best of three, alternating, so that a busy machine hurts both alike.
     for (int round = 0; round < 3; ++round) {
-        engine = std::min(engine, RunEngine(files, protocol, folderUrl, credentials, knownHosts));
-        curl = std::min(curl, RunCurl(files, folderUrl, credentials, dir, curlKnowsHosts ? knownHosts : fs::path()));
+        Target target = MakeTarget(protocol, dir);
+        if (!target.server->Started()) return false;
+        const std::string credentials = target.server->user() + ":" + target.server->password();
+        engine = std::min(engine, RunEngine(files, protocol, target.folderUrl, credentials, target.knownHosts));
+        curl = std::min(curl, RunCurl(files, target.folderUrl, credentials, dir, target.knownHosts));
     }
     std::printf("%s: engine %.3fs, curl %.3fs\n", label, engine, curl);
     std::printf("ratio engine/curl %s: %.2f\n", label, engine / curl);
+    return true;
 }
 
 }  // namespace
@@ -130,23 +160,10 @@ int main(int argc, char** argv) {
     const auto small = MakeFiles(dir.path(), "s", 200, 64 * 1024);
     const auto large = MakeFiles(dir.path(), "l", 5, 50 * 1024 * 1024);
 
-    // A fresh server for each comparison: the fixtures end by themselves
-    // after two minutes.
-    for (const auto& [label, files] : {std::pair{"ftp small", &small}, std::pair{"ftp large", &large}}) {
-        VsftpdServer ftp;
-        if (!ftp.Started()) return std::fprintf(stderr, "vsftpd did not start\n"), 1;
-        Compare(label, *files, PROTO_FTP, ftp.url(), ftp.user() + ":" + ftp.password(), dir.path(), {}, false);
-    }
-    for (const auto& [label, files] : {std::pair{"sftp small", &small}, std::pair{"sftp large", &large}}) {
-        SftpServer sftp;
-        if (!sftp.Started()) return std::fprintf(stderr, "sshd did not start\n"), 1;
-        const fs::path knownHosts = dir / "known_hosts";
-        writeFile(knownHosts, sftp.KnownHostsLine() + "\n");
-        // curl reads ~/.ssh/known_hosts: HOME points at the bench folder.
-        writeFile(dir / ".ssh" / "known_hosts", sftp.KnownHostsLine() + "\n");
-        Compare(label, *files, PROTO_SFTP, sftp.url(sftp.root().string() + "/"), sftp.user() + ":" + sftp.password(),
-                dir.path(), knownHosts, true);
-    }
+    const bool ok = Compare("ftp small", small, PROTO_FTP, dir.path()) && Compare("ftp large", large, PROTO_FTP, dir.path()) &&
+                    Compare("sftp small", small, PROTO_SFTP, dir.path()) &&
+                    Compare("sftp large", large, PROTO_SFTP, dir.path());
+    if (!ok) std::fprintf(stderr, "a server did not start\n");
     TraceSystem::ReleaseInstance();
-    return 0;
+    return ok ? 0 : 1;
 }

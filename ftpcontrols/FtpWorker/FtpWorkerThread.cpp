@@ -177,7 +177,8 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
                                         job->jobNumber));
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
-    } else if (job->taskType != TASK_POST) {
+    } else if (job->taskType != TASK_POST && job->protocol <= PROTO_FTPS_EXPLICIT_TLS) {
+        // FTP, FTPS and SFTP targets; HTTP targets are not checked.
         job->targetStatus = CheckRemoteTarget(*job, *m_curlInfo, m_engine.GetTransferSettings());
         if (job->targetStatus == 1) {
             job->resultText = _("The target on the server could not be checked.");
