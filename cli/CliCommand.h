@@ -20,11 +20,25 @@ struct Context {
     bool interactive = false;       // stdout is a terminal: show progress bars
 };
 
+// Whether a command changes the data folder: changing commands hold the
+// data folder's lock for their whole run, reading ones take none.
+enum class Access {
+    Reads,
+    Changes,
+    ChangesWithArguments,  // reads without arguments, changes with them ("settings")
+};
+
 struct Command {
     std::string name;      // "site new", "render", ...
     std::string usage;     // arguments, for --help
     std::string summary;   // one line
     std::function<int(Context&)> run;
+    Access access = Access::Reads;
+
+    bool changes(const std::vector<std::string>& args) const {
+        return access == Access::Changes || (access == Access::ChangesWithArguments && !args.empty());
+    }
+    std::string usageLine() const { return "usage: folioset-cli " + name + (usage.empty() ? "" : " " + usage); }
 };
 
 class Registry {

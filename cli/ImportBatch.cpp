@@ -1,10 +1,15 @@
 #include "ImportBatch.h"
 
+#include "ProgressBar.h"
+#include "TwDataFolder.h"
 #include "TwMainLoop.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwSourcePhotosToSite.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <ostream>
 
 namespace cli {
@@ -13,43 +18,34 @@ namespace {
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-// One line per file: a bar redrawn in place on a terminal, plain lines otherwise.
-class ImportProgress {
-public:
-    ImportProgress(Context& context, std::size_t total) : m_context(context), m_total(total) {}
-    ~ImportProgress() {
-        if (m_context.interactive && m_started) m_context.out << "\n";
-    }
-    void adding(const wxString& name) {
-        ++m_done;
-        m_started = true;
-        if (!m_context.interactive) {
-            m_context.out << "Adding " << utf8(name) << "\n";
-            return;
-        }
-        constexpr std::size_t width = 30;
-        const std::size_t filled = m_total ? width * m_done / m_total : width;
-        m_context.out << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << m_done
-                      << "/" << m_total << " " << utf8(name).substr(0, 40) << "\x1b[K" << std::flush;
-    }
-
-private:
-    Context& m_context;
-    std::size_t m_total;
-    std::size_t m_done = 0;
-    bool m_started = false;
-};
+// The file's size for the progress bar; 0 when it cannot be read.
+std::uint64_t sizeOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
+}
 
 }  // namespace
 
 ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests) {
     ImportBatchResult result;
     bool finished = false;
-    ImportProgress progress(context, requests.size());
+    // The worker names each file as it begins it (its last path component).
+    std::map<wxString, std::uint64_t> sizes;
+    std::uint64_t totalBytes = 0;
+    for (const TwThumbAndFullPaths& request : requests) {
+        const std::uint64_t size = sizeOf(request.fullPath);
+        sizes[TwPathToString(request.fullPath.filename())] = size;
+        totalBytes += size;
+    }
+    ProgressBar progress(context.out, context.interactive);
+    progress.start(requests.size(), totalBytes);
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
     const int owner = 0;
-    center.addObserver(&owner, TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION,
-                       [&progress](const TwNotification& n) { progress.adding(n.text); });
+    center.addObserver(&owner, TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, [&](const TwNotification& n) {
+        const auto size = sizes.find(n.text);
+        progress.step("Adding " + utf8(n.text), size == sizes.end() ? 0 : size->second);
+    });
     center.addObserver(&owner, TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, [&result](const TwNotification& n) {
         const auto* request = n.payloadAs<TwThumbAndFullPaths>();
         if (!request || !request->targetObject) return;
@@ -62,6 +58,7 @@ ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std:
     if (result.started) TwRunMainLoopUntil([&finished] { return finished; }, std::chrono::hours(24));
     center.removeObserver(&owner);
     library.waitForWorker();
+    progress.finish();
     if (result.started) result.problems = library.lastBatchProblems();
     return result;
 }

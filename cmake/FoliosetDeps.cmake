@@ -16,6 +16,10 @@ function(folioset_wx_target name components)
   foreach(f IN LISTS _cflags)
     if(f MATCHES "^-I(.*)")
       list(APPEND _incs "${CMAKE_MATCH_1}")
+    elseif(f STREQUAL "-DwxUSE_GUI=0")
+      # Targets of the desktop program (property FOLIOSET_WX_GUI) see the
+      # GUI declarations even through the headless libraries they link.
+      list(APPEND _opts "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:FOLIOSET_WX_GUI>>>:-DwxUSE_GUI=0>")
     else()
       list(APPEND _opts "${f}")
     endif()

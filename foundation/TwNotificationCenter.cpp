@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/thread.h>
 
+#include <algorithm>
+
 TwNotificationCenter& TwNotificationCenter::defaultCenter() {
     static TwNotificationCenter center;
     return center;
@@ -14,26 +16,36 @@ TwNotificationCenter::~TwNotificationCenter() = default;
 TwObserverId TwNotificationCenter::addObserver(const void* owner, const std::string& name, Callback callback) {
     std::lock_guard<std::mutex> guard(m_observerLock);
     const TwObserverId id = m_nextId++;
-    m_observers.push_back({id, owner, name, std::move(callback), std::make_shared<std::atomic<bool>>(true)});
+    m_observers.push_back(std::make_shared<Observer>(Observer{id, owner, name, std::move(callback)}));
     return id;
 }
 
-void TwNotificationCenter::removeObserver(TwObserverId id) {
-    std::lock_guard<std::mutex> guard(m_observerLock);
-    std::erase_if(m_observers, [id](Observer& o) {
-        if (o.id != id) return false;
-        o.alive->store(false);
+// Deliveries run on the main thread only, so a removal there can only come
+// from inside a callback and must not wait for it. A worker waits until no
+// delivery to the removed observers is running: its owner may be destroyed
+// right after.
+template <class Match>
+void TwNotificationCenter::removeMatching(Match match) {
+    std::unique_lock<std::mutex> guard(m_observerLock);
+    std::vector<std::shared_ptr<Observer>> removed;
+    std::erase_if(m_observers, [&](const std::shared_ptr<Observer>& o) {
+        if (!match(*o)) return false;
+        o->alive = false;
+        removed.push_back(o);
         return true;
+    });
+    if (wxThread::IsMain()) return;
+    m_callEnded.wait(guard, [&] {
+        return std::all_of(removed.begin(), removed.end(), [](const auto& o) { return o->calls == 0; });
     });
 }
 
+void TwNotificationCenter::removeObserver(TwObserverId id) {
+    removeMatching([id](const Observer& o) { return o.id == id; });
+}
+
 void TwNotificationCenter::removeObserver(const void* owner) {
-    std::lock_guard<std::mutex> guard(m_observerLock);
-    std::erase_if(m_observers, [owner](Observer& o) {
-        if (o.owner != owner) return false;
-        o.alive->store(false);
-        return true;
-    });
+    removeMatching([owner](const Observer& o) { return o.owner == owner; });
 }
 
 void TwNotificationCenter::setWakeHook(std::function<void()> hook) {
@@ -60,13 +72,16 @@ void TwNotificationCenter::post(TwNotification notification, TwDelivery delivery
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
         if (delivery == TwDelivery::Now) {
-            std::erase_if(m_queue, [&](const TwNotification& w) { return w.name == notification.name; });
-            if (!onMain) m_queue.push_back(std::move(notification));
+            std::erase_if(m_queue, [&](const Waiting& w) {
+                return w.delivery != TwDelivery::Now && w.notification.name == notification.name;
+            });
+            if (!onMain) m_queue.push_back({std::move(notification), delivery});
         } else {
-            for (const TwNotification& waiting : m_queue) {
-                if (waiting.name == notification.name && waiting.sameObject(notification)) return;
+            for (const Waiting& waiting : m_queue) {
+                if (waiting.notification.name == notification.name && waiting.notification.sameObject(notification))
+                    return;
             }
-            m_queue.push_back(std::move(notification));
+            m_queue.push_back({std::move(notification), delivery});
         }
     }
     if (delivery == TwDelivery::Now && onMain) {
@@ -92,13 +107,13 @@ void TwNotificationCenter::requestWake() {
 }
 
 std::size_t TwNotificationCenter::deliverPending() {
-    std::deque<TwNotification> batch;
+    std::deque<Waiting> batch;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
         m_wakePending = false;
         batch.swap(m_queue);
     }
-    for (const TwNotification& n : batch) deliver(n);
+    for (const Waiting& waiting : batch) deliver(waiting.notification);
     return batch.size();
 }
 
@@ -108,15 +123,32 @@ std::size_t TwNotificationCenter::pendingCount() const {
 }
 
 void TwNotificationCenter::deliver(const TwNotification& notification) {
-    std::vector<Observer> targets;
+    std::vector<std::shared_ptr<Observer>> targets;
     {
         std::lock_guard<std::mutex> guard(m_observerLock);
-        for (const Observer& o : m_observers) {
-            if (o.name.empty() || o.name == notification.name) targets.push_back(o);
+        for (const auto& o : m_observers) {
+            if (o->name.empty() || o->name == notification.name) targets.push_back(o);
         }
     }
     // An observer removed by an earlier one in this round is not called.
-    for (const Observer& o : targets) {
-        if (o.alive->load()) o.callback(notification);
+    for (const auto& o : targets) {
+        {
+            std::lock_guard<std::mutex> guard(m_observerLock);
+            if (!o->alive) continue;
+            ++o->calls;
+        }
+        // Ends the call even when the callback throws, so no remover waits forever.
+        struct CallEnd {
+            TwNotificationCenter& center;
+            Observer& observer;
+            ~CallEnd() {
+                {
+                    std::lock_guard<std::mutex> guard(center.m_observerLock);
+                    --observer.calls;
+                }
+                center.m_callEnded.notify_all();
+            }
+        } end{*this, *o};
+        o->callback(notification);
     }
 }

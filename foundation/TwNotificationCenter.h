@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,7 +18,8 @@
 enum class TwDelivery {
     Soon,       // queued; dropped when an equal one (name and object) is waiting
     SoonModal,  // as Soon; also delivered while a modal dialog runs
-    Now,        // waiting ones of the same name are dropped, this one goes first
+    Now,        // waiting Soon ones of the same name are dropped, this one goes first;
+                // earlier Now posts are never dropped (each carries its own data)
 };
 
 struct TwNotification {
@@ -48,7 +49,9 @@ public:
     TwNotificationCenter& operator=(const TwNotificationCenter&) = delete;
 
     // An empty name observes every notification. Observers must be removed
-    // before their owner is destroyed.
+    // before their owner is destroyed. Once removeObserver returns, the
+    // observer is never called again: from a worker thread it waits for a
+    // delivery to that observer that is running on the main thread.
     TwObserverId addObserver(const void* owner, const std::string& name, Callback callback);
     void removeObserver(TwObserverId id);
     void removeObserver(const void* owner);
@@ -72,18 +75,26 @@ private:
         const void* owner;
         std::string name;
         Callback callback;
-        std::shared_ptr<std::atomic<bool>> alive;
+        bool alive = true;   // guarded by m_observerLock
+        int calls = 0;       // deliveries running now; guarded by m_observerLock
+    };
+    struct Waiting {
+        TwNotification notification;
+        TwDelivery delivery;
     };
 
     void deliver(const TwNotification& notification);
     void requestWake();
+    template <class Match>
+    void removeMatching(Match match);
 
     mutable std::mutex m_queueLock;
-    std::deque<TwNotification> m_queue;
+    std::deque<Waiting> m_queue;
     bool m_wakePending = false;
     std::function<void()> m_wakeHook;
 
     mutable std::mutex m_observerLock;
-    std::vector<Observer> m_observers;
+    std::condition_variable m_callEnded;
+    std::vector<std::shared_ptr<Observer>> m_observers;
     TwObserverId m_nextId = 1;
 };

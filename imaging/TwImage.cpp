@@ -10,15 +10,15 @@ std::unique_ptr<TwImage> TwImage::initWithFile(const std::string& path) {
     return image;
 }
 
-std::unique_ptr<TwImage> TwImage::initWithCIImage(const TwPlatformImage& source) {
+std::unique_ptr<TwImage> TwImage::initWithPlatformImage(const TwPlatformImage& source) {
     auto image = std::make_unique<TwImage>();
-    image->loadImageFromCIImage(source);
+    image->loadImageFromPlatformImage(source);
     return image;
 }
 
 TwPlatformImage TwImage::getResultImage(TwSize size, bool aspect) {
     const TwPlatformImage result = getResultImageWithoutCaching(size, aspect);
-    cachedImage = TwImageUtilities::newNSImageFromCIImage(result);
+    cachedImage = TwImageUtilities::newDisplayImageFromImage(result);
     ++imageVersion;
     postChangeNotification();
     return result;
@@ -28,24 +28,24 @@ TwPlatformImage TwImage::getResultImageWithoutCaching(TwSize size, bool aspect) 
     return TwImageTarnwickFilters::getResultImage(size, aspect);
 }
 
-TwDisplayableImage TwImage::getResultImageWithoutCachingAsNSImage(TwSize size, bool aspect) {
-    return TwImageUtilities::newNSImageFromCIImage(getResultImageWithoutCaching(size, aspect));
+TwDisplayableImage TwImage::getResultImageWithoutCachingAsDisplayImage(TwSize size, bool aspect) {
+    return TwImageUtilities::newDisplayImageFromImage(getResultImageWithoutCaching(size, aspect));
 }
 
-TwDisplayableImage TwImage::newResultImageAsNSImage() {
-    return TwImageUtilities::newNSImageFromCIImage(getResultImage(getSourceImageSizeAsCGSize(), false));
+TwDisplayableImage TwImage::newResultImageAsDisplayImage() {
+    return TwImageUtilities::newDisplayImageFromImage(getResultImage(getSourceImageSize(), false));
 }
 
-TwDisplayableImage TwImage::newResultImageAsScaledNSImage(TwSize size) {
-    return TwImageUtilities::newNSImageFromCIImage(getResultImage(size, false));
+TwDisplayableImage TwImage::newResultImageAsScaledDisplayImage(TwSize size) {
+    return TwImageUtilities::newDisplayImageFromImage(getResultImage(size, false));
 }
 
-TwDisplayableImage TwImage::getCachedNSImage() {
+TwDisplayableImage TwImage::getCachedDisplayImage() {
     if (cachedImage.isEmpty()) refreshImage();
     return cachedImage;
 }
 
-void TwImage::refreshImage() { getResultImage(getSourceImageSizeAsCGSize(), false); }
+void TwImage::refreshImage() { getResultImage(getSourceImageSize(), false); }
 
 void TwImage::postChangeNotification() const {
     TwNotificationCenter::defaultCenter().postObject(TW_IMAGE_CHANGED_NOTIFICATION, this, TwDelivery::Soon);

@@ -29,16 +29,16 @@ public:
     ~TwImage() override = default;
 
     static std::unique_ptr<TwImage> initWithFile(const std::string& path);
-    static std::unique_ptr<TwImage> initWithCIImage(const TwPlatformImage& image);
+    static std::unique_ptr<TwImage> initWithPlatformImage(const TwPlatformImage& image);
 
     // Whole chain, cached: replaces cachedImage, imageVersion + 1, posts the
     // change notification. None without a source or when the render fails.
     TwPlatformImage getResultImage(TwSize size, bool aspect) override;
     TwPlatformImage getResultImageWithoutCaching(TwSize size, bool aspect);
-    TwDisplayableImage getResultImageWithoutCachingAsNSImage(TwSize size, bool aspect);
-    TwDisplayableImage newResultImageAsNSImage();
-    TwDisplayableImage newResultImageAsScaledNSImage(TwSize size);
-    TwDisplayableImage getCachedNSImage();
+    TwDisplayableImage getResultImageWithoutCachingAsDisplayImage(TwSize size, bool aspect);
+    TwDisplayableImage newResultImageAsDisplayImage();
+    TwDisplayableImage newResultImageAsScaledDisplayImage(TwSize size);
+    TwDisplayableImage getCachedDisplayImage();
     void refreshImage();
 
     // Renders with a named effect preset applied for this render only (aspect
@@ -47,8 +47,8 @@ public:
     // TwImageEffectRenders.cpp.
     TwPlatformImage getResultImageWithoutCachingWithEffect(const std::string& presetName);
     TwPlatformImage getResultImageWithoutCachingWithEffectWithSize(const std::string& presetName, TwSize size);
-    TwDisplayableImage getResultImageWithoutCachingWithEffectAsNSImage(const std::string& presetName);
-    TwDisplayableImage getResultImageWithoutCachingWithEffectWithSizeAsNSImage(const std::string& presetName,
+    TwDisplayableImage getResultImageWithoutCachingWithEffectAsDisplayImage(const std::string& presetName);
+    TwDisplayableImage getResultImageWithoutCachingWithEffectWithSizeAsDisplayImage(const std::string& presetName,
                                                                               TwSize size);
 
     std::string getEffectName() const { return effectName.empty() ? "Untitled" : effectName; }
@@ -61,7 +61,7 @@ public:
     std::string imageTitle() const { return getSourceFileName(); }
     std::string imageSubtitle() const { return {}; }
     static const char* imageRepresentationType() { return "TwDisplayableImage"; }
-    TwDisplayableImage imageRepresentation() { return getCachedNSImage(); }
+    TwDisplayableImage imageRepresentation() { return getCachedDisplayImage(); }
 
 private:
     int imageVersion = 0;

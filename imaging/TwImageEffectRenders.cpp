@@ -5,7 +5,7 @@
 #include "TwScopedPreset.h"
 
 TwPlatformImage TwImage::getResultImageWithoutCachingWithEffect(const std::string& presetName) {
-    return getResultImageWithoutCachingWithEffectWithSize(presetName, getSourceImageSizeAsCGSize());
+    return getResultImageWithoutCachingWithEffectWithSize(presetName, getSourceImageSize());
 }
 
 TwPlatformImage TwImage::getResultImageWithoutCachingWithEffectWithSize(const std::string& presetName, TwSize size) {
@@ -15,11 +15,11 @@ TwPlatformImage TwImage::getResultImageWithoutCachingWithEffectWithSize(const st
     return getResultImageWithoutCaching(size, false);
 }
 
-TwDisplayableImage TwImage::getResultImageWithoutCachingWithEffectAsNSImage(const std::string& presetName) {
-    return TwImageUtilities::newNSImageFromCIImage(getResultImageWithoutCachingWithEffect(presetName));
+TwDisplayableImage TwImage::getResultImageWithoutCachingWithEffectAsDisplayImage(const std::string& presetName) {
+    return TwImageUtilities::newDisplayImageFromImage(getResultImageWithoutCachingWithEffect(presetName));
 }
 
-TwDisplayableImage TwImage::getResultImageWithoutCachingWithEffectWithSizeAsNSImage(const std::string& presetName,
+TwDisplayableImage TwImage::getResultImageWithoutCachingWithEffectWithSizeAsDisplayImage(const std::string& presetName,
                                                                                     TwSize size) {
-    return TwImageUtilities::newNSImageFromCIImage(getResultImageWithoutCachingWithEffectWithSize(presetName, size));
+    return TwImageUtilities::newDisplayImageFromImage(getResultImageWithoutCachingWithEffectWithSize(presetName, size));
 }

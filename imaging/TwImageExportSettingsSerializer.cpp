@@ -51,7 +51,7 @@ std::string readText(const TwPlistValue& value, const std::string& fallback) {
 
 }  // namespace
 
-TwPlistValue TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(
+TwPlistValue TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(
     const TwImageExportSettings& settings) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     dictionary.set("id", TW_EXPORT_SETTINGS_IDENTIFIER);
@@ -66,14 +66,14 @@ TwPlistValue TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExport
     return dictionary;
 }
 
-std::string TwImageExportSettingsSerializer::newNSStringFromTwExportSettings(const TwImageExportSettings& settings) {
-    std::string xml = TwPlistToXml(newNSMutableDictionaryFromTwExportSettings(settings));
+std::string TwImageExportSettingsSerializer::newXMLTextFromTwExportSettings(const TwImageExportSettings& settings) {
+    std::string xml = TwPlistToXml(newDictionaryFromTwExportSettings(settings));
     if (xml.empty())
         TS_LOG(TS_ERROR, "Error serializing TwImage in TwExportSettingsSerializer: the property list writer failed");
     return xml;
 }
 
-bool TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(const TwPlistValue& dictionary,
+bool TwImageExportSettingsSerializer::setTwExportSettingsFromDictionary(const TwPlistValue& dictionary,
                                                                          TwImageExportSettings& settings) {
     if (!dictionary.isDictionary()) return false;
     const TwImageExportSettings defaults;
@@ -88,25 +88,25 @@ bool TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(const 
     return true;
 }
 
-bool TwImageExportSettingsSerializer::setTwExportSettingsFromNSString(const std::string& xml,
+bool TwImageExportSettingsSerializer::setTwExportSettingsFromXMLText(const std::string& xml,
                                                                      TwImageExportSettings& settings) {
     const auto dictionary = TwPlistFromXml(xml);
-    return dictionary && setTwExportSettingsFromNSDictionary(*dictionary, settings);
+    return dictionary && setTwExportSettingsFromDictionary(*dictionary, settings);
 }
 
 TwWriteResult TwImageExportSettingsSerializer::saveTwExportSettingsAsFile(const TwImageExportSettings& settings,
                                                                          const std::filesystem::path& file) {
-    return TwPlistWriteFile(file, newNSMutableDictionaryFromTwExportSettings(settings));
+    return TwPlistWriteFile(file, newDictionaryFromTwExportSettings(settings));
 }
 
 bool TwImageExportSettingsSerializer::loadTwExportSettingsAsFile(TwImageExportSettings& settings,
                                                                 const std::filesystem::path& file) {
     const auto dictionary = TwPlistReadFile(file);
-    return dictionary && setTwExportSettingsFromNSDictionary(*dictionary, settings);
+    return dictionary && setTwExportSettingsFromDictionary(*dictionary, settings);
 }
 
 TwImageExportSettings TwImageExportSettingsSerializer::settingsFromDictionary(const TwPlistValue& dictionary) {
     TwImageExportSettings settings;
-    setTwExportSettingsFromNSDictionary(dictionary, settings);
+    setTwExportSettingsFromDictionary(dictionary, settings);
     return settings;
 }

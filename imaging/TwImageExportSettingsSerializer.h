@@ -16,14 +16,14 @@
 
 class TwImageExportSettingsSerializer {
 public:
-    static TwPlistValue newNSMutableDictionaryFromTwExportSettings(const TwImageExportSettings& settings);
+    static TwPlistValue newDictionaryFromTwExportSettings(const TwImageExportSettings& settings);
     // XML property-list text (UTF-8); empty on a serialisation error (logged).
-    static std::string newNSStringFromTwExportSettings(const TwImageExportSettings& settings);
+    static std::string newXMLTextFromTwExportSettings(const TwImageExportSettings& settings);
 
     // Sets every dictionary field of settings; outputDir and effectName stay.
     // False (settings unchanged) when the value is not a dictionary.
-    static bool setTwExportSettingsFromNSDictionary(const TwPlistValue& dictionary, TwImageExportSettings& settings);
-    static bool setTwExportSettingsFromNSString(const std::string& xml, TwImageExportSettings& settings);
+    static bool setTwExportSettingsFromDictionary(const TwPlistValue& dictionary, TwImageExportSettings& settings);
+    static bool setTwExportSettingsFromXMLText(const std::string& xml, TwImageExportSettings& settings);
 
     // Written atomically; a failed write leaves the old file.
     static TwWriteResult saveTwExportSettingsAsFile(const TwImageExportSettings& settings,

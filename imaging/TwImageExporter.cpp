@@ -111,7 +111,7 @@ std::string TwImageExporter::madeFrom(const TwImage& image) const {
     const std::string& source = image.getSourceFilePath();
     struct stat info {};
     if (source.empty() || ::stat(source.c_str(), &info) != 0) return {};
-    const TwSize size = getScaledNSSizeFromSettings(image);
+    const TwSize size = getScaledSizeFromSettings(image);
     const bool aspect = m_settings.retainAspect && m_settings.outputSizeOption == 4;
     return source + "\n" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "\n" +
            std::to_string(info.st_size) + "\n" + std::to_string(TwRoundPixelSize(size.width)) + "x" +
@@ -217,7 +217,7 @@ TwImageExporter::PhotoResult TwImageExporter::exportOne(TwImage& image, const st
         std::unique_ptr<TwScopedPreset> applied;
         if (preset) applied = std::make_unique<TwScopedPreset>(image, *preset);
         const bool aspect = m_settings.retainAspect && m_settings.outputSizeOption == 4;
-        const TwPlatformImage rendered = image.getResultImageWithoutCaching(getScaledNSSizeFromSettings(image), aspect);
+        const TwPlatformImage rendered = image.getResultImageWithoutCaching(getScaledSizeFromSettings(image), aspect);
         const Outcome outcome = writeOne(rendered, image, path);
         return {outcome, outcome == Outcome::Failed ? std::string() : path, {}};
     } catch (const std::exception& error) {
@@ -271,7 +271,7 @@ void TwImageExporter::deleteOldFiles() {
     }
 }
 
-TwSize TwImageExporter::getScaledNSSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
+TwSize TwImageExporter::getScaledSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
                                         bool doNotMakeBigger) {
     if (doNotMakeBigger && srcWidth < maxWidth && srcHeight < maxHeight) return {srcWidth, srcHeight};
     if (srcWidth <= 0 || srcHeight <= 0) return {0, 0};
@@ -279,18 +279,18 @@ TwSize TwImageExporter::getScaledNSSize(float srcWidth, float srcHeight, float m
     return {maxWidth, srcHeight * maxWidth / srcWidth};
 }
 
-TwSize TwImageExporter::getScaledNSSizeFromSettings(const TwImage& image) const {
+TwSize TwImageExporter::getScaledSizeFromSettings(const TwImage& image) const {
     const float w = image.getSourceImageWidthAsFloat(), h = image.getSourceImageHeightAsFloat();
     const bool smaller = m_settings.onlyMakeSmaller;
     switch (m_settings.outputSizeOption) {
-        case 1: return getScaledNSSize(w, h, 800, 600, smaller);
-        case 2: return getScaledNSSize(w, h, 1024, 768, smaller);
-        case 3: return getScaledNSSize(w, h, 320, 240, smaller);
+        case 1: return getScaledSize(w, h, 800, 600, smaller);
+        case 2: return getScaledSize(w, h, 1024, 768, smaller);
+        case 3: return getScaledSize(w, h, 320, 240, smaller);
         case 4: return {m_settings.customSizeWidth, m_settings.customSizeHeight};
         case 5:
             return {m_settings.customSizeWidthPercent * 0.01f * w, m_settings.customSizeHeightPercent * 0.01f * h};
         case 6: return {w, h};
-        default: return getScaledNSSize(w, h, 640, 480, smaller);
+        default: return getScaledSize(w, h, 640, 480, smaller);
     }
 }
 

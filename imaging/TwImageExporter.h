@@ -19,7 +19,7 @@
 //   exporter.totalFiles = 2 * images.size(); exporter.startFile = 0 (or the first run's startFile);
 //   exporter.exportImages();                           // on the worker thread
 //   link photo i to exporter.getSavedPaths()[i];       // "" when photo i has no file
-//   saved = {TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings),
+//   saved = {TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings),
 //            settings.effectName, exporter.getRecordedPaths(), exporter.getRecordedSources()};
 //
 // With the same settings and preset as the last run, a photo is skipped
@@ -92,8 +92,8 @@ public:
     int errorFiles() const { return m_errorFiles; }
 
     // The render size of a photo by the size rule.
-    TwSize getScaledNSSizeFromSettings(const TwImage& image) const;
-    static TwSize getScaledNSSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
+    TwSize getScaledSizeFromSettings(const TwImage& image) const;
+    static TwSize getScaledSize(float srcWidth, float srcHeight, float maxWidth, float maxHeight,
                                   bool doNotMakeBigger);
     // outputDir, "/" and getSaveName(); advances the naming counter.
     std::string getSavePathAndName(const TwImage& image);

@@ -65,7 +65,7 @@ bool readFlag(const TwPlistValue& value) {
 
 }  // namespace
 
-TwPlistValue TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(const TwImage& image) {
+TwPlistValue TwImageSerializer::newDictionaryFromTwImageEffect(const TwImage& image) {
     return dictionaryFromImage(image, false);
 }
 
@@ -87,13 +87,13 @@ TwPlistValue TwImageSerializer::dictionaryFromImage(const TwImage& image, bool e
     return dictionary;
 }
 
-std::string TwImageSerializer::newNSStringFromTwImageEffect(const TwImage& image) {
-    std::string xml = TwPlistToXml(newNSMutableDictionaryFromTwImageEffect(image));
+std::string TwImageSerializer::newXMLTextFromTwImageEffect(const TwImage& image) {
+    std::string xml = TwPlistToXml(newDictionaryFromTwImageEffect(image));
     if (xml.empty()) TS_LOG(TS_ERROR, "Error serializing TwImage in TwImageSerializer: the property list writer failed");
     return xml;
 }
 
-bool TwImageSerializer::setTwImageEffectFromNSDictionary(const TwPlistValue& dictionary, TwImage& image) {
+bool TwImageSerializer::setTwImageEffectFromDictionary(const TwPlistValue& dictionary, TwImage& image) {
     if (!dictionary.isDictionary()) return false;
     for (const NumberKey& number : numberKeys()) {
         const double value = dictionary.get(number.key).asDouble(number.defaultValue);
@@ -107,16 +107,16 @@ bool TwImageSerializer::setTwImageEffectFromNSDictionary(const TwPlistValue& dic
     return true;
 }
 
-bool TwImageSerializer::setTwImageEffectFromNSString(const std::string& xml, TwImage& image) {
+bool TwImageSerializer::setTwImageEffectFromXMLText(const std::string& xml, TwImage& image) {
     const auto dictionary = TwPlistFromXml(xml);
-    return dictionary && setTwImageEffectFromNSDictionary(*dictionary, image);
+    return dictionary && setTwImageEffectFromDictionary(*dictionary, image);
 }
 
 TwWriteResult TwImageSerializer::saveTwImageEffectAsFile(const TwImage& image, const std::filesystem::path& file) {
-    return TwPlistWriteFile(file, newNSMutableDictionaryFromTwImageEffect(image));
+    return TwPlistWriteFile(file, newDictionaryFromTwImageEffect(image));
 }
 
 bool TwImageSerializer::loadTwImageEffectAsFile(TwImage& image, const std::filesystem::path& file) {
     const auto dictionary = TwPlistReadFile(file);
-    return dictionary && setTwImageEffectFromNSDictionary(*dictionary, image);
+    return dictionary && setTwImageEffectFromDictionary(*dictionary, image);
 }

@@ -22,12 +22,12 @@ inline constexpr const char* TW_EFFECT_IDENTIFIER = "TW182987AB09DD0F";
 
 class TwImageSerializer {
 public:
-    static TwPlistValue newNSMutableDictionaryFromTwImageEffect(const TwImage& image);
+    static TwPlistValue newDictionaryFromTwImageEffect(const TwImage& image);
     // The same dictionary with every number at full precision (the shortest
     // text that reads back equal), for giving an image back its exact settings.
     static TwPlistValue exactDictionaryFromTwImageEffect(const TwImage& image);
     // XML property-list text (UTF-8); empty on a serialisation error (logged).
-    static std::string newNSStringFromTwImageEffect(const TwImage& image);
+    static std::string newXMLTextFromTwImageEffect(const TwImage& image);
 
     // Applies a settings dictionary: each number through its setter (whose
     // range check applies: a value outside leaves the setting as it was; an
@@ -36,8 +36,8 @@ public:
     // "75Years", "50Years", "toyCamera", "lomography"), then the preset name
     // from "effectname" (unchanged when the key is absent). Nothing happens
     // when the value is not a dictionary; returns whether it was one.
-    static bool setTwImageEffectFromNSDictionary(const TwPlistValue& dictionary, TwImage& image);
-    static bool setTwImageEffectFromNSString(const std::string& xml, TwImage& image);
+    static bool setTwImageEffectFromDictionary(const TwPlistValue& dictionary, TwImage& image);
+    static bool setTwImageEffectFromXMLText(const std::string& xml, TwImage& image);
 
     static TwWriteResult saveTwImageEffectAsFile(const TwImage& image, const std::filesystem::path& file);
     static bool loadTwImageEffectAsFile(TwImage& image, const std::filesystem::path& file);

@@ -21,16 +21,16 @@ bool TwImageSource::loadImageFromFile(const std::string& path) {
     return true;
 }
 
-void TwImageSource::loadImageFromCIImage(const TwPlatformImage& image) {
+void TwImageSource::loadImageFromPlatformImage(const TwPlatformImage& image) {
     clearSourceImage();
     sourceImage = image;
 }
 
 void TwImageSource::clearSourceImage() { sourceImage = TwPlatformImage(); }
 
-TwDisplayableImage TwImageSource::newSourceImageAsNSImage() const {
+TwDisplayableImage TwImageSource::newSourceImageAsDisplayImage() const {
     if (!hasSourceImage()) return {};
-    return TwImageUtilities::newNSImageFromCIImage(sourceImage);
+    return TwImageUtilities::newDisplayImageFromImage(sourceImage);
 }
 
 void TwImageSource::setSourceFileName(const std::string& name) { sourceFileName = lastComponent(name); }

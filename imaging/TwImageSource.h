@@ -22,20 +22,19 @@ public:
     // last component. On failure the source stays empty and path and name
     // keep their old values. Returns whether a source was loaded.
     bool loadImageFromFile(const std::string& path);
-    void loadImageFromCIImage(const TwPlatformImage& image);
+    void loadImageFromPlatformImage(const TwPlatformImage& image);
     void clearSourceImage();
 
     bool hasSourceImage() const { return !sourceImage.isNone(); }
-    const TwPlatformImage& getSourceImageAsCIImage() const { return sourceImage; }
-    TwDisplayableImage newSourceImageAsNSImage() const;
+    const TwPlatformImage& getSourceImage() const { return sourceImage; }
+    TwDisplayableImage newSourceImageAsDisplayImage() const;
 
     float getSourceImageWidthAsFloat() const { return static_cast<float>(sourceImage.width()); }
     float getSourceImageHeightAsFloat() const { return static_cast<float>(sourceImage.height()); }
     int getSourceImageWidthAsInt() const { return sourceImage.width(); }
     int getSourceImageHeightAsInt() const { return sourceImage.height(); }
-    TwSize getSourceImageSizeAsCGSize() const { return {getSourceImageWidthAsFloat(), getSourceImageHeightAsFloat()}; }
-    TwSize getSourceImageSizeAsNSSize() const { return getSourceImageSizeAsCGSize(); }
-    TwRect getSourceImageSizeAsCGRect() const { return {0, 0, getSourceImageWidthAsFloat(), getSourceImageHeightAsFloat()}; }
+    TwSize getSourceImageSize() const { return {getSourceImageWidthAsFloat(), getSourceImageHeightAsFloat()}; }
+    TwRect getSourceImageRect() const { return {0, 0, getSourceImageWidthAsFloat(), getSourceImageHeightAsFloat()}; }
 
     const std::string& getSourceFilePath() const { return sourceFilePath; }
     void setSourceFilePath(const std::string& path) { sourceFilePath = path; }

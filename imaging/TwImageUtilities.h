@@ -19,10 +19,7 @@ struct TwSize {
 
 class TwImageUtilities {
 public:
-    static TwDisplayableImage newNSImageFromCIImage(const TwPlatformImage& image);
-    static TwDisplayableImage newNSImageFromCIImageWithSize(const TwPlatformImage& image, TwSize size);
+    static TwDisplayableImage newDisplayImageFromImage(const TwPlatformImage& image);
+    static TwDisplayableImage newDisplayImageFromImageWithSize(const TwPlatformImage& image, TwSize size);
     static TwPlatformImage getScaledImage(const TwPlatformImage& image, TwSize size, bool aspect);
-    // The command line's "fit": the largest size within the target with the
-    // image's proportions.
-    static TwPlatformImage getFittedImage(const TwPlatformImage& image, TwSize size);
 };

@@ -7,10 +7,10 @@ TwScopedPreset::TwScopedPreset(TwImage& image, const TwPlistValue& preset)
     : m_image(image),
       m_savedSettings(TwImageSerializer::exactDictionaryFromTwImageEffect(image)),
       m_savedName(image.getEffectName()) {
-    TwImageSerializer::setTwImageEffectFromNSDictionary(preset, image);
+    TwImageSerializer::setTwImageEffectFromDictionary(preset, image);
 }
 
 TwScopedPreset::~TwScopedPreset() {
-    TwImageSerializer::setTwImageEffectFromNSDictionary(m_savedSettings, m_image);
+    TwImageSerializer::setTwImageEffectFromDictionary(m_savedSettings, m_image);
     m_image.setEffectName(m_savedName);
 }

@@ -85,7 +85,7 @@ TwImageLibrary& TwImageLibrary::sharedInstance() {
     return *g_shared;
 }
 
-void TwImageLibrary::resetSharedInstanceForTests() {
+void TwImageLibrary::releaseSharedInstance() {
     std::lock_guard<std::mutex> guard(g_sharedLock);
     g_shared.reset();
 }

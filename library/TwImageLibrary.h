@@ -37,7 +37,9 @@ public:
     // The one library over the data folder's "Photo Library", created and
     // loaded (seeded on the first run) on first use.
     static TwImageLibrary& sharedInstance();
-    static void resetSharedInstanceForTests();
+    // Ends the one library (a running batch stops after its current photo);
+    // the next sharedInstance() opens the data folder afresh.
+    static void releaseSharedInstance();
 
     // A library over libraryFolder; first-run seeding copies sampleFolder and
     // places the sample sites store at sitesFile.

@@ -15,18 +15,18 @@ void TwGalleryArray::initializeSingletonInstance() {
 
 TwGalleryArray* TwGalleryArray::sharedSingleton() { return g_shared.get(); }
 
-void TwGalleryArray::destroySingletonForTests() { g_shared.reset(); }
+void TwGalleryArray::releaseSingleton() { g_shared.reset(); }
 
 TwGalleryArray::TwGalleryArray() : TwManagedArray<TwGallery>(TW_GALLERY_ARRAY_CHANGE_NOTIFICATION) {}
 
 std::optional<TwPlistValue> TwGalleryArray::newSerializedObject(const TwGallery& site) const {
-    return TwGallerySerializer::newNSMutableDictionaryFromTwGallery(site);
+    return TwGallerySerializer::newDictionaryFromTwGallery(site);
 }
 
 TwGalleryArray::Object TwGalleryArray::newDeSerializeObject(const TwPlistValue& dictionary) const {
     auto site = std::make_shared<TwGallery>();
     site->gallerySettings().favIcon.reset();
-    TwGallerySerializer::setTwGalleryFromNSDictionary(dictionary, *site);
+    TwGallerySerializer::setTwGalleryFromDictionary(dictionary, *site);
     // The sites loaded so far are already in the collection.
     if (galleryNameExists(site->galleryName())) {
         const wxString base = site->galleryName();

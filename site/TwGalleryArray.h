@@ -16,7 +16,9 @@ public:
     // Creates the shared collection once; later calls do nothing.
     static void initializeSingletonInstance();
     static TwGalleryArray* sharedSingleton();  // null before initialisation
-    static void destroySingletonForTests();
+    // Drops the shared collection (unsaved changes are lost); the next
+    // initializeSingletonInstance() makes a new one.
+    static void releaseSingleton();
 
     TwGalleryArray();
 

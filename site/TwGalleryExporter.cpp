@@ -474,7 +474,7 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
     }
     if (!exporter.getError().empty()) return fail(exporter.getError());
     m_record.set(keys.files, stringList(exporter.getRecordedPaths()));
-    m_record.set(keys.settings, TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings));
+    m_record.set(keys.settings, TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings));
     m_record.set(keys.effect, TwPlistValue::string(settings.effectName));
     m_record.set(keys.sources, exporter.getRecordedSources());
     slots = exporter.getSavedPaths();

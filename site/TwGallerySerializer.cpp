@@ -1,5 +1,6 @@
 #include "TwGallerySerializer.h"
 
+#include "TwGalleryThemeDictionary.h"
 #include "TwImageExportSettingsSerializer.h"
 #include "TwNumbers.h"
 #include "TwResources.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <regex>
@@ -25,15 +27,86 @@ namespace {
 using S = TwGallerySettings;
 using Kind = TwGallerySerializer::KeyKind;
 
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// A value typed by the user: the text to store, or none when it does not fit.
+using TextParse = std::function<std::optional<std::string>(const std::string&)>;
+
 struct KeyRule {
     const char* key;
     Kind kind;
     std::function<void(const TwGallery&, TwPlistValue&)> write;
     std::function<void(TwGallery&, const TwPlistValue&)> read;  // the key is present
+    // Value keys typed by the user: what fits and how to say it. No parse:
+    // any text fits.
+    TextParse parse = {};
+    std::function<std::string()> form = {};
 };
 
-constexpr int kIntMin = std::numeric_limits<int>::min();
-constexpr int kIntMax = std::numeric_limits<int>::max();
+KeyRule typed(KeyRule rule, TextParse parse, std::function<std::string()> form) {
+    rule.parse = std::move(parse);
+    rule.form = std::move(form);
+    return rule;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<std::string> parseFlag(const std::string& text) {
+    const std::string word = lowered(text);
+    if (word == "yes" || word == "true" || word == "1") return "1";
+    if (word == "no" || word == "false" || word == "0") return "0";
+    return std::nullopt;
+}
+std::string flagForm() { return "yes or no"; }
+
+// Any whole number fits; the store's reading rules then bring it into the
+// key's range, and the stored value is shown back.
+std::optional<std::string> parseWholeNumber(const std::string& text) {
+    const auto number = TwParseInteger(text);
+    if (!number) return std::nullopt;
+    return std::to_string(*number);
+}
+std::string wholeNumberForm() { return "a whole number"; }
+
+TextParse oneOf(std::function<std::vector<std::string>()> choices) {
+    return [=](const std::string& text) -> std::optional<std::string> {
+        for (const std::string& choice : choices())
+            if (text == choice) return text;
+        return std::nullopt;
+    };
+}
+std::function<std::string()> oneOfForm(std::function<std::vector<std::string>()> choices) {
+    return [=] {
+        std::string form = "one of:";
+        for (const std::string& choice : choices()) form += " \"" + choice + "\"";
+        return form;
+    };
+}
+KeyRule choiceOf(KeyRule rule, std::function<std::vector<std::string>()> choices) {
+    return typed(std::move(rule), oneOf(choices), oneOfForm(choices));
+}
+
+std::vector<std::string> numbersFrom(int lo, int hi) {
+    std::vector<std::string> numbers;
+    for (int n = lo; n <= hi; ++n) numbers.push_back(std::to_string(n));
+    return numbers;
+}
+
+// Six hexadecimal digits, with or without "#" in front; stored without it.
+std::optional<std::string> parseColour(const std::string& text) {
+    const std::string digits = !text.empty() && text.front() == '#' ? text.substr(1) : text;
+    if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        return std::nullopt;
+    std::string upper = digits;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+std::string colourForm() { return "a colour as six hexadecimal digits RRGGBB, for example FF8800 or #ff8800"; }
+
 
 TwPlistValue numberText(long long value) { return TwPlistValue::string(std::to_string(value)); }
 TwPlistValue flagText(bool value) { return TwPlistValue::string(std::string(value ? "1" : "0")); }
@@ -58,22 +131,24 @@ std::optional<wxString> storedText(const TwPlistValue& value) {
 }
 
 KeyRule intSetting(const char* key, int S::*field, int lo, int hi, int below, int above) {
-    return {key, Kind::Value,
-            [=](const TwGallery& site, TwPlistValue& d) { d.set(key, numberText(site.gallerySettings().*field)); },
-            [=](TwGallery& site, const TwPlistValue& v) {
-                if (auto n = TwStoredInteger(v)) site.gallerySettings().*field = bounded(*n, lo, hi, below, above);
-            }};
+    return typed({key, Kind::Value,
+                  [=](const TwGallery& site, TwPlistValue& d) { d.set(key, numberText(site.gallerySettings().*field)); },
+                  [=](TwGallery& site, const TwPlistValue& v) {
+                      if (auto n = TwStoredInteger(v))
+                          site.gallerySettings().*field = bounded(*n, lo, hi, below, above);
+                  }},
+                 parseWholeNumber, wholeNumberForm);
 }
 KeyRule clampedInt(const char* key, int S::*field, int lo, int hi) { return intSetting(key, field, lo, hi, lo, hi); }
 // A choice among lo..hi; anything else is the default.
 KeyRule choiceInt(const char* key, int S::*field, int lo, int hi, int fallback) {
-    return intSetting(key, field, lo, hi, fallback, fallback);
+    return choiceOf(intSetting(key, field, lo, hi, fallback, fallback), [=] { return numbersFrom(lo, hi); });
 }
 
 enum class FlagRule { IntegerValue, BooleanValue };
 
 KeyRule flagSetting(const char* key, bool S::*field, FlagRule rule) {
-    return {key, Kind::Value,
+    return typed({key, Kind::Value,
             [=](const TwGallery& site, TwPlistValue& d) { d.set(key, flagText(site.gallerySettings().*field)); },
             [=](TwGallery& site, const TwPlistValue& v) {
                 std::optional<bool> flag = TwStoredBool(v);
@@ -82,7 +157,8 @@ KeyRule flagSetting(const char* key, bool S::*field, FlagRule rule) {
                     flag = number ? std::optional<bool>(*number != 0) : std::nullopt;
                 }
                 if (flag) site.gallerySettings().*field = *flag;
-            }};
+            }},
+                 parseFlag, flagForm);
 }
 
 using TextCheck = std::function<wxString(const wxString&)>;
@@ -96,13 +172,14 @@ KeyRule textSetting(const char* key, wxString S::*field, TextCheck check = {}) {
 }
 
 KeyRule colourSetting(const char* key, std::optional<TwColor> S::*field) {
-    return {key, Kind::Value,
+    return typed({key, Kind::Value,
             [=](const TwGallery& site, TwPlistValue& d) {
                 if (const auto& colour = site.gallerySettings().*field) d.set(key, TwUtilities::getHexColor(colour));
             },
             [=](TwGallery& site, const TwPlistValue& v) {
                 if (v.isString()) site.gallerySettings().*field = TwUtilities::getColorFromHexString(v.asWxString());
-            }};
+            }},
+                 parseColour, colourForm);
 }
 
 KeyRule rtfSetting(const char* key, S::RtfData S::*field) {
@@ -138,11 +215,37 @@ wxString checkedColorBoxTheme(const wxString& name) {
     return S::kDefaultColorBoxTheme;
 }
 
+bool isPageFileName(const std::string& name) {
+    static const std::regex allowed("[A-Za-z0-9._-]+\\.html?");
+    return std::regex_match(name, allowed);
+}
+
 TextCheck pageFileName(const wxString& fallback) {
-    return [fallback](const wxString& name) {
-        static const std::regex allowed("[A-Za-z0-9._-]+\\.html?");
-        return std::regex_match(std::string(name.utf8_str()), allowed) ? name : fallback;
-    };
+    return [fallback](const wxString& name) { return isPageFileName(std::string(name.utf8_str())) ? name : fallback; };
+}
+
+KeyRule pageFileSetting(const char* key, wxString S::*field, const wxString& fallback) {
+    return typed(
+        textSetting(key, field, pageFileName(fallback)),
+        [](const std::string& text) { return isPageFileName(text) ? std::optional<std::string>(text) : std::nullopt; },
+        [] { return std::string("a file name of letters, digits, \".\", \"_\" or \"-\" ending in .html or .htm"); });
+}
+
+std::vector<std::string> colorBoxThemes() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(TwResources::path("themes/colorbox"), ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> themeNames() {
+    std::vector<std::string> names;
+    for (const wxString& name : TwGalleryThemeDictionary::getArrayOfNames()) names.emplace_back(name.utf8_str());
+    return names;
 }
 
 KeyRule siteText(const char* key, const wxString& (TwGallery::*get)() const,
@@ -200,16 +303,17 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(choiceInt("page2Layout", &S::page2Layout, 0, 1, 0));
     rules.push_back(choiceInt("page3Layout", &S::page3Layout, 0, 1, 0));
     rules.push_back(choiceInt("page4Layout", &S::page4Layout, 0, 1, 0));
-    rules.push_back({"slug", Kind::Value,
-                     [](const TwGallery& site, TwPlistValue& d) { d.set("slug", numberText(site.slug())); },
-                     [](TwGallery& site, const TwPlistValue& v) {
-                         if (auto n = TwStoredInteger(v)) site.setSlug(*n);
-                     }});
+    rules.push_back(typed({"slug", Kind::Value,
+                           [](const TwGallery& site, TwPlistValue& d) { d.set("slug", numberText(site.slug())); },
+                           [](TwGallery& site, const TwPlistValue& v) {
+                               if (auto n = TwStoredInteger(v)) site.setSlug(*n);
+                           }},
+                          parseWholeNumber, wholeNumberForm));
     rules.push_back(flagSetting("showHeaderImage", &S::showHeaderImage, FlagRule::IntegerValue));
     rules.push_back(flagSetting("showBackgroundImage", &S::showBackgroundImage, FlagRule::IntegerValue));
     rules.push_back(clampedInt("genuisSize", &S::genuisSizeIndex, kIntMin, kIntMax));
     rules.push_back(clampedInt("bodyFontSize", &S::bodyFontSize, -1, 200));
-    rules.push_back({"buttonFontSize", Kind::Value,
+    rules.push_back(typed({"buttonFontSize", Kind::Value,
                      [](const TwGallery& site, TwPlistValue& d) {
                          const float size = site.gallerySettings().buttonFontSize;
                          d.set("buttonFontSize", TwPlistValue::string(TwFormatFixed(size, 6)));
@@ -217,7 +321,13 @@ std::vector<KeyRule> makeRules() {
                      [](TwGallery& site, const TwPlistValue& v) {
                          if (auto size = TwStoredDouble(v))
                              site.gallerySettings().buttonFontSize = static_cast<float>(std::clamp(*size, 0.0, 10.0));
-                     }});
+                     }},
+                          [](const std::string& text) -> std::optional<std::string> {
+                              const auto size = TwParseDouble(text);
+                              if (!size || !std::isfinite(*size)) return std::nullopt;
+                              return text;
+                          },
+                          [] { return std::string("a number such as 1.5"); }));
     rules.push_back(choiceInt("bodyImageRepeat", &S::bodyImageRepeat, -1, 3, -1));
     rules.push_back(choiceInt("thumbnailGeniusSize", &S::thumbnailGeniusSize, 0, 2, 0));
     rules.push_back(colourSetting("buttonFontColor", &S::buttonFontColor));
@@ -231,16 +341,16 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(siteText("skybinURLSlug", &TwGallery::skybinURLSlug, &TwGallery::setSkybinURLSlug));
     // Checked against the site's own folder once the name is known.
     rules.push_back(textSetting("outputDir", &S::outputDir));
-    rules.push_back(textSetting("themeName", &S::themeName));
-    rules.push_back(textSetting("page1FileName", &S::page1FileName, pageFileName("index.html")));
-    rules.push_back(textSetting("page2FileName", &S::page2FileName, pageFileName("gallery.html")));
-    rules.push_back(textSetting("page3FileName", &S::page3FileName, pageFileName("contact.html")));
-    rules.push_back(textSetting("page4FileName", &S::page4FileName, pageFileName("about.html")));
+    rules.push_back(choiceOf(textSetting("themeName", &S::themeName), themeNames));
+    rules.push_back(pageFileSetting("page1FileName", &S::page1FileName, "index.html"));
+    rules.push_back(pageFileSetting("page2FileName", &S::page2FileName, "gallery.html"));
+    rules.push_back(pageFileSetting("page3FileName", &S::page3FileName, "contact.html"));
+    rules.push_back(pageFileSetting("page4FileName", &S::page4FileName, "about.html"));
     rules.push_back(textSetting("page1ImageName", &S::page1ImageName));
     rules.push_back(textSetting("page2ImageName", &S::page2ImageName));
     rules.push_back(textSetting("page3ImageName", &S::page3ImageName));
     rules.push_back(textSetting("page4ImageName", &S::page4ImageName));
-    rules.push_back(textSetting("colorBoxTheme", &S::colorBoxTheme, checkedColorBoxTheme));
+    rules.push_back(choiceOf(textSetting("colorBoxTheme", &S::colorBoxTheme, checkedColorBoxTheme), colorBoxThemes));
     rules.push_back(textSetting("page1Title", &S::page1Title));
     rules.push_back(textSetting("page2Title", &S::page2Title));
     rules.push_back(textSetting("page3Title", &S::page3Title));
@@ -270,7 +380,8 @@ std::vector<KeyRule> makeRules() {
                          if (v.isDictionary()) site.gallerySettings().saveInfo = v;
                      }});
     rules.push_back(textSetting("logoText", &S::logoText));
-    rules.push_back(textSetting("logoTextAlignment", &S::logoTextAlignment));
+    rules.push_back(choiceOf(textSetting("logoTextAlignment", &S::logoTextAlignment),
+                             [] { return std::vector<std::string>{"left", "center", "right"}; }));
     rules.push_back(textSetting("page3Widget", &S::page3Widget));
     rules.push_back(textSetting("page4Widget", &S::page4Widget));
     rules.push_back(textSetting("fontFamily", &S::fontFamily));
@@ -281,22 +392,23 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(imageSetting("page3Image", &S::page3Image));
     rules.push_back(imageSetting("page4Image", &S::page4Image));
     rules.push_back(imageSetting("headerImage", &S::headerImage));
-    rules.push_back({"page1thumbnailRows", Kind::Value,
+    rules.push_back(typed({"page1thumbnailRows", Kind::Value,
                      [](const TwGallery& site, TwPlistValue& d) {
                          d.set("page1thumbnailRows", TwPlistValue::integer(site.gallerySettings().Page1thumbRows));
                      },
                      [](TwGallery& site, const TwPlistValue& v) {
                          if (auto n = TwStoredInteger(v))
                              site.gallerySettings().Page1thumbRows = std::clamp(*n, 0, 1000);
-                     }});
+                     }},
+                          parseWholeNumber, wholeNumberForm));
     rules.push_back({"fullSizeExportSettings", Kind::Structured,
                      [](const TwGallery& site, TwPlistValue& d) {
                          d.set("fullSizeExportSettings",
-                               TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(
+                               TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(
                                    site.gallerySettings().fullSizeExportSettings));
                      },
                      [](TwGallery& site, const TwPlistValue& v) {
-                         TwImageExportSettingsSerializer::setTwExportSettingsFromNSDictionary(
+                         TwImageExportSettingsSerializer::setTwExportSettingsFromDictionary(
                              v, site.gallerySettings().fullSizeExportSettings);
                      }});
     rules.push_back({"images", Kind::Structured,
@@ -359,47 +471,18 @@ void keepPathsInsideSiteFolder(TwGallery& site) {
 
 }  // namespace
 
-TwPlistValue TwGallerySerializer::newNSMutableDictionaryFromTwGallery(const TwGallery& site) {
+TwPlistValue TwGallerySerializer::newDictionaryFromTwGallery(const TwGallery& site) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     for (const KeyRule& rule : rules()) rule.write(site, dictionary);
     return dictionary;
 }
 
-void TwGallerySerializer::setTwGalleryFromNSDictionary(const TwPlistValue& dictionary, TwGallery& site) {
+void TwGallerySerializer::setTwGalleryFromDictionary(const TwPlistValue& dictionary, TwGallery& site) {
     if (!dictionary.isDictionary()) return;
     for (const KeyRule& rule : rules()) {
         if (const TwPlistValue* value = dictionary.find(rule.key)) rule.read(site, *value);
     }
     keepPathsInsideSiteFolder(site);
-}
-
-std::string TwGallerySerializer::newNSStringFromTwGallery(const TwGallery& site) {
-    return TwPlistToXml(newNSMutableDictionaryFromTwGallery(site));
-}
-
-bool TwGallerySerializer::setTwGalleryFromNSString(const std::string& text, TwGallery& site) {
-    std::string error;
-    const auto value = TwPlistFromXml(text, &error);
-    if (!value || !value->isDictionary()) {
-        wxLogWarning("Not a site dictionary: %s", wxString::FromUTF8(error));
-        return false;
-    }
-    setTwGalleryFromNSDictionary(*value, site);
-    return true;
-}
-
-bool TwGallerySerializer::saveTwGalleryAsFile(const TwGallery& site, const fs::path& path) {
-    const TwWriteResult written = TwPlistWriteFile(path, newNSMutableDictionaryFromTwGallery(site));
-    if (!written)
-        wxLogError("Error Saving File: %s (%s)", TwPathToString(path), wxString::FromUTF8(written.error));
-    return static_cast<bool>(written);
-}
-
-bool TwGallerySerializer::loadTwGalleryAsFile(TwGallery& site, const fs::path& path) {
-    const auto value = TwPlistReadFile(path);
-    if (!value || !value->isDictionary()) return false;
-    setTwGalleryFromNSDictionary(*value, site);
-    return true;
 }
 
 TwGallerySerializer::KeyKind TwGallerySerializer::kindOfKey(const std::string& key) {
@@ -413,6 +496,15 @@ bool TwGallerySerializer::setValueForKey(TwGallery& site, const std::string& key
     rule->read(site, TwPlistValue::string(text));
     keepPathsInsideSiteFolder(site);
     return true;
+}
+
+TwGallerySerializer::ValueCheck TwGallerySerializer::checkValueForKey(const std::string& key, const wxString& text) {
+    const KeyRule* rule = ruleFor(key);
+    if (!rule || rule->kind != KeyKind::Value) return {};
+    const std::string utf8(text.utf8_str());
+    if (!rule->parse) return {text, {}};
+    const std::optional<std::string> stored = rule->parse(utf8);
+    return {stored ? std::optional<wxString>(wxString::FromUTF8(*stored)) : std::nullopt, rule->form()};
 }
 
 std::optional<wxString> TwGallerySerializer::valueForKey(const TwGallery& site, const std::string& key) {

@@ -13,19 +13,10 @@
 
 class TwGallerySerializer {
 public:
-    static TwPlistValue newNSMutableDictionaryFromTwGallery(const TwGallery& site);
+    static TwPlistValue newDictionaryFromTwGallery(const TwGallery& site);
     // Applies the dictionary's keys to an existing site; nothing when the
     // value is not a dictionary.
-    static void setTwGalleryFromNSDictionary(const TwPlistValue& dictionary, TwGallery& site);
-
-    // The site dictionary as XML property-list text (UTF-8), and back.
-    static std::string newNSStringFromTwGallery(const TwGallery& site);
-    static bool setTwGalleryFromNSString(const std::string& text, TwGallery& site);
-
-    // The site dictionary as a file of its own, written atomically. Loading a
-    // missing or unreadable file applies nothing (false).
-    static bool saveTwGalleryAsFile(const TwGallery& site, const std::filesystem::path& path);
-    static bool loadTwGalleryAsFile(TwGallery& site, const std::filesystem::path& path);
+    static void setTwGalleryFromDictionary(const TwPlistValue& dictionary, TwGallery& site);
 
     // What a stored key holds, for changing one value by its key.
     enum class KeyKind {
@@ -38,6 +29,14 @@ public:
     // Sets one Value key from text with the reading rules of the store.
     // False for any other key.
     static bool setValueForKey(TwGallery& site, const std::string& key, const wxString& text);
+    // A Value key's text as the user types it: the text to store, or none
+    // when it does not fit the key's type (yes/no, a number, a colour, a
+    // choice from a list), with the accepted form for the message.
+    struct ValueCheck {
+        std::optional<wxString> stored;
+        std::string acceptedForm;
+    };
+    static ValueCheck checkValueForKey(const std::string& key, const wxString& text);
     // The stored text of a Value key (as written to the file).
     static std::optional<wxString> valueForKey(const TwGallery& site, const std::string& key);
 };

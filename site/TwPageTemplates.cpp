@@ -1,7 +1,7 @@
 #include "TwPageTemplates.h"
 
 #include "TwHtmlText.h"
-#include "TwNSDataToHTML.h"
+#include "TwRtfToHTML.h"
 #include "TwPlaceholders.h"
 #include "TwSafePaths.h"
 
@@ -77,7 +77,7 @@ wxString TwTwoRows(const wxString& top, const wxString& bottom) {
 
 std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
                                          const TwGallerySettings::RtfData& block2) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block1);
     html.setData2(block2);
     html.buildHTML();
@@ -90,7 +90,7 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
                                           const TwGallerySettings::RtfData& block, int layout) {
-    TwNSDataToHTML html;
+    TwRtfToHTML html;
     html.setData1(block);
     html.buildHTML();
     const bool hasText = html.data1().has_value();

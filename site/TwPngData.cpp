@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::size_t kMaxIconSide = 1024;
 
-bool isPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
 
 std::uint32_t readLE(std::string_view bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
@@ -127,14 +126,14 @@ TwPngData decodeBitmapEntry(std::string_view dib) {
 TwPngData TwPngFromImageData(std::string_view bytes) {
     const TwPlatformImage image = TwDecodeImageBytes(bytes);
     if (image.isNone() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
-    if (isPng(bytes)) return std::string(bytes);
+    if (TwIsPng(bytes)) return std::string(bytes);
     return TwEncodeImage(image, TwImageFileType::PNG);
 }
 
 TwPngData TwPngFromIconData(std::string_view bytes) {
     const IconEntry entry = largestEntry(bytes);
     if (entry.data.empty()) return std::nullopt;
-    if (isPng(entry.data)) return TwPngFromImageData(entry.data);
+    if (TwIsPng(entry.data)) return TwPngFromImageData(entry.data);
     return decodeBitmapEntry(entry.data);
 }
 
@@ -144,4 +143,17 @@ TwPngData TwPngFromIconFile(const std::filesystem::path& path) {
     TwPngData png = TwPngFromIconData(bytes);
     if (!png) wxLogWarning("Cannot read the icon %s", TwPathToString(path));
     return png;
+}
+
+bool TwIsPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
+
+std::optional<std::pair<int, int>> TwPngDimensions(std::string_view bytes) {
+    // The signature, then the IHDR chunk: length, type, width, height.
+    if (bytes.size() < 24 || !TwIsPng(bytes)) return std::nullopt;
+    auto read32 = [bytes](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return std::make_pair(static_cast<int>(read32(16)), static_cast<int>(read32(20)));
 }

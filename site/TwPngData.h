@@ -7,8 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using TwPngData = std::optional<std::string>;  // PNG bytes; none when absent
+
+// Whether the bytes begin with the PNG signature.
+bool TwIsPng(std::string_view bytes);
+// Width and height from a PNG header; none when the bytes are not PNG.
+std::optional<std::pair<int, int>> TwPngDimensions(std::string_view bytes);
 
 // Stored picture data as PNG: PNG bytes whose header decodes are kept as
 // they are, another readable image format is re-encoded as PNG, anything

@@ -34,22 +34,11 @@ bool written(const TwWriteResult& result, const fs::path& target) {
     return result.ok;
 }
 
-// Width and height from a PNG header; none when the bytes are not PNG.
-std::optional<std::pair<int, int>> pngSize(const std::string& bytes) {
-    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0) return std::nullopt;
-    auto read32 = [&bytes](std::size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
-    };
-    return std::make_pair(static_cast<int>(read32(16)), static_cast<int>(read32(20)));
-}
-
 }  // namespace
 
 bool TwWriteSiteIcon(const std::string& png, const fs::path& target) {
     std::string entry = png;
-    auto size = pngSize(png);
+    auto size = TwPngDimensions(png);
     if (!size || size->first > kIconMaxSide || size->second > kIconMaxSide || TwDecodeImageBytes(png).isNone()) {
         const TwPlatformImage image = decoded(png, target);
         if (image.isNone()) return false;
@@ -83,7 +72,7 @@ bool TwSaveBackgroundImage(const std::string& png, const fs::path& folder, const
     // Tiles keep their pixels; only a picture larger than a wide screen is reduced.
     const bool large = std::max(image.width(), image.height()) > kBackgroundMaxSide;
     const TwPlatformImage saved = large ? TwUtilities::_getScaledImage(image, kBackgroundMaxSide, false) : image;
-    if (TwUtilities::_saveNSImage(saved, folder, wxString::FromUTF8(fileName))) return true;
+    if (TwUtilities::_saveImageFile(saved, folder, wxString::FromUTF8(fileName))) return true;
     logGap(folder / fileName, "the scaled picture cannot be written");
     return false;
 }

@@ -115,7 +115,7 @@ std::uint32_t TwUtilities::getFolderSize(const fs::path& folder) {
     return static_cast<std::uint32_t>(total);
 }
 
-std::optional<fs::path> TwUtilities::_saveNSImage(const TwPlatformImage& image, const fs::path& folder,
+std::optional<fs::path> TwUtilities::_saveImageFile(const TwPlatformImage& image, const fs::path& folder,
                                                   const wxString& fileName) {
     if (image.isNone()) return std::nullopt;
     fs::path name = TwStringToPath(fileName);

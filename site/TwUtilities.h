@@ -44,7 +44,7 @@ public:
     // extension names (jpg/jpeg, png, tif/tiff, gif, bmp, any case); any other
     // extension writes JPEG under the name with ".jpg" in its place. Returns
     // the path written, or none when the image is none or writing fails.
-    static std::optional<std::filesystem::path> _saveNSImage(const TwPlatformImage& image,
+    static std::optional<std::filesystem::path> _saveImageFile(const TwPlatformImage& image,
                                                              const std::filesystem::path& folder,
                                                              const wxString& fileName);
 

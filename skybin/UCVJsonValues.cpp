@@ -66,6 +66,13 @@ std::string GetString(const Json::Value& object, const char* key, const std::str
     return v->asString();
 }
 
+std::string ToText(const Json::Value& value) {
+    if (value.isString()) return value.asString();
+    if (const auto number = ToInt64(value); number && value.type() != Json::realValue) return std::to_string(*number);
+    if (const auto number = ToUInt64(value); number && value.type() != Json::realValue) return std::to_string(*number);
+    return {};
+}
+
 bool IsArrayMember(const Json::Value& object, const char* key) {
     const Json::Value* v = Member(object, key);
     return v && v->isArray();

@@ -28,6 +28,8 @@ int GetInt(const Json::Value& object, const char* key, int fallback);
 uint64_t GetUInt64(const Json::Value& object, const char* key, uint64_t fallback);
 std::string GetString(const Json::Value& object, const char* key, const std::string& fallback = {});
 bool IsArrayMember(const Json::Value& object, const char* key);
+// A text, or an integer written in decimal; empty for every other type.
+std::string ToText(const Json::Value& value);
 bool IsObjectMember(const Json::Value& object, const char* key);
 
 // An integer given as a number or as a text of decimal digits; a text is read

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 #include <wx/thread.h>
 
 Upcove::Upcove() {
@@ -42,10 +43,19 @@ Upcove::Upcove() {
 
 Upcove::~Upcove() {
     m_shuttingDown = true;
+    std::vector<unsigned long> pending;
     {
         Guard guard(*this);
+        for (const auto& [number, job] : m_pending) pending.push_back(number);
         CancelPendingJobs();
         m_pending.clear();
+    }
+    // A report already under way may wait for the client's lock: its end is
+    // awaited without that lock, and before anything of the client goes.
+    if (m_ownedEngine) {
+        m_ownedEngine->SilenceAllJobs();
+    } else if (FtpWorkerEngine* engine = m_engine) {
+        for (const unsigned long number : pending) engine->CancelJob(number, false);
     }
     // A worker that is still letting go of a job needs the engine's pool;
     // the engine is destroyed once its workers are idle (bounded wait).
@@ -219,10 +229,12 @@ void Upcove::SetStateLocked(UCV_CLIENT_STATE state) {
     m_state = state;
 }
 
+// Called under the client's lock, so the cancels do not wait for reports
+// under way: those wait for the lock and then find their job forgotten.
 void Upcove::CancelPendingJobs() {
     FtpWorkerEngine* engine = m_engine;
     if (!engine) return;
-    for (const auto& [number, pending] : m_pending) engine->CancelJob(number, true);
+    for (const auto& [number, pending] : m_pending) engine->CancelJob(number, true, false);
 }
 
 void Upcove::DropSession() {

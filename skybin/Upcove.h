@@ -9,8 +9,6 @@
 // Threads: the operations are called from the application's thread, the job
 // callback runs on engine worker threads. One lock of the client serialises
 // both, so a reply is never handled before the state change that expects it.
-// The engine reports some job changes while it holds its own lock, so the
-// client always takes the engine's lock before its own.
 #pragma once
 
 #include "UCVClientTypes.h"

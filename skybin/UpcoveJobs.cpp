@@ -397,7 +397,7 @@ void Upcove::OnTimeout(ftpWorkerMsg& job, long seconds) {
     const wxString text =
         wxString::Format(_("Communication timeout, no network activity seen for %d seconds."), static_cast<int>(seconds));
     TS_LOG(TS_WARNING, wxString::Format("Job %lu: ", number) + text);
-    if (FtpWorkerEngine* engine = m_engine) engine->CancelJob(number, true);
+    if (FtpWorkerEngine* engine = m_engine) engine->CancelJob(number, true, false);
     m_pending.erase(number);
     m_uploads.erase(number);
     m_watchdog.Forget(number);

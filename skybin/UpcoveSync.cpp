@@ -202,7 +202,7 @@ void Upcove::FailSync(const wxString& text, long userValue) {
     // Uploads still running are of no use once the transaction is discarded.
     if (FtpWorkerEngine* engine = m_engine) {
         for (const unsigned long number : m_uploads) {
-            engine->CancelJob(number, true);
+            engine->CancelJob(number, true, false);
             m_pending.erase(number);
         }
     }
@@ -218,7 +218,7 @@ void Upcove::FailSync(const wxString& text, long userValue) {
 void Upcove::EndTransaction(int lastErrorCode, const std::string& lastErrorText) {
     if (FtpWorkerEngine* engine = m_engine) {
         for (const unsigned long number : m_uploads) {
-            engine->CancelJob(number, true);
+            engine->CancelJob(number, true, false);
             m_pending.erase(number);
         }
     }

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "TraceSystem.h"
 #include "UCVAccountRequests.h"
+#include "UCVJsonValues.h"
 
 #include <curl/curl.h>
 #include <wx/thread.h>
@@ -81,7 +82,29 @@ wxString SKGetAccountData::refreshAccountData(const wxString& username, const wx
         m_error = "The service refused the login.";
         return "error";
     }
-    m_userAccount = response["user_account"];
-    m_skybinAccounts = response["skybin_accounts"];
+    if (!isValidAccountList(response)) {
+        m_error = "The service sent account data that cannot be read; nothing was changed.";
+        TS_LOG(TS_WARNING, "Account list reply does not validate.");
+        return "error";
+    }
+    if (const Json::Value* user = UCVJson::Member(response, "user_account")) m_userAccount = *user;
+    m_skybinAccounts = *UCVJson::Member(response, "skybin_accounts");
     return "success";
+}
+
+bool SKGetAccountData::isValidAccountList(const Json::Value& response) {
+    const Json::Value* user = UCVJson::Member(response, "user_account");
+    if (user && !user->isObject()) return false;
+    const Json::Value* accounts = UCVJson::Member(response, "skybin_accounts");
+    if (!accounts || !accounts->isArray()) return false;
+    for (const Json::Value& account : *accounts) {
+        const Json::Value* id = UCVJson::Member(account, "id");
+        if (!id || !UCVJson::Member(account, "site_url") || !UCVJson::Member(account, "site_url")->isString()) {
+            return false;
+        }
+        const std::string text = UCVJson::ToText(*id);
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (id->type() == Json::realValue || !digits) return false;
+    }
+    return true;
 }

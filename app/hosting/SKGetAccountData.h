@@ -20,6 +20,12 @@ public:
 
     void setTimeoutSeconds(long seconds) { m_timeoutSeconds = seconds; }
 
+    // Whether an account-list response can be stored as a whole: the user
+    // account an object (or absent), the hosting accounts an array of
+    // objects each with an integer id (or a text of digits) and a text
+    // site address. A reply that fails here never replaces stored data.
+    static bool isValidAccountList(const Json::Value& response);
+
 private:
     Json::Value m_userAccount;
     Json::Value m_skybinAccounts;

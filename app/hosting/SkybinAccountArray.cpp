@@ -2,6 +2,7 @@
 
 #include "SKGetAccountData.h"
 #include "TraceSystem.h"
+#include "UCVJsonValues.h"
 #include "TwNotifications.h"
 
 #include <wx/thread.h>
@@ -16,8 +17,7 @@ wxString jsonText(const Json::Value& value) {
 }
 
 std::int64_t jsonInteger(const Json::Value& value, std::int64_t fallback) {
-    if (value.isIntegral()) return value.asLargestInt();
-    if (value.isDouble()) return static_cast<std::int64_t>(value.asDouble());
+    if (const auto number = UCVJson::ToInt64(value)) return *number;
     if (value.isString()) {
         long long parsed = 0;
         if (wxString::FromUTF8(value.asString()).ToLongLong(&parsed)) return parsed;

@@ -2,8 +2,7 @@
 
 #include "SKGetAccountData.h"
 #include "UCVAccountRequests.h"
-
-#include <json/reader.h>
+#include "UCVJsonValues.h"
 
 namespace {
 
@@ -25,19 +24,17 @@ bool exchange(const UCVAccountRequest& request, std::string& reply, wxString& er
 // blanks or line feeds.
 wxString errorCodes(const std::string& reply) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors) || !root.isObject()) return "error";
-    const Json::Value& envelope = root.isMember("response") ? root["response"] : root["headers"];
+    if (!UCVJson::Parse(reply, root) || !root.isObject()) return "error";
+    const Json::Value* envelope = UCVJson::Member(root, "response");
+    if (!envelope) envelope = UCVJson::Member(root, "headers");
     wxString codes;
-    if (envelope.isObject() && envelope["errors"].isArray()) {
-        for (const Json::Value& e : envelope["errors"]) {
-            if (!e.isObject()) continue;
-            const Json::Value& code = e["error_code"];
+    const Json::Value* errors = envelope ? UCVJson::Member(*envelope, "errors") : nullptr;
+    if (errors && errors->isArray()) {
+        for (const Json::Value& e : *errors) {
+            const Json::Value* code = UCVJson::Member(e, "error_code");
+            if (!code) continue;
             if (!codes.empty()) codes += ",";
-            codes += code.isIntegral() ? wxString::Format("%lld", static_cast<long long>(code.asLargestInt()))
-                                       : wxString::FromUTF8(code.isString() ? code.asString() : "");
+            codes += wxString::FromUTF8(UCVJson::ToText(*code));
         }
     }
     return codes.empty() ? wxString("error") : codes;
@@ -70,12 +67,14 @@ wxString SkybinPoster::send(const UCVAccountRequest& request) {
     std::string reply;
     if (!exchange(request, reply, m_error)) return wxString();
     Json::Value response;
-    if (!UCVAccountRequests::ReadReply(reply, response) || !response["url"].isString()) {
+    const bool accepted = UCVAccountRequests::ReadReply(reply, response);
+    const std::string url = UCVJson::GetString(response, "url");
+    if (!accepted || url.empty()) {
         m_error = "The service did not accept the post.";
         return wxString();
     }
-    if (response["id"].isIntegral()) m_postId = response["id"].asInt64();
-    return wxString::FromUTF8(response["url"].asString());
+    m_postId = UCVJson::GetInt64(response, "id", m_postId);
+    return wxString::FromUTF8(url);
 }
 
 wxString SkybinPoster::postText(const wxString& title, const wxString& body, const wxString& user,

@@ -6,6 +6,8 @@
 #include "UCVFileList.h"
 #include "Upcove.h"
 
+#include "UCVJsonValues.h"
+
 #include <json/reader.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -169,14 +171,14 @@ int SkybinAdapter::SortSkybinAccounts(const wxString& json, wxString& out) {
     const std::string text(json.utf8_str());
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) return -2;
-    const Json::Value& list = root["skybin_accounts"];
-    if (!list.isArray()) return -2;
+    const Json::Value* list = UCVJson::Member(root, "skybin_accounts");
+    if (!list || !list->isArray()) return -2;
     bool found = false;
-    for (const Json::Value& element : list) {
-        if (!element.isObject() || element["status"].asString() != "active") continue;
+    for (const Json::Value& element : *list) {
+        if (UCVJson::GetString(element, "status") != "active") continue;
         SSkybinUserAccounts account;
-        account.publishUrl = element["publish_url"].isString() ? element["publish_url"].asString() : std::string();
-        account.id = element["id"].isIntegral() ? element["id"].asInt() : -1;
+        account.publishUrl = UCVJson::GetString(element, "publish_url");
+        account.id = UCVJson::GetInt(element, "id", -1);
         account.status = "active";
         if (account.id == m_accountId) {
             m_siteUrl = account.publishUrl + "/";

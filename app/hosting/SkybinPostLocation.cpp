@@ -1,11 +1,13 @@
 #include "SkybinPostLocation.h"
 
+#include "UCVJsonValues.h"
+
 namespace {
 
 // "y", "yes", "true", "1" or a true JSON value.
 bool jsonTruth(const Json::Value& value) {
     if (value.isBool()) return value.asBool();
-    if (value.isIntegral()) return value.asLargestInt() != 0;
+    if (value.isNumeric()) return value.asDouble() != 0;  // asDouble reads every number
     if (value.isString()) {
         const std::string text = value.asString();
         return !text.empty() && (text[0] == 'y' || text[0] == 'Y' || text[0] == 't' || text[0] == 'T' ||
@@ -14,11 +16,7 @@ bool jsonTruth(const Json::Value& value) {
     return false;
 }
 
-wxString jsonText(const Json::Value& value) {
-    if (value.isString()) return wxString::FromUTF8(value.asString());
-    if (value.isIntegral()) return wxString::Format("%lld", static_cast<long long>(value.asLargestInt()));
-    return wxString();
-}
+wxString jsonText(const Json::Value& value) { return wxString::FromUTF8(UCVJson::ToText(value)); }
 
 }  // namespace
 

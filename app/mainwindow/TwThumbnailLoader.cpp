@@ -17,11 +17,13 @@ std::size_t TwThumbKeyHash::operator()(const TwThumbKey& key) const {
 }
 
 TwThumbKey TwMakeThumbKey(const fs::path& path, int size) {
-    TwThumbKey key{path.string(), -1, size};
+    TwThumbKey key{path.string(), 0, size, false};
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return key;
     const auto time = fs::last_write_time(path, ec);
-    if (!ec) key.modified = static_cast<std::int64_t>(time.time_since_epoch().count());
+    if (ec) return key;
+    key.modified = static_cast<std::int64_t>(time.time_since_epoch().count());
+    key.exists = true;
     return key;
 }
 
@@ -95,7 +97,7 @@ void TwThumbnailLoader::run() {
         m_inProgress.push_back(key);
         lock.unlock();
         auto pixels = std::make_shared<const TwThumbPixels>(
-            key.modified < 0 ? TwThumbPixels{} : TwDecodeThumbnail(fs::path(key.path), key.size));
+            !key.exists ? TwThumbPixels{} : TwDecodeThumbnail(fs::path(key.path), key.size));
         m_done(key, pixels);
         lock.lock();
         m_inProgress.erase(std::find(m_inProgress.begin(), m_inProgress.end(), key));

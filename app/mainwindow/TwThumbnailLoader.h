@@ -18,8 +18,9 @@
 // A thumbnail: which file, in which state, at which size.
 struct TwThumbKey {
     std::string path;             // UTF-8
-    std::int64_t modified = 0;    // file modification time; -1 when missing
+    std::int64_t modified = 0;    // file modification time
     int size = 0;                 // longer side in pixels
+    bool exists = false;          // false: no readable file at path
     bool operator==(const TwThumbKey&) const = default;
 };
 
@@ -33,7 +34,7 @@ struct TwThumbPixels {
     std::vector<unsigned char> rgb;  // width × height × 3; empty when the file cannot be read
 };
 
-// The key of a file now: its modification time, -1 when it is not a readable file.
+// The key of a file now: its modification time, or not existing.
 TwThumbKey TwMakeThumbKey(const std::filesystem::path& path, int size);
 // The decode itself (any thread): the photo fitted into size × size.
 TwThumbPixels TwDecodeThumbnail(const std::filesystem::path& path, int size);

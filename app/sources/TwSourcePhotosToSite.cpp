@@ -14,7 +14,8 @@ TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& phot
     const std::size_t free = present < TwGallery::kMaxImages ? TwGallery::kMaxImages - present : 0;
     plan.overLimit = photos.size() > free;
     for (std::size_t i = 0; i < photos.size() && i < free; ++i) {
-        TwThumbAndFullPaths request(photos[i].fullSizePath, photos[i].thumbnailPath);
+        TwThumbAndFullPaths request(std::filesystem::path(photos[i].fullSizePath),
+                                    std::filesystem::path(photos[i].thumbnailPath));
         request.targetObject = site;
         request.caption = wxString::FromUTF8(photos[i].title);
         plan.requests.push_back(std::move(request));

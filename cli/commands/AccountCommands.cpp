@@ -79,5 +79,5 @@ int runAccounts(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("account add", "EMAIL", "log in to the service and remember the account (password on stdin)",
-                     runAccountAdd);
+                     runAccountAdd, cli::Access::Changes);
 FOLIOSET_CLI_COMMAND("accounts", "", "list the remembered accounts and their post locations", runAccounts);

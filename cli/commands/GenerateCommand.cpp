@@ -1,6 +1,7 @@
 // generate NAME: the site's web files in its output folder, with progress,
 // the way publishing makes them; prints the folder.
 #include "CliCommand.h"
+#include "GenerationProgress.h"
 
 #include "TwAppDelegate.h"
 #include "TwGalleryArray.h"
@@ -11,26 +12,6 @@
 namespace {
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
-
-// Status lines: redrawn in place on a terminal, one line each otherwise.
-class GenerateProgress {
-public:
-    explicit GenerateProgress(cli::Context& context) : m_context(context) {}
-    ~GenerateProgress() {
-        if (m_context.interactive && m_shown) m_context.out << "\n";
-    }
-    void show(const wxString& status) {
-        m_shown = true;
-        if (m_context.interactive)
-            m_context.out << "\r" << utf8(status) << "\x1b[K" << std::flush;
-        else
-            m_context.out << utf8(status) << "\n";
-    }
-
-private:
-    cli::Context& m_context;
-    bool m_shown = false;
-};
 
 int runGenerate(cli::Context& context) {
     if (context.args.size() != 1) {
@@ -46,8 +27,8 @@ int runGenerate(cli::Context& context) {
     }
     TwPublishFlow::Generation generation;
     {
-        GenerateProgress progress(context);
-        generation = TwPublishFlow::generate(*site, [&progress](const wxString& status) { progress.show(status); });
+        cli::GenerationProgress progress(context.out, context.interactive);
+        generation = TwPublishFlow::generate(*site, [&progress](const wxString& status) { progress.status(status); });
     }
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
@@ -75,4 +56,5 @@ int runGenerate(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("generate", "NAME", "generate a site's web files into its output folder", runGenerate);
+FOLIOSET_CLI_COMMAND("generate", "NAME", "generate a site's web files into its output folder", runGenerate,
+                     cli::Access::Changes);

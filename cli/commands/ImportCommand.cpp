@@ -93,4 +93,5 @@ int runImport(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("import", "--site NAME FILE...",
-                     "import photos into the library and add them to a site (at most 20 per site)", runImport);
+                     "import photos into the library and add them to a site (at most 20 per site)", runImport,
+                     cli::Access::Changes);

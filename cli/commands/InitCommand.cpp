@@ -44,4 +44,5 @@ int runInit(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("init", "", "start up on the data folder and print what it holds", runInit);
+FOLIOSET_CLI_COMMAND("init", "", "start up on the data folder and print what it holds", runInit,
+                     cli::Access::Changes);

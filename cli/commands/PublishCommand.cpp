@@ -3,6 +3,7 @@
 // uploads it to the hosting service; prints the upload's status lines and
 // the site's address last.
 #include "CliCommand.h"
+#include "GenerationProgress.h"
 
 #include "AppSettings.h"
 #include "SkybinAccountArray.h"
@@ -121,17 +122,10 @@ int runPublish(cli::Context& context) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
 
+    cli::GenerationProgress generating(context.out, context.interactive);
     const TwPublishFlow::Generation generation = TwPublishFlow::generate(
-        *site,
-        [&context](const wxString& status) {
-            // Redrawn in place on a terminal, one line each otherwise.
-            if (context.interactive)
-                context.out << "\r" << utf8(status) << "\x1b[K" << std::flush;
-            else
-                context.out << utf8(status) << "\n";
-        },
-        &g_interrupted);
-    if (context.interactive) context.out << "\n";
+        *site, [&generating](const wxString& status) { generating.status(status); }, &g_interrupted);
+    generating.finish();
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
@@ -154,10 +148,16 @@ int runPublish(cli::Context& context) {
     wxString address, lastError;
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
     const int owner = 0;
+    cli::ProgressBar uploading(context.out, context.interactive);
     center.addObserver(&owner, "", [&](const TwNotification& n) {
-        if (n.name == TW_BEGIN_UPLOAD || n.name == TW_UPLOADED_FILE) {
+        if (n.name == TW_BEGIN_UPLOAD) {
+            uploading.finish();
             context.out << utf8(n.text) << "\n" << std::flush;
+            uploading.start(0);
+        } else if (n.name == TW_UPLOADED_FILE) {
+            uploading.step(utf8(n.text));
         } else if (n.name == TW_ERROR_UPLOAD) {
+            uploading.finish();
             if (n.text != lastError) context.err << utf8(n.text) << "\n";
             lastError = n.text;
         } else if (n.name == TW_FINSHED_UPLOAD) {
@@ -176,6 +176,7 @@ int runPublish(cli::Context& context) {
         std::chrono::minutes(30));
     TwRunMainLoopUntil([&center] { return center.pendingCount() == 0; }, std::chrono::seconds(1));
     center.removeObserver(&owner);
+    uploading.finish();
     TwUploadLauncher::releaseCurrent();
     if (g_interrupted) {
         context.err << "folioset-cli: publishing was interrupted; nothing was published\n";
@@ -199,4 +200,5 @@ int runPublish(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("publish", "NAME [--account EMAIL] [--location ID]",
-                     "generate a site and upload it to the hosting service", runPublish);
+                     "generate a site and upload it to the hosting service", runPublish,
+                     cli::Access::Changes);

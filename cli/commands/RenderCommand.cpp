@@ -62,7 +62,7 @@ static int runRender(cli::Context& context) {
                         << "\" (see folioset-cli effects)\n";
             return cli::kFailed;
         }
-        TwImageSerializer::setTwImageEffectFromNSDictionary(*preset, image);
+        TwImageSerializer::setTwImageEffectFromDictionary(*preset, image);
     }
     // Single settings go on top of the preset.
     for (const std::string& setting : settings) {

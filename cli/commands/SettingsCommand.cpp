@@ -39,4 +39,5 @@ int runSettings(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("settings", "[KEY VALUE]", "list the application settings, or change one", runSettings);
+FOLIOSET_CLI_COMMAND("settings", "[KEY VALUE]", "list the application settings, or change one", runSettings,
+                     cli::Access::ChangesWithArguments);

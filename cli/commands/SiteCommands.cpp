@@ -1,5 +1,6 @@
-// sites, site new, site rename, site delete, site set: the site list as the
-// main window keeps it, with its rules and messages for names.
+// sites, site new, site rename, site delete, site set, site photos, site
+// remove: the site list as the main window keeps it, with its rules and
+// messages for names.
 #include "CliCommand.h"
 #include "SiteFromAlbum.h"
 
@@ -10,6 +11,7 @@
 #include "TwSiteStore.h"
 #include "TwThemeApplication.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -128,7 +130,13 @@ int runSiteSet(cli::Context& context) {
     TwGalleryArray& sites = loadSites();
     const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
-    TwGallerySerializer::setValueForKey(*site, key, fromArg(context.args[2]));
+    const TwGallerySerializer::ValueCheck value = TwGallerySerializer::checkValueForKey(key, fromArg(context.args[2]));
+    if (!value.stored) {
+        context.err << "folioset-cli: \"" << context.args[2] << "\" does not fit " << key << "; it takes "
+                    << value.acceptedForm << "\n";
+        return cli::kUsage;
+    }
+    TwGallerySerializer::setValueForKey(*site, key, *value.stored);
     if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
         if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
             TwApplyTheme(site->gallerySettings(), *theme);
@@ -138,11 +146,51 @@ int runSiteSet(cli::Context& context) {
     return cli::kOk;
 }
 
+// The stored names in the site's order, each with its caption (empty when none).
+int runSitePhotos(cli::Context& context) {
+    if (context.args.size() != 1) return usage(context, "site photos NAME");
+    const TwGalleryArray& sites = loadSites();
+    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    if (!site) return cli::kFailed;
+    for (const wxString& name : site->images())
+        context.out << utf8(name) << "\t" << utf8(site->getCaptionForImageName(name).value_or(wxString())) << "\n";
+    return cli::kOk;
+}
+
+// As the main window removes photos: from the site's list only; the photos
+// stay in the library. Every name is checked before anything changes.
+int runSiteRemove(cli::Context& context) {
+    if (context.args.size() < 2) return usage(context, "site remove NAME PHOTO...");
+    TwGalleryArray& sites = loadSites();
+    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    if (!site) return cli::kFailed;
+    const std::vector<std::string> photos(context.args.begin() + 1, context.args.end());
+    for (const std::string& photo : photos) {
+        const std::vector<wxString>& images = site->images();
+        if (std::find(images.begin(), images.end(), fromArg(photo)) == images.end()) {
+            context.err << "folioset-cli: the site \"" << context.args[0] << "\" has no photo \"" << photo
+                        << "\"; nothing was removed (see folioset-cli site photos " << context.args[0] << ")\n";
+            return cli::kFailed;
+        }
+    }
+    for (const std::string& photo : photos) site->removeImage(fromArg(photo));
+    if (!save(context, sites)) return cli::kFailed;
+    context.out << utf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
+    return cli::kOk;
+}
+
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("sites", "", "list the sites: name, photo count, theme, effect", runSites);
 FOLIOSET_CLI_COMMAND("site new", "NAME [--from-album SOURCE/ALBUM]",
-                     "make a new site, empty or from the first 20 photos of a photo-source album", runSiteNew);
-FOLIOSET_CLI_COMMAND("site rename", "OLD NEW", "rename a site and move its folder", runSiteRename);
-FOLIOSET_CLI_COMMAND("site delete", "NAME", "delete a site and its generated folder", runSiteDelete);
-FOLIOSET_CLI_COMMAND("site set", "NAME KEY VALUE", "change one site setting by its stored key", runSiteSet);
+                     "make a new site, empty or from the first 20 photos of a photo-source album", runSiteNew,
+                     cli::Access::Changes);
+FOLIOSET_CLI_COMMAND("site rename", "OLD NEW", "rename a site and move its folder", runSiteRename,
+                     cli::Access::Changes);
+FOLIOSET_CLI_COMMAND("site delete", "NAME", "delete a site and its generated folder", runSiteDelete,
+                     cli::Access::Changes);
+FOLIOSET_CLI_COMMAND("site photos", "NAME", "list a site's photos in order, with their captions", runSitePhotos);
+FOLIOSET_CLI_COMMAND("site remove", "NAME PHOTO...", "remove photos from a site (they stay in the library)",
+                     runSiteRemove, cli::Access::Changes);
+FOLIOSET_CLI_COMMAND("site set", "NAME KEY VALUE", "change one site setting by its stored key", runSiteSet,
+                     cli::Access::Changes);

@@ -138,15 +138,6 @@ DirectAccCursor DirectAccBase::ExecQuery(int slot, const VParamList* params) {
     return DirectAccCursor(statement, false);
 }
 
-long long DirectAccBase::ExecScalar(int slot, const VParamList* params) {
-    DirectAccCursor cursor = ExecQuery(slot, params);
-    if (cursor.Eof() || cursor.ColumnCount() == 0) {
-        FTP_LOG(TS_ERROR, "Invalid precompiled scalar query: no result set or no fileds in result.");
-        return -1;
-    }
-    return cursor.GetInt(0);
-}
-
 void DirectAccBase::AddCompiledStatement(int slot, const wxString& sql) {
     if (!m_db || m_statements.count(slot)) return;
     sqlite3_stmt* statement = nullptr;

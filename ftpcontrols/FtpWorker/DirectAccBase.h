@@ -50,7 +50,6 @@ public:
     int ExecDML(int slot, const VParamList* params);
     DirectAccCursor ExecQuery(const wxString& sql);
     DirectAccCursor ExecQuery(int slot, const VParamList* params);
-    long long ExecScalar(int slot, const VParamList* params);
     void AddCompiledStatement(int slot, const wxString& sql);
     bool HasStatement(int slot) const { return m_statements.count(slot) != 0; }
     void Release();

@@ -47,7 +47,7 @@ FtpWorkerEngine::~FtpWorkerEngine() {
     SilenceAllJobs();
     {
         Guard guard(m_lock);
-        for (auto& [number, job] : m_jobs) job->finish(STATE_KILLED);
+        for (auto& [number, job] : m_jobs) job->markFinished(STATE_KILLED);  // silenced: nothing to report
         m_pool->DeleteAllJobsFromQueue();
     }
     // The workers are joined while the pool still exists: their last
@@ -73,18 +73,78 @@ std::unique_ptr<PoolWorker> FtpWorkerEngine::CreateWorker(ThreadPoolMsg& slot, T
 bool FtpWorkerEngine::AddJob(ftpWorkerMsg* job, bool lock, bool noQueue) {
     if (!job) return false;
     (void)lock;  // the map is only ever touched under the lock
-    Guard guard(m_lock);
-    // A number already taken is replaced by the next free one; no record is
-    // ever overwritten.
-    while (m_jobs.count(job->jobNumber)) job->jobNumber = m_nextJobNumber++;
-    m_jobs[job->jobNumber] = job;
-    if (!noQueue) m_pool->AddJobToQueue(job, true);
-    return true;
+    {
+        Guard guard(m_lock);
+        // A number already taken is replaced by the next free one; no record
+        // is ever overwritten.
+        while (m_jobs.count(job->jobNumber)) job->jobNumber = m_nextJobNumber++;
+        job->state.store(STATE_QUEUED);
+        m_jobs[job->jobNumber] = job;
+        if (noQueue) return true;
+        ++job->pins;
+    }
+    return ReportAndQueue(job);
 }
 
 bool FtpWorkerEngine::AddJobToQ(ftpWorkerMsg* job) {
+    {
+        Guard guard(m_lock);
+        if (m_cancelAll || !job->markQueued()) return false;
+        ++job->pins;
+    }
+    return ReportAndQueue(job);
+}
+
+bool FtpWorkerEngine::ReportAndQueue(ftpWorkerMsg* job) {
+    // Reported before it is queued, so that no worker's report comes first.
+    job->sendEvent();
+    bool queued = false;
+    {
+        Guard guard(m_lock);
+        --job->pins;
+        if (job->getState() == STATE_QUEUED && IsLiveRecord(job) && !m_pool->IsActiveJob(job->jobNumber)) {
+            queued = m_pool->AddJobToQueue(job, true);
+            if (!queued) {
+                job->resultText = _("The job could not be queued: the engine has stopped.");
+                if (job->markFinished(STATE_FAILED)) Report(job);
+            }
+        }
+        PurgeDeferred();
+    }
+    FlushReports();
+    return queued;
+}
+
+bool FtpWorkerEngine::IsLiveRecord(const ftpWorkerMsg* job) const {
+    const auto found = m_jobs.find(job->jobNumber);
+    return found != m_jobs.end() && found->second == job && !m_toBeDeleted.count(job->jobNumber);
+}
+
+void FtpWorkerEngine::Report(ftpWorkerMsg* job) {
+    // Called under the lock; the report itself runs once the outermost
+    // engine call has let the lock go.
+    ++job->pins;
+    m_pendingReports.push_back(job);
+}
+
+void FtpWorkerEngine::FlushReports() {
+    for (;;) {
+        std::vector<ftpWorkerMsg*> reports;
+        {
+            Guard guard(m_lock);
+            reports.swap(m_pendingReports);
+        }
+        if (reports.empty()) return;
+        for (ftpWorkerMsg* job : reports) job->sendEvent();
+        Guard guard(m_lock);
+        for (ftpWorkerMsg* job : reports) --job->pins;
+        PurgeDeferred();
+    }
+}
+
+bool FtpWorkerEngine::QueueHeldJob(ftpWorkerMsg* job) {
     Guard guard(m_lock);
-    if (m_cancelAll) return false;
+    if (job->getState() != STATE_QUEUED || !IsLiveRecord(job)) return false;
     return m_pool->AddJobToQueue(job, true);
 }
 
@@ -107,9 +167,13 @@ ftpWorkerMsg* FtpWorkerEngine::GetValidMsgByNumber(unsigned long number) {
     return deferred ? nullptr : job;
 }
 
+bool FtpWorkerEngine::IsHeld(const ftpWorkerMsg* job) {
+    return job->pins > 0 || m_pool->IsActiveJob(job->jobNumber);
+}
+
 void FtpWorkerEngine::PurgeDeferred() {
     for (auto it = m_toBeDeleted.begin(); it != m_toBeDeleted.end();) {
-        if (m_pool->IsActiveJob(it->first)) {
+        if (IsHeld(it->second)) {
             ++it;
             continue;
         }
@@ -126,8 +190,8 @@ bool FtpWorkerEngine::SafeCleanUp(unsigned long number, bool keepRecord, bool /*
     const auto found = m_jobs.find(number);
     if (found == m_jobs.end()) return true;
     if (!keepRecord) {
-        // Never freed under a worker's feet, forced or not.
-        if (m_pool->IsActiveJob(number)) {
+        // Never freed under a worker's feet or during a report, forced or not.
+        if (IsHeld(found->second)) {
             m_toBeDeleted[number] = found->second;
             return false;
         }
@@ -161,6 +225,12 @@ void FtpWorkerEngine::RemoveJobFromMap(unsigned long number) {
 void FtpWorkerEngine::OnJobReleased(ftpWorkerMsg* job, bool requeued) {
     Guard guard(m_lock);
     if (requeued) return;
+    if (job->autoDelete && job->pins > 0) {
+        // A report still uses it: freed once that is over.
+        m_toBeDeleted[job->jobNumber] = job;
+        PurgeDeferred();
+        return;
+    }
     if (job->autoDelete) {
         const auto entry = m_jobs.find(job->jobNumber);
         if (entry != m_jobs.end() && entry->second == job) m_jobs.erase(entry);
@@ -180,21 +250,33 @@ void FtpWorkerEngine::CleanUp(unsigned long number, const wxThreadEvent& event) 
     }
 }
 
-void FtpWorkerEngine::CancelJob(unsigned long number, bool cleanUp) {
-    Guard guard(m_lock);
-    ftpWorkerMsg* job = GetMsgByNumber(number);
-    if (!job) {
-        FTP_LOG(TS_WARNING,
-               wxString::Format("Tried to cancel job %lu, but the job could not be found in the jobs_map.", number));
-        return;
+void FtpWorkerEngine::CancelJob(unsigned long number, bool cleanUp, bool waitForReports) {
+    ftpWorkerMsg* job = nullptr;
+    {
+        Guard guard(m_lock);
+        job = GetMsgByNumber(number);
+        if (!job) {
+            FTP_LOG(TS_WARNING, wxString::Format(
+                                    "Tried to cancel job %lu, but the job could not be found in the jobs_map.", number));
+            return;
+        }
+        // The owner hears nothing more of the job, ended or not.
+        job->silence();
+        const StateType previous = job->getState();
+        if (job->markFinished(STATE_KILLED)) {
+            FTP_LOG(TS_MESSAGE,
+                    wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
+            m_pool->DeleteJobFromQueue(number);
+            if (cleanUp && SafeCleanUp(number, false, false)) return;  // freed: no report can run
+        }
+        if (!waitForReports) return;
+        ++job->pins;
     }
-    const StateType previous = job->getState();
-    if (IsFinalState(previous)) return;
-    FTP_LOG(TS_MESSAGE, wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
-    job->silence();
-    job->finish(STATE_KILLED);
-    m_pool->DeleteJobFromQueue(number);
-    if (cleanUp) SafeCleanUp(number, false, false);
+    // A report that was already under way ends before the owner goes on.
+    job->waitForReports();
+    Guard guard(m_lock);
+    --job->pins;
+    PurgeDeferred();
 }
 
 void FtpWorkerEngine::CancelAllJobs() {
@@ -203,20 +285,23 @@ void FtpWorkerEngine::CancelAllJobs() {
         m_cancelAll = true;
     }
     if (m_cancelAllCallback && !m_cancelAllCallback(m_cancelAllData)) return;
-    Guard guard(m_lock);
-    m_pool->DeleteAllJobsFromQueue();
     std::vector<unsigned long> numbers;
-    for (const auto& [number, job] : m_jobs) numbers.push_back(number);
-    for (const unsigned long number : numbers) {
-        ftpWorkerMsg* job = GetMsgByNumber(number);
-        if (!job) continue;
-        const StateType previous = job->getState();
-        if (!IsFinalState(previous)) {
-            FTP_LOG(TS_MESSAGE, wxString::Format("Cancel job %lu (previous state %d)", number, static_cast<int>(previous)));
-            job->finish(STATE_KILLED);
+    {
+        Guard guard(m_lock);
+        m_pool->DeleteAllJobsFromQueue();
+        for (const auto& [number, job] : m_jobs) {
+            const StateType previous = job->getState();
+            if (job->markFinished(STATE_KILLED)) {
+                FTP_LOG(TS_MESSAGE,
+                        wxString::Format("Cancel job %lu (previous state %d)", number, static_cast<int>(previous)));
+                Report(job);
+            }
+            numbers.push_back(number);
         }
-        SafeCleanUp(number, false, false);
     }
+    FlushReports();
+    Guard guard(m_lock);
+    for (const unsigned long number : numbers) SafeCleanUp(number, false, false);
     m_pool->ResetConnections(-1);
 }
 
@@ -234,18 +319,31 @@ void FtpWorkerEngine::SetCancelAllCallback(bool (*callback)(void*), void* data) 
 }
 
 bool FtpWorkerEngine::PauseJob(unsigned long number) {
-    Guard guard(m_lock);
+    bool paused = false;
+    {
+        Guard guard(m_lock);
+        paused = MarkPaused(number);
+    }
+    FlushReports();
+    return paused;
+}
+
+bool FtpWorkerEngine::MarkPaused(unsigned long number) {
     ftpWorkerMsg* job = GetMsgByNumber(number);
     if (!job) {
         FTP_LOG(TS_WARNING, wxString::Format("Can't find job %lu.", number));
         return false;
     }
-    const StateType state = job->getState();
-    if ((state == STATE_QUEUED || state == STATE_STARTED || state == STATE_PROGRESS) && job->protocol != PROTO_HOSTING) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
-        job->setState(STATE_PAUSED);
-        m_pool->DeleteJobFromQueue(number);
-        return true;
+    StateType state = job->getState();
+    if (job->protocol != PROTO_HOSTING) {
+        while (state == STATE_QUEUED || state == STATE_STARTED || state == STATE_PROGRESS) {
+            if (!job->state.compare_exchange_weak(state, STATE_PAUSED)) continue;
+            FTP_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
+            ++job->pauseCount;
+            m_pool->DeleteJobFromQueue(number);
+            Report(job);
+            return true;
+        }
     }
     FTP_LOG(TS_MESSAGE, wxString::Format("Can't PAUSE job %lu with state %d and protocol %d.", number,
                                         static_cast<int>(state), static_cast<int>(job->protocol)));
@@ -253,32 +351,82 @@ bool FtpWorkerEngine::PauseJob(unsigned long number) {
 }
 
 bool FtpWorkerEngine::ResumeJob(unsigned long number) {
-    Guard guard(m_lock);
-    ftpWorkerMsg* job = GetValidMsgByNumber(number);
-    if (!job) return false;
-    if (m_pool->IsActiveJob(number)) {
-        job->setState(STATE_STARTED);
-    } else {
-        job->state.store(STATE_QUEUED);
-        m_pool->AddJobToQueue(job, true);
+    ftpWorkerMsg* job = nullptr;
+    {
+        Guard guard(m_lock);
+        job = MarkResumed(number);
     }
+    if (!job) return false;
+    FlushReports();
+    QueueResumed({job});
     return true;
 }
 
-int FtpWorkerEngine::PauseAllJobs(bool pause) {
-    Guard guard(m_lock);
-    std::vector<unsigned long> numbers;
-    for (const auto& [number, job] : m_jobs) numbers.push_back(number);
-    int done = 0;
-    for (const unsigned long number : numbers) {
-        if (pause ? PauseJob(number) : ResumeJob(number)) ++done;
+ftpWorkerMsg* FtpWorkerEngine::MarkResumed(unsigned long number) {
+    ftpWorkerMsg* job = GetValidMsgByNumber(number);
+    if (!job) return nullptr;
+    // Only a paused job comes back; one that ended meanwhile stays ended.
+    if (!job->moveState(STATE_PAUSED, STATE_QUEUED)) {
+        FTP_LOG(TS_MESSAGE, wxString::Format("Can't RESUME job %lu with state %d.", number,
+                                            static_cast<int>(job->getState())));
+        return nullptr;
     }
+    Report(job);
+    ++job->pins;  // until QueueResumed
+    return job;
+}
+
+void FtpWorkerEngine::QueueResumed(const std::vector<ftpWorkerMsg*>& jobs) {
+    Guard guard(m_lock);
+    for (ftpWorkerMsg* job : jobs) {
+        --job->pins;
+        // A worker that still holds the job either goes on with its transfer
+        // or queues the job again when it lets go of it.
+        if (job->getState() == STATE_QUEUED && IsLiveRecord(job) && !m_pool->IsActiveJob(job->jobNumber)) {
+            m_pool->AddJobToQueue(job, true);
+        }
+    }
+    PurgeDeferred();
+}
+
+int FtpWorkerEngine::PauseAllJobs(bool pause) {
+    int done = 0;
+    std::vector<ftpWorkerMsg*> resumed;
+    {
+        Guard guard(m_lock);
+        std::vector<unsigned long> numbers;
+        for (const auto& [number, job] : m_jobs) numbers.push_back(number);
+        for (const unsigned long number : numbers) {
+            if (pause) {
+                if (MarkPaused(number)) ++done;
+            } else if (ftpWorkerMsg* job = MarkResumed(number)) {
+                resumed.push_back(job);
+                ++done;
+            }
+        }
+    }
+    FlushReports();
+    if (!resumed.empty()) QueueResumed(resumed);
     return done;
 }
 
 void FtpWorkerEngine::SilenceAllJobs() {
+    std::vector<ftpWorkerMsg*> silenced;
+    {
+        Guard guard(m_lock);
+        for (auto& [number, job] : m_jobs) silenced.push_back(job);
+        for (auto& [number, job] : m_toBeDeleted) {
+            if (!m_jobs.count(number) || m_jobs[number] != job) silenced.push_back(job);
+        }
+        for (ftpWorkerMsg* job : silenced) {
+            job->silence();
+            ++job->pins;
+        }
+    }
+    for (ftpWorkerMsg* job : silenced) job->waitForReports();
     Guard guard(m_lock);
-    for (auto& [number, job] : m_jobs) job->silence();
+    for (ftpWorkerMsg* job : silenced) --job->pins;
+    PurgeDeferred();
 }
 
 void FtpWorkerEngine::ResetConnections(int server) { m_pool->ResetConnections(server); }
@@ -464,7 +612,26 @@ FtpTransferSettings FtpWorkerEngine::GetTransferSettings() {
 }
 
 void FtpWorkerEngine::ReleaseThreads(bool recreate) {
-    m_pool.reset();
-    if (recreate) m_pool = std::make_unique<ThreadPool>(*this);
+    // The old pool answers questions while its workers end: it is replaced
+    // only once they have been joined.
+    m_pool->Shutdown();
+    {
+        Guard guard(m_lock);
+        m_pool->DeleteAllJobsFromQueue();
+        if (recreate) m_pool = std::make_unique<ThreadPool>(*this);
+        for (auto& [number, job] : m_jobs) {
+            if (m_toBeDeleted.count(number)) continue;
+            const StateType state = job->getState();
+            if (state == STATE_QUEUED && recreate) {
+                m_pool->AddJobToQueue(job, true);  // never started: it runs on the new workers
+            } else if (state == STATE_QUEUED || state == STATE_STARTED || state == STATE_PROGRESS) {
+                // Stopped part-way: the owner decides whether to send it again.
+                job->resultText = _("The transfer was stopped because the engine's workers were released.");
+                if (job->markFinished(STATE_FAILED)) Report(job);
+            }
+        }
+        PurgeDeferred();
+    }
+    FlushReports();
     CAutoTransferModeManager::ReleaseInstance();
 }

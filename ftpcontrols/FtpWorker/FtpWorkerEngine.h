@@ -2,7 +2,10 @@
 // records in its jobs map, queues them for the worker threads, lets the
 // owner cancel, pause, resume and clean up jobs, and answers questions about
 // jobs and protocols. Job reports (callback and events) are made on the
-// thread that changes the job's state: a worker thread once a job runs.
+// thread that changes the job's state, a worker thread once a job runs, and
+// never while the engine's lock is held: a callback may take its own locks
+// and call the engine. After CancelJob or SilenceAllJobs returns (called
+// outside a report) no callback of the job runs any more.
 #pragma once
 
 #include "FtpInfo.h"
@@ -39,7 +42,9 @@ public:
     unsigned long TakeJobNumber();
 
     // Control.
-    void CancelJob(unsigned long number, bool cleanUp);
+    // With `waitForReports` it returns once no report of the job runs any
+    // more; a caller that holds a lock its callback takes passes false.
+    void CancelJob(unsigned long number, bool cleanUp, bool waitForReports = true);
     void CancelAllJobs();
     bool IsCancelled();
     void SetCancelAllCallback(bool (*callback)(void*), void* data);
@@ -89,6 +94,9 @@ public:
     ThreadPool* GetPool() { return m_pool.get(); }
     // A worker has let go of `job`; frees it when it is due to be freed.
     void OnJobReleased(ftpWorkerMsg* job, bool requeued);
+    // A worker that still holds `job` (resumed, or to be retried) queues it
+    // again; false when the job has ended or is being cleaned up.
+    bool QueueHeldJob(ftpWorkerMsg* job);
 
 protected:
     // A slot a derived engine may fill; the engine itself never calls it.
@@ -98,6 +106,18 @@ protected:
 private:
     void OnAskConfirmEvent(wxThreadEvent& event) { OnAskConfirm(event); }
     void PurgeDeferred();
+    // A worker runs the job or a report keeps it alive: it is not freed yet.
+    bool IsHeld(const ftpWorkerMsg* job);
+    bool IsLiveRecord(const ftpWorkerMsg* job) const;
+    // Reports run without the engine's lock: under the lock a job is
+    // marked for its report (and kept alive), FlushReports makes the
+    // reports once the lock is let go.
+    void Report(ftpWorkerMsg* job);
+    void FlushReports();
+    bool ReportAndQueue(ftpWorkerMsg* job);
+    bool MarkPaused(unsigned long number);
+    ftpWorkerMsg* MarkResumed(unsigned long number);
+    void QueueResumed(const std::vector<ftpWorkerMsg*>& jobs);
 
     std::recursive_mutex m_lock;
     std::map<unsigned long, ftpWorkerMsg*> m_jobs;  // owned
@@ -106,6 +126,7 @@ private:
     void* m_cancelAllData = nullptr;
     std::unique_ptr<ThreadPool> m_pool;
     std::map<unsigned long, ftpWorkerMsg*> m_toBeDeleted;
+    std::vector<ftpWorkerMsg*> m_pendingReports;  // pinned until reported
     unsigned long m_nextJobNumber = 0;
     FtpTransferSettings m_settings;
     std::chrono::milliseconds m_jobPause{100};

@@ -110,8 +110,10 @@ void FtpWorkerThread::Entry() {
             m_idleCycles = 0;
         }
         m_slot->setBuzy(false);
-        ++m_idleCycles;
-        pool.WaitForWork(kIdleWait);
+        // Only a wait that found no work counts: the posts left over from a
+        // burst of jobs that this worker took in one go must not end it at
+        // once, or the next job pays for a new connection.
+        if (!pool.WaitForWork(kIdleWait)) ++m_idleCycles;
         if (StopRequested()) break;
         bool stop = false;
         while (!stop && FindJob()) {
@@ -176,10 +178,12 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
     } else if (job->taskType != TASK_POST) {
-        // Remote targets are checked by the file-information command,
-        // which this build does not have: the job runs unchecked.
-        FTP_LOG(TS_WARNING, wxString::Format("No target check available for job %lu (type %d).", job->jobNumber,
-                                            job->taskType));
+        job->targetStatus = CheckRemoteTarget(*job, *m_curlInfo, m_engine.GetTransferSettings());
+        if (job->targetStatus == 1) {
+            job->resultText = _("The target on the server could not be checked.");
+            job->finish(STATE_FAILED);
+            return false;
+        }
     }
     if (TestDestroy() || job->targetStatus <= 2) return true;
     Guard guard(m_engine.GetLock());
@@ -188,7 +192,6 @@ bool FtpWorkerThread::CheckConflicts(ftpWorkerMsg* job) {
     m_slot->GetPool()->AddJobToQueue(job, false);
     wxThreadEvent event(twEVT_WORKER_ASKCONFIRM);
     event.SetInt(static_cast<int>(job->jobNumber));
-    event.SetPayload<ftpWorkerMsg*>(job);
     m_engine.AddPendingEvent(event);
     FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
                                         job->jobNumber));
@@ -240,7 +243,10 @@ void FtpWorkerThread::doTransfer(ftpWorkerMsg* job) {
     m_retryPending = false;
     command->SetRetryDecider([this](ftpWorkerMsg* failed) { return DecideRetry(failed); });
     m_settings = m_engine.GetTransferSettings();
-    if (!command->AutoExec(job, &FtpWorkerThread::MustEndCallBack, this, m_settings) && m_retryPending) {
+    command->AutoExec(job, &FtpWorkerThread::MustEndCallBack, this, m_settings);
+    // Whatever Exec returned: a job whose failure was held back for a retry
+    // is queued again, never left without a final report.
+    if (m_retryPending) {
         command.reset();
         Requeue(job);
     }
@@ -260,23 +266,27 @@ bool FtpWorkerThread::DecideRetry(ftpWorkerMsg* job) {
 
 void FtpWorkerThread::Requeue(ftpWorkerMsg* job) {
     m_curlInfo->CleanUp();
-    Guard guard(m_engine.GetLock());
-    m_slot->SetServerId(-1);
-    if (IsFinalState(job->getState())) return;  // cancelled meanwhile
-    if (!job->autoDelete && m_engine.SafeRestoreJob(job->jobNumber)) {
-        job->state.store(STATE_QUEUED);
-        m_slot->GetPool()->AddJobToQueue(job, true);
-        m_retryPending = true;
-        return;
+    bool again = false;
+    {
+        Guard guard(m_engine.GetLock());
+        m_slot->SetServerId(-1);
+        again = !job->autoDelete && m_engine.SafeRestoreJob(job->jobNumber) && job->markQueued();
     }
     m_retryPending = false;
-    job->finish(STATE_FAILED);
+    // Reported without the engine's lock; the job goes back into the queue
+    // when this worker lets go of it (ReleaseJob).
+    if (again) {
+        job->sendEvent();
+    } else {
+        job->finish(STATE_FAILED);
+    }
 }
 
 void FtpWorkerThread::ReleaseJob(ftpWorkerMsg* job) {
     Guard guard(m_engine.GetLock());
     m_job.store(nullptr);
-    const bool requeued = m_retryPending;
+    // To be retried, or resumed while this worker still held it.
+    const bool requeued = job->getState() == STATE_QUEUED && m_engine.QueueHeldJob(job);
     m_retryPending = false;
     m_engine.OnJobReleased(job, requeued);
 }

@@ -20,19 +20,13 @@ bool ThreadPool::Init() {
     m_db->AddCompiledStatement(SQL_DELETE, "DELETE FROM queue WHERE jobnum = ?");
     m_db->AddCompiledStatement(SQL_INSERT, "INSERT OR REPLACE INTO queue VALUES ( ?, ?, ? )");
     m_db->AddCompiledStatement(SQL_FIRST_SCHEDULABLE, "SELECT jobnum FROM queue WHERE confirm != 2 LIMIT 1;");
-    m_db->AddCompiledStatement(SQL_COUNT, "SELECT count(*) FROM queue;");
-    m_db->AddCompiledStatement(SQL_COUNT_SCHEDULABLE, "SELECT count(*) FROM queue WHERE confirm != 2;");
-    m_db->AddCompiledStatement(SQL_COUNT_SERVER, "SELECT count(*) FROM queue WHERE serverid = ?;");
-    m_db->AddCompiledStatement(SQL_COUNT_SERVER_SCHEDULABLE,
-                               "SELECT count(*) FROM queue WHERE serverid = ? AND confirm != 2;");
     m_db->AddCompiledStatement(SQL_SERVERS, "SELECT DISTINCT serverid FROM queue;");
     m_db->AddCompiledStatement(SQL_FIRST_WITH_CONFIRM, "SELECT jobnum FROM queue WHERE confirm = ? LIMIT 1;");
     m_db->AddCompiledStatement(SQL_FIRST_OF_SERVER,
                                "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid = ? LIMIT 1;");
     m_db->AddCompiledStatement(SQL_FIRST_OF_OTHER_SERVER,
                                "SELECT jobnum FROM queue WHERE confirm != 2 AND serverid != ? LIMIT 1;");
-    for (const int slot : {SQL_DELETE, SQL_INSERT, SQL_FIRST_SCHEDULABLE, SQL_COUNT, SQL_COUNT_SCHEDULABLE,
-                           SQL_COUNT_SERVER, SQL_COUNT_SERVER_SCHEDULABLE, SQL_SERVERS, SQL_FIRST_WITH_CONFIRM,
+    for (const int slot : {SQL_DELETE, SQL_INSERT, SQL_FIRST_SCHEDULABLE, SQL_SERVERS, SQL_FIRST_WITH_CONFIRM,
                            SQL_FIRST_OF_SERVER, SQL_FIRST_OF_OTHER_SERVER}) {
         if (!m_db->HasStatement(slot)) return false;
     }
@@ -73,7 +67,8 @@ void ThreadPool::PostWork() { m_semaphore.Post(); }
 bool ThreadPool::AddJobToQueue(ftpWorkerMsg* job, bool notify) {
     Guard guard(GetLock());
     const VParamList params{static_cast<long long>(job->jobNumber), job->confirm, job->serverId};
-    const int changed = m_ready ? m_db->ExecDML(SQL_INSERT, &params) : -1;
+    // A pool that has been shut down runs nothing more: it takes no jobs.
+    const int changed = m_ready && !m_shuttingDown ? m_db->ExecDML(SQL_INSERT, &params) : -1;
     if (changed <= 0) {
         FTP_LOG(TS_WARNING, wxString::Format("Insert/Update job %lu failed.", job->jobNumber));
         return false;
@@ -85,7 +80,6 @@ bool ThreadPool::AddJobToQueue(ftpWorkerMsg* job, bool notify) {
                             job->jobNumber, static_cast<int>(job->confirm), static_cast<int>(job->getState()),
                             job->serverId, notify ? "with" : "WITHOUT"));
     m_semaphore.Post();
-    if (notify) job->setState(STATE_QUEUED);
     ScheduleThread();
     return true;
 }
@@ -98,11 +92,12 @@ int ThreadPool::GetJobQueueCount(bool schedulableOnly, int server) {
     return m_tally.Count(schedulableOnly, server);
 }
 
-long long ThreadPool::FindJobNumInQueue(int slot, long long param) {
+long long ThreadPool::FindJobNumInQueue(int slot, std::optional<long long> param) {
     Guard guard(GetLock());
     if (!m_ready) return -1;
-    const VParamList params{param};
-    const DirectAccCursor cursor = m_db->ExecQuery(slot, param == -1 ? nullptr : &params);
+    // Server -1 is a value like any other: it is bound, not left out.
+    const VParamList params{param.value_or(0)};
+    const DirectAccCursor cursor = m_db->ExecQuery(slot, param ? &params : nullptr);
     return cursor.Eof() ? -1 : cursor.GetInt("jobnum", -1);
 }
 
@@ -117,7 +112,7 @@ int ThreadPool::GetJobFromQueue(ftpWorkerMsg** job, int preferredServer, Confirm
         number = FindJobNumInQueue(SQL_FIRST_WITH_CONFIRM, confirm);
     } else if (preferredServer == -1 ||
                (confirm == CONFIRM_NONE && GetJobQueueCount(false, preferredServer) == 0)) {
-        number = FindJobNumInQueue(SQL_FIRST_SCHEDULABLE, -1);
+        number = FindJobNumInQueue(SQL_FIRST_SCHEDULABLE, std::nullopt);
     } else if (HasSpareThreadPerServer(preferredServer) > 0) {
         number = FindJobNumInQueue(SQL_FIRST_OF_SERVER, preferredServer);
     } else {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // What the pool needs from the engine that owns it.
@@ -40,10 +41,6 @@ public:
     enum Slot {
         SQL_INSERT = 2,
         SQL_DELETE = 3,
-        SQL_COUNT = 4,
-        SQL_COUNT_SCHEDULABLE = 5,
-        SQL_COUNT_SERVER = 6,
-        SQL_COUNT_SERVER_SCHEDULABLE = 7,
         SQL_FIRST_SCHEDULABLE = 8,
         SQL_FIRST_OF_SERVER = 9,
         SQL_FIRST_OF_OTHER_SERVER = 10,
@@ -67,7 +64,7 @@ public:
     int GetJobQueueCount(bool schedulableOnly, int server);
     int GetJobFromQueue(ftpWorkerMsg** job, int preferredServer, ConfirmType confirm, bool keepRow);
     bool GetJobFromQueue(unsigned long* jobNumber, ConfirmType confirm);
-    long long FindJobNumInQueue(int slot, long long param);
+    long long FindJobNumInQueue(int slot, std::optional<long long> param);
     void DelJobNumFromQueue(unsigned long jobNumber);
     void DeleteJobFromQueue(unsigned long jobNumber);
     void DeleteAllJobsFromQueue();

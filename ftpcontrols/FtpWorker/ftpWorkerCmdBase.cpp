@@ -17,6 +17,25 @@ namespace {
 constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
 constexpr auto kProgressReportInterval = std::chrono::milliseconds(300);
 
+// The one scheme a job may use, also after a redirect: a URL or a redirect
+// can never turn an upload into a file read or a mail.
+const char* PinnedScheme(EFtpWorkerProtocols protocol) {
+    switch (protocol) {
+        case PROTO_SFTP:
+            return "sftp";
+        case PROTO_FTPS_IMPLICIT:
+            return "ftps";
+        case PROTO_HTTP:
+            return "http";
+        case PROTO_HTTPS:
+            return "https";
+        case PROTO_HOSTING:
+            return "http,https";
+        default:
+            return "ftp";
+    }
+}
+
 wxString AfterLastSlash(const wxString& text) {
     const size_t slash = text.rfind('/');
     return slash == wxString::npos ? text : text.substr(slash + 1);
@@ -61,8 +80,8 @@ bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* da
 bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* data,
                                 const FtpTransferSettings& settings) {
     m_settings = settings;
-    if (!Init(job, mustEnd, data, settings.userAgent)) return false;
-    const bool executed = Exec();
+    // A job whose set-up failed still gets its final report.
+    const bool executed = Init(job, mustEnd, data, settings.userAgent) && Exec();
     if (MustEnd()) return false;
     GetFeedback();
     CleanUp();
@@ -72,10 +91,14 @@ bool ftpWorkerCmdBase::AutoExec(ftpWorkerMsg* job, MustEndTest mustEnd, void* da
 bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, const std::string& userAgent) {
     m_mustEnd = mustEnd;
     m_threadData = data;
+    if (job) {
+        m_job = job;
+        m_pauseCountAtStart = job->pauseCount.load();
+    }
     m_curlInfo.Reset();
     m_holdsHandle = true;
     if (!m_curlInfo.Handle()) {
-        m_result = CURLE_FAILED_INIT;
+        FailLocally(CURLE_FAILED_INIT, "the transfer library could not be set up");
         return false;
     }
     m_curlInfo.SetOpt(CURLOPT_USERAGENT, userAgent.empty() ? kDefaultUserAgent : userAgent.c_str());
@@ -91,10 +114,7 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
     m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_TIME, m_settings.lowSpeedTimeSec);
     m_quoteBuilder = QuoteBuilder::Ftp;
 
-    if (job) {
-        m_job = job;
-        job->advance(STATE_STARTED);
-    }
+    if (job) job->advance(STATE_STARTED);
     const wxString options = m_job ? m_job->options : wxString();
     if (!options.empty()) {
         m_options = options;
@@ -119,6 +139,9 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
     if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
 
     if (m_job) {
+        const char* scheme = PinnedScheme(m_job->protocol);
+        m_curlInfo.SetOpt(CURLOPT_PROTOCOLS_STR, scheme);
+        m_curlInfo.SetOpt(CURLOPT_REDIR_PROTOCOLS_STR, scheme);
         switch (m_job->protocol) {
             case PROTO_SFTP: {
                 m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
@@ -151,8 +174,10 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
         if (!m_job->credentials.empty()) {
             const wxString user = m_job->credentials.BeforeFirst(':');
             const wxString password = m_job->credentials.Contains(":") ? m_job->credentials.AfterFirst(':') : wxString();
-            m_curlInfo.SetOpt(CURLOPT_USERNAME, static_cast<const char*>(user.mb_str()));
-            m_curlInfo.SetOpt(CURLOPT_PASSWORD, static_cast<const char*>(password.mb_str()));
+            // UTF-8 whatever the locale: a name the locale cannot spell must
+            // not turn into an empty credential.
+            m_curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
+            m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
         }
         if (m_job->hasFlag(OPT_PASSIVE)) {
             m_curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));
@@ -239,10 +264,11 @@ bool ftpWorkerCmdBase::GetFeedback() {
         m_job->finish(STATE_FAILED);
         return true;
     }
-    if (current == STATE_KILLED || current == STATE_PAUSED) {
-        // Stopped on purpose (the data callbacks refuse a paused job's bytes).
+    if (current == STATE_KILLED || StoppedByPause()) {
+        // Stopped on purpose (the data callbacks refuse a paused job's
+        // bytes). The pause or the cancel made its own report; a job resumed
+        // meanwhile is queued again by its worker.
         FTP_LOG(TS_MESSAGE, "Aborted by callback");
-        m_job->setState(current);
         return true;
     }
     if (m_result == 19) {
@@ -369,8 +395,6 @@ size_t ftpWorkerCmdBase::WriteMemoryCallback(char* data, size_t size, size_t cou
     buffer->Append(data, size * count);
     return size * count;
 }
-
-size_t ftpWorkerCmdBase::BlackholeCallback(char*, size_t size, size_t count, void*) { return size * count; }
 
 size_t ftpWorkerCmdBase::ReadFileCallback(char* buffer, size_t size, size_t count, void* source) {
     auto* file = static_cast<FtpFile*>(source);

@@ -71,6 +71,8 @@ public:
     void HeaderLogDump() const;
     void SetRetryDecider(RetryDecider decider) { m_retryDecider = std::move(decider); }
     int GetResult() const { return m_result; }
+    // The job was paused while this command ran it.
+    bool StoppedByPause() const { return m_job && m_job->pauseCount.load() != m_pauseCountAtStart; }
 
     static wxString BuildUrl(const wxString& url);
     static wxString UrlEncodePath(const wxString& text);
@@ -79,7 +81,6 @@ public:
 
     static size_t WriteFileCallback(char* data, size_t size, size_t count, void* file);
     static size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* buffer);
-    static size_t BlackholeCallback(char* data, size_t size, size_t count, void* unused);
     static size_t ReadFileCallback(char* buffer, size_t size, size_t count, void* file);
     static int SeekFileCallback(void* file, curl_off_t offset, int origin);
     static size_t ReadMemoryCallback(char* buffer, size_t size, size_t count, void* upload);
@@ -124,6 +125,7 @@ protected:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QuoteBuilder m_quoteBuilder = QuoteBuilder::Ftp;
     MustEndTest m_mustEnd = nullptr;
+    unsigned m_pauseCountAtStart = 0;
     RetryDecider m_retryDecider;
     FtpTransferSettings m_settings;
     SftpHostKeys m_hostKeys;

@@ -26,3 +26,28 @@ std::unique_ptr<ftpWorkerCmdBase> MakeRemoteFileCommand(int taskType, FtpCurlInf
         default: return nullptr;
     }
 }
+
+int CheckRemoteTarget(ftpWorkerMsg& job, FtpCurlInfo& curlInfo, const FtpTransferSettings& settings) {
+    ftpWorkerMsg copy(&job);
+    copy.silence();
+    copy.credentials = job.credentials;
+    copy.taskType = TASK_INFO;
+    copy.confirm = CONFIRM_NONE;
+    if (job.taskType == TASK_RN) {
+        // The new name is a path from the server's root.
+        const size_t schemeEnd = job.remoteUrl.find("://");
+        const size_t rootSlash = job.remoteUrl.find('/', schemeEnd == wxString::npos ? 0 : schemeEnd + 3);
+        const wxString root = rootSlash == wxString::npos ? job.remoteUrl + "/" : job.remoteUrl.substr(0, rootSlash + 1);
+        wxString folder = job.remoteName.Contains("/") ? job.remoteName.BeforeLast('/') : wxString();
+        while (folder.StartsWith("/")) folder = folder.substr(1);
+        copy.setRemoteUrl(root + folder);
+        copy.remoteName = job.remoteName.AfterLast('/');
+    }
+    ftpWorkerCmdInfo command(curlInfo);
+    command.AutoExec(&copy, nullptr, nullptr, settings);
+    if (command.Status() == 4) {
+        job.fileSize = command.Size();
+        job.localModTime = command.TimeMs();
+    }
+    return command.Status();
+}

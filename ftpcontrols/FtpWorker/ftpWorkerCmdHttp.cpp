@@ -106,7 +106,10 @@ bool ftpWorkerCmdHttpPutBuf::Exec() {
     ftpWorkerCmdBase::Exec();
     // The payload moves to its own field on the first run, so that a retry
     // sends it again and never the error text left in resultText.
-    if (m_job->uploadText.empty()) m_job->uploadText = m_job->resultText;
+    if (!m_job->uploadTextTaken) {
+        m_job->uploadText = m_job->resultText;
+        m_job->uploadTextTaken = true;
+    }
     if (!m_upload.setBuffer(m_job->uploadText, m_job)) {
         m_result = -1;
         return false;

@@ -65,11 +65,24 @@ void ftpWorkerMsg::setState(StateType newState) {
 }
 
 bool ftpWorkerMsg::finish(StateType finalState) {
+    if (!markFinished(finalState)) return false;
+    sendEvent();
+    return true;
+}
+
+bool ftpWorkerMsg::markFinished(StateType finalState) {
     StateType current = state.load();
     do {
         if (IsFinalState(current)) return false;
     } while (!state.compare_exchange_weak(current, finalState));
-    sendEvent();
+    return true;
+}
+
+bool ftpWorkerMsg::markQueued() {
+    StateType current = state.load();
+    do {
+        if (IsFinalState(current)) return false;
+    } while (!state.compare_exchange_weak(current, STATE_QUEUED));
     return true;
 }
 
@@ -82,22 +95,37 @@ bool ftpWorkerMsg::advance(StateType next) {
     return true;
 }
 
+namespace {
+thread_local int t_reportDepth = 0;
+}
+
 void ftpWorkerMsg::sendEvent() {
+    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
     const StateType current = state.load();
     if (wxEvtHandler* handler = eventHandler.load()) {
         wxThreadEvent event(current == STATE_PROGRESS ? twEVT_WORKER_PROGRESS : twEVT_WORKER_STATUS);
         event.SetInt(static_cast<int>(jobNumber));
         event.SetExtraLong(current);
-        event.SetPayload<ftpWorkerMsg*>(this);
         handler->AddPendingEvent(event);
     }
-    if (FtpJobCallback report = callback.load()) report(jobNumber, callbackData);
+    if (FtpJobCallback report = callback.load()) {
+        ++t_reportDepth;
+        report(jobNumber, callbackData);
+        --t_reportDepth;
+    }
 }
 
 void ftpWorkerMsg::silence() {
     eventHandler.store(nullptr);
     callback.store(nullptr);
 }
+
+void ftpWorkerMsg::waitForReports() {
+    if (inReport()) return;
+    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+}
+
+bool ftpWorkerMsg::inReport() { return t_reportDepth > 0; }
 
 void ftpWorkerMsg::setRemoteUrl(const wxString& url) {
     remoteUrl = url;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class wxEvtHandler;
 class CPostParametersList;
@@ -42,6 +43,7 @@ public:
     // The bytes of a buffer upload once it has started; kept apart from
     // resultText so that an error text never becomes the payload of a retry.
     wxString uploadText;
+    bool uploadTextTaken = false;
     FtpBufferSink* bufferSink = nullptr;
     double bytesTotal = 0;
     double bytesDone = 0;
@@ -81,15 +83,41 @@ public:
     // Stores and reports a state; a repeated final state is neither stored
     // nor reported again.
     void setState(StateType newState);
+    // Moves the job from `from` to `to` without a report; false when the job
+    // was not in `from` (another thread changed it first).
+    bool moveState(StateType from, StateType to) { return state.compare_exchange_strong(from, to); }
     // Moves a job that has not ended into the final state `finalState` and
     // reports it; false (nothing reported) when the job had already ended.
     bool finish(StateType finalState);
+    // As finish, without the report: for callers that report later, outside
+    // a lock.
+    bool markFinished(StateType finalState);
+    // A job that has not ended becomes STATE_QUEUED, without a report; false
+    // when it had ended.
+    bool markQueued();
     // Moves a running job to `next` (STATE_STARTED, STATE_PROGRESS) and
     // reports it, unless the job is paused or has ended meanwhile.
     bool advance(StateType next);
+    // Reports the current state to the event handler and the callback. The
+    // event carries the job number and the state, never the record.
     void sendEvent();
     bool hasListener() const { return callback.load() != nullptr || eventHandler.load() != nullptr; }
+    // Nobody hears from the job any more. A report already under way may
+    // still run: waitForReports() waits for it.
     void silence();
+    // Returns once no report of this job runs on another thread. Called
+    // from inside a report (of any job) it returns at once: waiting there
+    // could wait for the very thread that waits.
+    void waitForReports();
+    // True while this thread runs a report of some job.
+    static bool inReport();
+
+    // Reports made outside the worker (queue, pause, cancel) keep the record
+    // alive while they run; guarded by the engine's lock.
+    int pins = 0;
+    // Counts the pauses; a command that sees it change knows that its
+    // transfer was stopped by a pause, not by a fault.
+    std::atomic<unsigned> pauseCount{0};
 
     void setRemoteUrl(const wxString& url);
     double getSpeed() const;
@@ -100,4 +128,7 @@ public:
 
     bool hasFlag(FtpOptionFlags bit) const { return (flags & bit) != 0; }
     void setFlag(FtpOptionFlags bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+
+private:
+    std::recursive_mutex m_reportLock;  // held while a report runs
 };

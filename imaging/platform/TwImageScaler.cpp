@@ -88,17 +88,3 @@ TwPlatformImage TwScaleImage(const TwPlatformImage& image, int width, int height
         return {};
     }
 }
-
-TwPlatformImage TwCropImage(const TwPlatformImage& image, int left, int top, int width, int height) {
-    if (image.isNone()) return {};
-    const int x0 = std::clamp(left, 0, image.width());
-    const int y0 = std::clamp(top, 0, image.height());
-    const int x1 = std::clamp(left + width, 0, image.width());
-    const int y1 = std::clamp(top + height, 0, image.height());
-    if (x1 <= x0 || y1 <= y0) return {};
-    try {
-        return TwPlatformImage(image.vipsImage().extract_area(x0, y0, x1 - x0, y1 - y0));
-    } catch (const vips::VError&) {
-        return {};
-    }
-}

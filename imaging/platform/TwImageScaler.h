@@ -23,5 +23,3 @@ TwPlatformImage TwScaleImage(const TwPlatformImage& image, int width, int height
 // rounded to the nearest pixel and kept inside the image.
 int TwCentredCropOrigin(double scaledSize, int targetSize);
 
-// "CICrop": that part of the image, clipped to its extent; none when empty.
-TwPlatformImage TwCropImage(const TwPlatformImage& image, int left, int top, int width, int height);

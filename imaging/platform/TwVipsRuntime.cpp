@@ -1,8 +1,11 @@
 #include "TwVipsRuntime.h"
 
+#include "TraceSystem.h"
+
 #include <vips/vips.h>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -13,7 +16,22 @@ constexpr const char* kAllowedLoaders[] = {
     "VipsForeignLoadNsgif", "VipsForeignLoadWebp", "VipsForeignLoadHeif",
 };
 
+// libvips and GLib print their warnings ("error in tile 0 x 0") on the
+// terminal; they belong in the trace log. The caller that got the failure
+// tells the user in one line of its own which file was wrong and how.
+void toTraceLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    TraceSystem* log = TraceSystem::GetInstance();
+    if (!log->IsInitialized()) return;
+    const ETSMsgTypes kind = (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) ? TS_WARNING : TS_VERBOSE;
+    TS_LOG(kind, wxString::FromUTF8(std::string(domain ? domain : "GLib") + ": " + (message ? message : "")));
+}
+
+constexpr const char* kRoutedDomains[] = {"VIPS", "GLib", "GLib-GObject", "GModule"};
+
 bool startVips() {
+    constexpr auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                        G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+    for (const char* domain : kRoutedDomains) g_log_set_handler(domain, levels, toTraceLog, nullptr);
     if (VIPS_INIT("folioset") != 0) return false;
     vips_cache_set_max(0);
     vips_block_untrusted_set(TRUE);

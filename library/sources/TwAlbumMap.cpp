@@ -1,7 +1,6 @@
 #include "TwAlbumMap.h"
 
 #include <algorithm>
-#include <cstring>
 
 bool TwNameLess(const wxString& a, const wxString& b) {
     const int folded = a.CmpNoCase(b);

@@ -23,6 +23,8 @@ bool isMasterAlbumId(std::string_view text) {
            value == TwCatalogueReader::kMasterAlbumId;
 }
 
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 // Collects photos and albums while the file streams by. Albums may come
 // before the photos they list, so keys are numbered as they are met and
 // the albums resolved at the end.
@@ -32,13 +34,11 @@ public:
 
     bool photo(const TwCataloguePhoto& entry) override {
         if (entry.mediaType == "Image") {
-            const fs::path full = fs::path(entry.imagePath);
             // A photo is only where its catalogue says by a full path.
-            if (full.is_absolute()) {
+            if (isAbsolute(entry.imagePath)) {
                 TwPhotoLibraryRef ref;
-                ref.fullSizePath = full;
-                const fs::path thumb = fs::path(entry.thumbPath);
-                if (thumb.is_absolute()) ref.thumbnailPath = thumb;
+                ref.fullSizePath = entry.imagePath;
+                if (isAbsolute(entry.thumbPath)) ref.thumbnailPath = entry.thumbPath;
                 const std::uint32_t key = keyId(entry.key);
                 if (m_photoOfKey.size() <= key) m_photoOfKey.resize(key + 1, kNone);
                 m_photoOfKey[key] = m_map.addPhoto(std::move(ref));
@@ -62,6 +62,7 @@ public:
 
     // The album map once the whole file is read; false when cancelled.
     bool resolve() {
+        m_keyIds = {};
         for (Album& album : m_albums) {
             std::vector<std::uint32_t> positions;
             positions.reserve(album.keys.size());

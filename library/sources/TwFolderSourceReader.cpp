@@ -24,7 +24,7 @@ bool addPhotos(TwAlbumMap& map, const std::vector<fs::path>& files, std::vector<
                const TwCancelCheck& cancelled) {
     for (const fs::path& file : files) {
         TwPhotoLibraryRef ref;
-        ref.fullSizePath = file;
+        ref.fullSizePath = file.native();
         positions.push_back(map.addPhoto(std::move(ref)));
         if (cancelled()) return false;
     }

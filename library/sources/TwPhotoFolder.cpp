@@ -1,7 +1,5 @@
 #include "TwPhotoFolder.h"
 
-#include "TwAlbumMap.h"
-#include "TwDataFolder.h"
 #include "TwUtilities.h"
 
 #include <algorithm>
@@ -10,14 +8,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Folders hold thousands of photos: names are compared by their bytes with
+// ASCII letters folded, which orders them as TwNameLess does for the
+// names cameras and people give files.
+std::string foldedName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 void sortByName(std::vector<fs::path>& paths) {
-    std::vector<std::pair<wxString, fs::path>> named;
+    std::vector<std::pair<std::string, fs::path>> named;
     named.reserve(paths.size());
-    for (fs::path& path : paths) named.emplace_back(TwPathToString(path.filename()), std::move(path));
-    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return TwNameLess(a.first, b.first); });
+    for (fs::path& path : paths) named.emplace_back(foldedName(path.filename().native()), std::move(path));
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.native() < b.second.native();
+    });
     paths.clear();
     for (auto& entry : named) paths.push_back(std::move(entry.second));
 }
+
+bool isPhotoName(const std::string& name) { return TwUtilities::isAllowedFileType(wxString::FromUTF8(name)); }
 
 }  // namespace
 
@@ -35,17 +47,16 @@ bool TwListPhotoFolder(const fs::path& folder, TwFolderListing& listing, std::st
             return false;
         }
         const fs::path& path = it->path();
-        const std::string name = path.filename().string();
+        const std::string name = path.filename().native();
         if (name.empty() || name.front() == '.') continue;
         std::error_code typeError;
         if (it->is_symlink(typeError)) {
             // A link counts when it leads to a photo file; linked folders
             // are not walked.
-            if (it->is_regular_file(typeError) && TwUtilities::isAllowedFileType(TwPathToString(path)))
-                listing.photos.push_back(path);
+            if (it->is_regular_file(typeError) && isPhotoName(name)) listing.photos.push_back(path);
         } else if (it->is_directory(typeError)) {
             listing.subFolders.push_back(path);
-        } else if (it->is_regular_file(typeError) && TwUtilities::isAllowedFileType(TwPathToString(path))) {
+        } else if (it->is_regular_file(typeError) && isPhotoName(name)) {
             listing.photos.push_back(path);
         }
     }

@@ -5,7 +5,7 @@ wxString TwPhotoLibraryRef::UID() const {
 }
 
 std::optional<std::filesystem::path> TwPhotoLibraryRef::imageRepresentation() const {
-    if (!thumbnailPath.empty()) return thumbnailPath;
-    if (!fullSizePath.empty()) return fullSizePath;
+    if (!thumbnailPath.empty()) return std::filesystem::path(thumbnailPath);
+    if (!fullSizePath.empty()) return std::filesystem::path(fullSizePath);
     return std::nullopt;
 }

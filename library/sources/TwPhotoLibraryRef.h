@@ -4,8 +4,9 @@
 // copies them when the user adds them to a site.
 //
 // Sources can list a hundred thousand photos, so a reference keeps only
-// paths: the identifier is made from the source's prefix and a number when
-// asked for.
+// its paths, as plain native strings (a std::filesystem::path also keeps a
+// parsed copy of each of its components): the identifier is made from the
+// source's prefix and a number when asked for.
 #pragma once
 
 #include <wx/string.h>
@@ -17,8 +18,8 @@
 
 class TwPhotoLibraryRef {
 public:
-    std::filesystem::path fullSizePath;
-    std::filesystem::path thumbnailPath;  // empty: none
+    std::string fullSizePath;             // native path
+    std::string thumbnailPath;            // native path; empty: none
     std::uint32_t version = 0;
     const char* uidPrefix = "";           // "iphoto", "pics", ... (static text)
     std::uint32_t uidNumber = 0;

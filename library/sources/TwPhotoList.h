@@ -5,10 +5,12 @@
 #include "TwPhotoLibraryRef.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
-using TwPhotoStore = std::vector<TwPhotoLibraryRef>;
+// A deque grows in blocks: no moment with two copies of a large store.
+using TwPhotoStore = std::deque<TwPhotoLibraryRef>;
 
 class TwPhotoList {
 public:

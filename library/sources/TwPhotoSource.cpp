@@ -2,7 +2,6 @@
 
 #include "TwNotifications.h"
 
-#include <cstring>
 
 const std::array<TwPhotoSourceInfo, kTwPhotoSourceCount>& TwPhotoSources() {
     static const std::array<TwPhotoSourceInfo, kTwPhotoSourceCount> sources{{

@@ -1,10 +1,12 @@
 #include "TwShotwellReader.h"
 
 #include "TwAlbumMap.h"
+#include "TwHtmlText.h"
 
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -80,20 +82,9 @@ std::vector<std::int64_t> TwShotwellTagPhotoIds(std::string_view list) {
 }
 
 std::string TwSqliteReadOnlyUri(const fs::path& file) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char c : file.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?mode=ro&immutable=1";
+    // A name that is not UTF-8 encodes to nothing and then fails to open.
+    const wxString path = wxString::FromUTF8(file.native());
+    return "file:" + std::string(TwPercentEncodePath(path).utf8_str()) + "?mode=ro&immutable=1";
 }
 
 TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
@@ -138,11 +129,12 @@ TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::st
         const fs::path file(columnText(photos.get(), 1));
         if (file.is_absolute() && isRegularFile(file)) {
             TwPhotoLibraryRef ref;
-            ref.fullSizePath = file;
+            ref.fullSizePath = file.native();
             ref.title = columnText(photos.get(), 3);
             char thumbName[40];
             std::snprintf(thumbName, sizeof thumbName, "thumb%016llx.jpg", static_cast<unsigned long long>(id));
-            if (!m_thumbnails.empty() && isRegularFile(m_thumbnails / thumbName)) ref.thumbnailPath = m_thumbnails / thumbName;
+            const fs::path thumb = m_thumbnails / thumbName;
+            if (!m_thumbnails.empty() && isRegularFile(thumb)) ref.thumbnailPath = thumb.native();
             const std::uint32_t position = map.addPhoto(std::move(ref));
             all.push_back(position);
             positionOfId.emplace(id, position);

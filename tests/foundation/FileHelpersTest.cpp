@@ -1,3 +1,4 @@
+#include "ScopedLocale.h"
 #include "TwAtomicFile.h"
 #include "TwDataFolder.h"
 #include "TwNumbers.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <clocale>
 
 namespace fs = std::filesystem;
 using testing_support::ScopedDataFolder;
@@ -23,21 +23,21 @@ TEST(AtomicFile, ReplacesWholeAndKeepsOldOnFailure) {
     ASSERT_TRUE(TwWriteFileAtomically(target, "new contents"));
     EXPECT_EQ(testing_support::readFile(target), "new contents");
 
-    // A folder that refuses writes: the old file stays, the error says why.
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() != 0) {
-        const TwWriteResult failed = TwWriteFileAtomically(target, "lost");
-        EXPECT_FALSE(failed);
-        EXPECT_NE(failed.error.find("settings.xml"), std::string::npos);
-        EXPECT_EQ(testing_support::readFile(target), "new contents");
-    }
-    fs::permissions(dir.path(), fs::perms::owner_all);
+    // The last step cannot replace the target (a folder with files in it,
+    // which no rename replaces, even for root): what was there stays, the
+    // error says why, and no temporary file is left.
+    const fs::path occupied = dir / "sites.xml";
+    testing_support::writeFile(occupied / "kept.txt", "kept");
+    const TwWriteResult failed = TwWriteFileAtomically(occupied, "lost");
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.error.find("sites.xml"), std::string::npos) << failed.error;
+    EXPECT_EQ(testing_support::readFile(occupied / "kept.txt"), "kept");
     const TwWriteResult missing = TwWriteFileAtomically(dir / "no" / "such" / "x", "y");
     EXPECT_FALSE(missing);
-    // No temporary files are left behind.
+    EXPECT_EQ(testing_support::readFile(target), "new contents");
     int entries = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entries, 2);  // settings.xml and the folder
 }
 
 TEST(AtomicFile, SlotRemovesUncommittedTempFile) {
@@ -126,9 +126,7 @@ TEST(SafePaths, CopySkipsLinks) {
 }
 
 TEST(Numbers, LocaleIndependent) {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; the C locale then
+    FOLIOSET_GERMAN_LOCALE(german);
     EXPECT_EQ(TwFormatDouble(1.5), "1.5");
     EXPECT_EQ(TwFormatFixed(0.25, 6), "0.250000");
     EXPECT_EQ(TwParseDouble("1.5"), 1.5);
@@ -138,5 +136,4 @@ TEST(Numbers, LocaleIndependent) {
     EXPECT_FALSE(TwParseDouble(""));
     EXPECT_EQ(TwParseInteger("-12"), -12);
     EXPECT_FALSE(TwParseInteger("12px"));
-    std::setlocale(LC_ALL, saved.c_str());
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,74 @@ TEST_F(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalled) {
     center.post("X", wxString("1"), TwDelivery::Now);
     EXPECT_EQ(bCalls, 0);
     center.removeObserver(&a);
+}
+
+TEST_F(NotificationCenterTest, NowPostsFromAWorkerAreAllDelivered) {
+    // Each "added" post carries its own photo; a later one must not drop it.
+    center.post(TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, "stale", TwDelivery::Soon);
+    std::thread([this] {
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            center.post(TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, name, TwDelivery::Now);
+    }).join();
+    center.deliverPending();
+    EXPECT_EQ(seen, (std::vector<std::string>{"TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION=a.jpg",
+                                              "TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION=b.jpg",
+                                              "TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION=c.jpg"}));
+}
+
+TEST_F(NotificationCenterTest, RemovalFromAWorkerWaitsForARunningDelivery) {
+    // The callback holds the main thread until the worker has asked for the
+    // removal (or a generous while has passed); the removal must not return
+    // before the callback has.
+    const int owner = 0;
+    std::atomic<bool> entered{false}, removeCalled{false}, removeReturned{false};
+    bool returnedDuringCall = true;
+    int calls = 0;
+    center.addObserver(&owner, "X", [&](const TwNotification&) {
+        ++calls;
+        entered = true;
+        for (int i = 0; i < 2000 && !removeCalled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        returnedDuringCall = removeReturned;
+    });
+    std::thread worker([&] {
+        while (!entered) std::this_thread::yield();
+        removeCalled = true;
+        center.removeObserver(&owner);
+        removeReturned = true;
+        center.post("X", wxString("after"), TwDelivery::SoonModal);
+    });
+    center.post("X", wxString("first"), TwDelivery::Now);
+    worker.join();
+    center.deliverPending();
+    EXPECT_FALSE(returnedDuringCall);
+    EXPECT_EQ(calls, 1);  // nothing reaches it after the removal
+}
+
+TEST_F(NotificationCenterTest, ObserversComeAndGoOnWorkersWhileTheMainThreadDelivers) {
+    // Each worker owns its observer's state on the heap and frees it right
+    // after the removal, as an exporter does at the end of its run; run under
+    // the sanitizers this catches a call into freed state.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) {
+        workers.emplace_back([this, t] {
+            for (int i = 0; i < 200; ++i) {
+                auto state = std::make_unique<int>(0);
+                center.addObserver(state.get(), TW_CANCEL_SAVE, [p = state.get()](const TwNotification&) { ++*p; });
+                center.post(TW_CANCEL_SAVE, wxString::Format("%d-%d", t, i), TwDelivery::SoonModal);
+                center.removeObserver(state.get());
+            }
+        });
+    }
+    std::thread joiner([&] {
+        for (auto& worker : workers) worker.join();
+        done = true;
+    });
+    while (!done) center.deliverPending();
+    joiner.join();
+    center.deliverPending();
+    EXPECT_EQ(seen.size(), 600u);  // the fixture's observer saw every post
 }
 
 TEST_F(NotificationCenterTest, ManyWorkersNothingLostOrDuplicated) {

@@ -1,3 +1,4 @@
+#include "ScopedLocale.h"
 #include "TwPlist.h"
 #include "TestSupport.h"
 
@@ -28,8 +29,7 @@ TwPlistValue sample() {
 }  // namespace
 
 TEST(Plist, RoundTripKeepsEveryTypeAndOrderUnderAGermanLocale) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     const TwPlistValue root = sample();
     const std::string xml = TwPlistToXml(root);
     EXPECT_NE(xml.find("<real>1.5</real>"), std::string::npos);
@@ -39,7 +39,6 @@ TEST(Plist, RoundTripKeepsEveryTypeAndOrderUnderAGermanLocale) {
     EXPECT_EQ(back->entries().front().first, "name");
     EXPECT_EQ(back->get("ratio").asDouble(0), 0.1);
     EXPECT_EQ(back->get("list").at(1).get("nested").asDouble(0), 1.5);
-    std::setlocale(LC_ALL, old.c_str());
 }
 
 TEST(Plist, LenientAccessorsFallBack) {

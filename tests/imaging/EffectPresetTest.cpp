@@ -104,7 +104,7 @@ protected:
 }  // namespace
 
 TEST(ImageSerializer, DictionaryKeepsEverySettingAsTextAndRoundTripsUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     const testing_support::TempDir dir;
     TwImage image;
     for (const NumberCase& c : numberCases()) c.set(image, c.value);
@@ -113,7 +113,7 @@ TEST(ImageSerializer, DictionaryKeepsEverySettingAsTextAndRoundTripsUnderAGerman
     image.setEffectName("Dusk");
     image.setSourceFileName("/photos/Beach Day.jpg");
 
-    const TwPlistValue d = TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image);
+    const TwPlistValue d = TwImageSerializer::newDictionaryFromTwImageEffect(image);
     EXPECT_EQ(d.entries().size(), 2u + numberCases().size() + 6u + 1u);
     EXPECT_EQ(d.get("id").asString(), "TW182987AB09DD0F");
     EXPECT_EQ(d.get("imageName").asString(), "Beach Day.jpg");
@@ -124,7 +124,7 @@ TEST(ImageSerializer, DictionaryKeepsEverySettingAsTextAndRoundTripsUnderAGerman
         EXPECT_EQ(d.get(key).asString(), text) << key;
 
     TwImage fromText;
-    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromNSString(TwImageSerializer::newNSStringFromTwImageEffect(image),
+    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromXMLText(TwImageSerializer::newXMLTextFromTwImageEffect(image),
                                                                 fromText));
     expectSameSettings(fromText, image);
     ASSERT_TRUE(TwImageSerializer::saveTwImageEffectAsFile(image, dir / "look.xml"));
@@ -138,8 +138,8 @@ TEST(ImageSerializer, FreshImageRoundTripsAsUntitled) {
     TwImage other;
     other.setSaturation(2.0f);
     other.enableEffectToyCamera();
-    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromNSDictionary(
-        TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(fresh), other));
+    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromDictionary(
+        TwImageSerializer::newDictionaryFromTwImageEffect(fresh), other));
     expectSameSettings(other, fresh);
     EXPECT_EQ(other.getEffectName(), "Untitled");
 }
@@ -153,7 +153,7 @@ TEST(ImageSerializer, ApplyingUsesRangesDefaultsAndTheLastEffect) {
     image.setEffectName("Mine");
     // contrast and brightness absent, gamma not a number, pixelate below its
     // minimum, both 25 years and lomography on, comic as a non-zero integer.
-    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromNSDictionary(
+    ASSERT_TRUE(TwImageSerializer::setTwImageEffectFromDictionary(
         preset("", {{"gamma", "bright"}, {"pixelate", "0.000000"}, {"sepia", ""}, {"25Years", "1"},
                     {"lomography", "1"}, {"comic", "2"}}),
         image));
@@ -167,13 +167,13 @@ TEST(ImageSerializer, ApplyingUsesRangesDefaultsAndTheLastEffect) {
     EXPECT_TRUE(image.getLomographyEnabled());
     EXPECT_EQ(image.getEffectName(), "Mine");  // no "effectname": unchanged
 
-    TwImageSerializer::setTwImageEffectFromNSDictionary(preset("Big", {{"pixelate", "20.000000"}}), image);
+    TwImageSerializer::setTwImageEffectFromDictionary(preset("Big", {{"pixelate", "20.000000"}}), image);
     EXPECT_EQ(image.getPixelate(), 20.0f);
     EXPECT_FALSE(image.getLomographyEnabled());
     EXPECT_EQ(image.getEffectName(), "Big");
 
-    EXPECT_FALSE(TwImageSerializer::setTwImageEffectFromNSDictionary(TwPlistValue::string(std::string("x")), image));
-    EXPECT_FALSE(TwImageSerializer::setTwImageEffectFromNSString("<plist", image));
+    EXPECT_FALSE(TwImageSerializer::setTwImageEffectFromDictionary(TwPlistValue::string(std::string("x")), image));
+    EXPECT_FALSE(TwImageSerializer::setTwImageEffectFromXMLText("<plist", image));
     EXPECT_FALSE(TwImageSerializer::loadTwImageEffectAsFile(image, "/nonexistent.xml"));
     EXPECT_EQ(image.getPixelate(), 20.0f);
 }
@@ -185,7 +185,7 @@ TEST(ImageSerializer, ScopedPresetRestoresTheImagesOwnSettings) {
     image.enableEffect75Years();
     image.setEffectName("Own");
     TwImage before;
-    TwImageSerializer::setTwImageEffectFromNSDictionary(TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image),
+    TwImageSerializer::setTwImageEffectFromDictionary(TwImageSerializer::newDictionaryFromTwImageEffect(image),
                                                         before);
     {
         const TwScopedPreset applied(image, preset("Sepia", {{"sepia", "1.0"}, {"toyCamera", "1"}}));
@@ -244,7 +244,7 @@ TEST_F(EffectStore, MissingOrCorruptFileGivesAnEmptyStoreAndStillPosts) {
 
 TEST_F(EffectStore, RenderWithPresetLeavesTheImageAsItWas) {
     TwImage image;
-    image.loadImageFromCIImage(TwPlatformImage(imaging_fixtures::muted(60, 40)));
+    image.loadImageFromPlatformImage(TwPlatformImage(imaging_fixtures::muted(60, 40)));
     image.setBrightness(0.2f);
     TwEffectDictionary::addToDictionary(preset("Grey", {{"saturation", "0.0"}}));
 
@@ -259,7 +259,7 @@ TEST_F(EffectStore, RenderWithPresetLeavesTheImageAsItWas) {
 
     const TwPlatformImage unknown = image.getResultImageWithoutCachingWithEffectWithSize("No such", {30, 20});
     EXPECT_EQ(imaging_fixtures::maxDifference(unknown, image.getResultImageWithoutCaching({30, 20}, false)), 0);
-    EXPECT_EQ(image.getResultImageWithoutCachingWithEffectWithSizeAsNSImage("Grey", {30, 20}).width, 30);
+    EXPECT_EQ(image.getResultImageWithoutCachingWithEffectWithSizeAsDisplayImage("Grey", {30, 20}).width, 30);
 }
 
 TEST_F(EffectStore, ShippedPresetsAreCompleteAndInRange) {
@@ -272,10 +272,10 @@ TEST_F(EffectStore, ShippedPresetsAreCompleteAndInRange) {
         const auto stored = TwEffectDictionary::getDictionaryByTitle(name);
         ASSERT_TRUE(stored) << name;
         TwImage image;
-        TwImageSerializer::setTwImageEffectFromNSDictionary(*stored, image);
+        TwImageSerializer::setTwImageEffectFromDictionary(*stored, image);
         // Applied and written again, every value reads back as stored: all
         // keys present, every number in its setter's range.
-        const TwPlistValue applied = TwImageSerializer::newNSMutableDictionaryFromTwImageEffect(image);
+        const TwPlistValue applied = TwImageSerializer::newDictionaryFromTwImageEffect(image);
         for (const auto& [key, value] : applied.entries()) {
             if (key == "imageName") continue;
             ASSERT_TRUE(stored->find(key)) << name << " lacks " << key;

@@ -53,11 +53,11 @@ TEST(ExportSettings, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST(ExportSettings, DictionaryHoldsEveryKeyAsTextUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     TwImageExportSettings s = unusualSettings();
     s.outputDir = "/somewhere";
     s.effectName = "Sepia";
-    const TwPlistValue d = Serializer::newNSMutableDictionaryFromTwExportSettings(s);
+    const TwPlistValue d = Serializer::newDictionaryFromTwExportSettings(s);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"id", "TW1829AFC990F"},
         {"name", "Thumbnails"},
@@ -83,14 +83,14 @@ TEST(ExportSettings, DictionaryHoldsEveryKeyAsTextUnderAGermanLocale) {
 }
 
 TEST(ExportSettings, TextAndFileRoundTripUnderAGermanLocale) {
-    const ScopedLocale german("de_DE.UTF-8");
+    FOLIOSET_GERMAN_LOCALE(german);
     const testing_support::TempDir dir;
     const TwImageExportSettings original = unusualSettings();
 
     TwImageExportSettings fromText;
     fromText.outputDir = "/kept";
     fromText.effectName = "Kept";
-    ASSERT_TRUE(Serializer::setTwExportSettingsFromNSString(Serializer::newNSStringFromTwExportSettings(original),
+    ASSERT_TRUE(Serializer::setTwExportSettingsFromXMLText(Serializer::newXMLTextFromTwExportSettings(original),
                                                             fromText));
     EXPECT_TRUE(fromText.sameDictionaryFields(original));
     EXPECT_EQ(fromText.customSizeWidth, 333.5f);
@@ -117,8 +117,8 @@ TEST(ExportSettings, MissingOrUnreadableValuesFallBackToDefaults) {
     EXPECT_EQ(s, expected);
 
     TwImageExportSettings untouched = unusualSettings();
-    EXPECT_FALSE(Serializer::setTwExportSettingsFromNSDictionary(TwPlistValue::array(), untouched));
-    EXPECT_FALSE(Serializer::setTwExportSettingsFromNSString("not a plist", untouched));
+    EXPECT_FALSE(Serializer::setTwExportSettingsFromDictionary(TwPlistValue::array(), untouched));
+    EXPECT_FALSE(Serializer::setTwExportSettingsFromXMLText("not a plist", untouched));
     EXPECT_FALSE(Serializer::loadTwExportSettingsAsFile(untouched, "/nonexistent/export.xml"));
     EXPECT_EQ(untouched, unusualSettings());
 }

@@ -72,7 +72,7 @@ SavedRun runExport(TwImageExporter& exporter, const TwImageExportSettings& setti
         exporter.previousSources = previous->sources;
     }
     exporter.exportImagesWithTwExportSettings(settings);
-    return {TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings(settings), settings.effectName,
+    return {TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(settings), settings.effectName,
             exporter.getRecordedPaths(), exporter.getRecordedSources()};
 }
 
@@ -106,10 +106,10 @@ TEST(ImageExport, SizeRules) {
         s.customSizeWidthPercent = 50;
         s.customSizeHeightPercent = 25;
         TwImage image;
-        image.loadImageFromCIImage(TwPlatformImage(imaging_fixtures::solid(static_cast<int>(c.w), static_cast<int>(c.h), 1, 2, 3)));
+        image.loadImageFromPlatformImage(TwPlatformImage(imaging_fixtures::solid(static_cast<int>(c.w), static_cast<int>(c.h), 1, 2, 3)));
         TwImageExporter exporter;
         exporter.setTwExportSettings(s);
-        const TwSize size = exporter.getScaledNSSizeFromSettings(image);
+        const TwSize size = exporter.getScaledSizeFromSettings(image);
         EXPECT_NEAR(size.width, c.expectW, 0.01) << "option " << c.option << " " << c.w << "x" << c.h;
         EXPECT_NEAR(size.height, c.expectH, 0.01) << "option " << c.option << " " << c.w << "x" << c.h;
     }
@@ -451,7 +451,7 @@ TEST(ImageExport, CancelMidBatchLeavesCompleteRecordedFilesAndDeletesOldOnes) {
     s.outputSizeOption = 6;
     TwImageExporter exporter(pointers(images), s);
     exporter.previouslyExportedFiles = old;
-    exporter.previousExportSettings = TwImageExportSettingsSerializer::newNSMutableDictionaryFromTwExportSettings({});
+    exporter.previousExportSettings = TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings({});
 
     // Cancel through the notification as soon as the second photo is reported.
     TwNotificationCenter::defaultCenter().addObserver(&exporter, TW_SAVED_FILE_NOTIFICATION, [](const TwNotification& n) {

@@ -27,7 +27,7 @@ TEST(ImageRender, BothSizeModesGiveExactSizesFromFilesAndMemory) {
         TwImage fromFile;
         ASSERT_TRUE(fromFile.loadImageFromFile(path.string()));
         TwImage fromMemory;
-        fromMemory.loadImageFromCIImage(TwPlatformImage(muted(sw, sh)));
+        fromMemory.loadImageFromPlatformImage(TwPlatformImage(muted(sw, sh)));
         for (const auto& [tw, th] : targets)
             for (bool aspect : {false, true})
                 for (TwImage* image : {&fromFile, &fromMemory}) {
@@ -48,7 +48,7 @@ TEST(ImageRender, FillCropsTheCentre) {
     save(horizontalRamp(400, 300), dir / "ramp.png");
     TwImage fromFile, fromMemory;
     ASSERT_TRUE(fromFile.loadImageFromFile((dir / "ramp.png").string()));
-    fromMemory.loadImageFromCIImage(TwPlatformImage(horizontalRamp(400, 300)));
+    fromMemory.loadImageFromPlatformImage(TwPlatformImage(horizontalRamp(400, 300)));
     for (TwImage* image : {&fromFile, &fromMemory}) {
         const TwPlatformImage out = image->getResultImageWithoutCaching({100, 100}, true);
         ASSERT_EQ(out.width(), 100);
@@ -64,11 +64,11 @@ TEST(ImageRender, FillCropsTheCentre) {
 TEST(ImageRender, FractionalSizesRoundAndOwnSizeIsTheSourceUnscaled) {
     TwImage image;
     const VImage source = muted(40, 30);
-    image.loadImageFromCIImage(TwPlatformImage(source));
+    image.loadImageFromPlatformImage(TwPlatformImage(source));
     const TwPlatformImage out = image.getResultImageWithoutCaching({20.4f, 0.2f}, false);
     EXPECT_EQ(out.width(), 20);
     EXPECT_EQ(out.height(), 1);
-    const TwPlatformImage same = image.getResultImageWithoutCaching(image.getSourceImageSizeAsCGSize(), false);
+    const TwPlatformImage same = image.getResultImageWithoutCaching(image.getSourceImageSize(), false);
     EXPECT_EQ(maxDifference(same, TwPlatformImage(source)), 0);
     TwImage empty;
     EXPECT_TRUE(empty.getResultImageWithoutCaching({10, 10}, true).isNone());
@@ -78,7 +78,7 @@ TEST(ImageRender, FractionalSizesRoundAndOwnSizeIsTheSourceUnscaled) {
 TEST(ImageRender, ChainRunsInItsFixedOrder) {
     const TwPlatformImage source(muted(48, 32));
     TwImage image;
-    image.loadImageFromCIImage(source);
+    image.loadImageFromPlatformImage(source);
     image.setGamma(2.0f);
     image.setBrightness(0.3f);
     TwGammaAdjustFilter gamma;
@@ -99,7 +99,7 @@ TEST(ImageRender, ChainRunsInItsFixedOrder) {
 TEST(ImageRender, NoiseReductionNeedsBothSettings) {
     const TwPlatformImage source(noisyGrey(40, 40, 20));
     TwImage image;
-    image.loadImageFromCIImage(source);
+    image.loadImageFromPlatformImage(source);
     image.setNoiseReductionLevel(0.05f);
     EXPECT_EQ(maxDifference(image.getResultImageWithoutCaching({40, 40}, false), source), 0);
     image.setNoiseReductionSharpness(0.4f);
@@ -108,7 +108,7 @@ TEST(ImageRender, NoiseReductionNeedsBothSettings) {
 
 TEST(ImageRender, EveryOverlayEffectRendersAtTheTargetSize) {
     TwImage image;
-    image.loadImageFromCIImage(TwPlatformImage(muted(120, 90)));
+    image.loadImageFromPlatformImage(TwPlatformImage(muted(120, 90)));
     const TwPlatformImage plain = image.getResultImageWithoutCaching({60, 40}, true);
     for (TwOverlayEffect effect : kTwAllOverlayEffects) {
         image.enableEffect(effect);
@@ -167,7 +167,7 @@ TEST(ImageRender, ExifOrientationsGiveUprightOutput) {
 
 TEST(ImageRender, CachedRenderCountsVersionsAndNotifiesOnce) {
     TwImage image;
-    image.loadImageFromCIImage(TwPlatformImage(muted(40, 30)));
+    image.loadImageFromPlatformImage(TwPlatformImage(muted(40, 30)));
     int notified = 0;
     auto& center = TwNotificationCenter::defaultCenter();
     center.addObserver(&notified, TW_IMAGE_CHANGED_NOTIFICATION, [&](const TwNotification& n) {
@@ -178,15 +178,15 @@ TEST(ImageRender, CachedRenderCountsVersionsAndNotifiesOnce) {
     image.getResultImage({20, 20}, true);
     image.getResultImage({10, 10}, false);
     EXPECT_EQ(image.imageVersionNumber(), 2);
-    EXPECT_EQ(image.getCachedNSImage().width, 10);
+    EXPECT_EQ(image.getCachedDisplayImage().width, 10);
     testing_support::runUntil([&] { return notified > 0; }, std::chrono::seconds(5));
     center.deliverPending();
     EXPECT_EQ(notified, 1);
     center.removeObserver(&notified);
 
     TwImage fresh;
-    fresh.loadImageFromCIImage(TwPlatformImage(muted(40, 30)));
-    const TwDisplayableImage cached = fresh.getCachedNSImage();  // renders at the source's size
+    fresh.loadImageFromPlatformImage(TwPlatformImage(muted(40, 30)));
+    const TwDisplayableImage cached = fresh.getCachedDisplayImage();  // renders at the source's size
     EXPECT_EQ(cached.width, 40);
     EXPECT_EQ(fresh.imageVersionNumber(), 1);
     center.deliverPending();

@@ -6,13 +6,52 @@
 
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <vips/vips8>
+
+#include <cstring>
 
 #include <fstream>
 
 using vips::VImage;
 
 namespace library_fixtures {
+
+namespace {
+
+// HEIF keeps a photo's orientation in the container (the rotation and
+// mirror boxes a phone writes), which the reader applies; libvips' saver
+// writes none, so the photo is encoded with libheif itself.
+void writeHeifPhoto(const std::filesystem::path& path, const VImage& photo, int orientation, bool av1) {
+    heif_image* image = nullptr;
+    heif_image_create(photo.width(), photo.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, photo.width(), photo.height(), 8);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    std::size_t size = 0;
+    void* pixels = photo.write_to_memory(&size);
+    const std::size_t row = static_cast<std::size_t>(photo.width()) * 3;
+    for (int y = 0; y < photo.height(); ++y)
+        std::memcpy(plane + static_cast<std::size_t>(y) * stride, static_cast<std::uint8_t*>(pixels) + y * row, row);
+    g_free(pixels);
+
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, av1 ? heif_compression_AV1 : heif_compression_HEVC, &encoder);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = static_cast<heif_orientation>(orientation);
+    const heif_error encoded = heif_context_encode_image(context, image, encoder, options, nullptr);
+    EXPECT_EQ(encoded.code, heif_error_Ok) << encoded.message;
+    const heif_error written = heif_context_write_to_file(context, path.c_str());
+    EXPECT_EQ(written.code, heif_error_Ok) << written.message;
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    heif_image_release(image);
+}
+
+}  // namespace
 
 void writePhoto(const std::filesystem::path& path, int width, int height, int seed, int orientation) {
     TwEnsureVips();
@@ -27,6 +66,11 @@ void writePhoto(const std::filesystem::path& path, int width, int height, int se
                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     if (orientation == 0) {
         photo.write_to_file(path.c_str());
+        return;
+    }
+    const std::string extension = path.extension().string();
+    if (extension == ".heic" || extension == ".HEIC" || extension == ".heif" || extension == ".avif") {
+        writeHeifPhoto(path, photo, orientation, extension == ".avif");
         return;
     }
     VImage turned = photo.copy();

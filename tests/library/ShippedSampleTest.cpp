@@ -18,7 +18,7 @@ namespace {
 
 TEST(ShippedSample, SeedsAnEmptyDataFolderWithCompleteSites) {
     testing_support::ScopedDataFolder data;
-    TwImageLibrary::resetSharedInstanceForTests();
+    TwImageLibrary::releaseSharedInstance();
     const TwImageLibrary& library = TwImageLibrary::sharedInstance();
     EXPECT_EQ(library.folders().library, data.path() / "Photo Library");
 
@@ -45,8 +45,8 @@ TEST(ShippedSample, SeedsAnEmptyDataFolderWithCompleteSites) {
             EXPECT_TRUE(site->getCaptionForImageName(name).has_value()) << name;
         }
     }
-    TwGalleryArray::destroySingletonForTests();
-    TwImageLibrary::resetSharedInstanceForTests();
+    TwGalleryArray::releaseSingleton();
+    TwImageLibrary::releaseSharedInstance();
 }
 
 }  // namespace

@@ -82,13 +82,13 @@ TEST_F(ImageHelpersTest, SavesByExtension) {
         {"d.tif", "d.tif", "II*"},
     };
     for (const Case& c : cases) {
-        const auto path = TwUtilities::_saveNSImage(image, dir.path(), c.name);
+        const auto path = TwUtilities::_saveImageFile(image, dir.path(), c.name);
         ASSERT_TRUE(path) << c.name;
         EXPECT_EQ(*path, dir / c.written);
         EXPECT_EQ(readFile(*path).substr(0, c.magic.size()), c.magic) << c.name;
     }
-    EXPECT_FALSE(TwUtilities::_saveNSImage(TwPlatformImage(), dir.path(), "none.png"));
-    EXPECT_FALSE(TwUtilities::_saveNSImage(image, dir / "missing/folder", "x.png"));
+    EXPECT_FALSE(TwUtilities::_saveImageFile(TwPlatformImage(), dir.path(), "none.png"));
+    EXPECT_FALSE(TwUtilities::_saveImageFile(image, dir / "missing/folder", "x.png"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "TwNSDataToHTML.h"
+#include "TwRtfToHTML.h"
 #include "TwRtf.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +96,8 @@ TEST(RtfWriter, NormalisesLineBreaksAndDropsBadBytes) {
     for (const char c : TwPlainTextToRtf("\xE6\x97\xA5 \xC3\xA9")) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
 }
 
-TEST(NSDataToHTML, BuildsResultsAndDropsEmptyBlocks) {
-    TwNSDataToHTML converter;
+TEST(RtfToHTML, BuildsResultsAndDropsEmptyBlocks) {
+    TwRtfToHTML converter;
     converter.setResultStyles("stale");
     converter.setData1(TwPlainTextToRtf("Left <i>column</i>"));
     converter.setData2(TwPlainTextToRtf(""));
@@ -108,13 +108,13 @@ TEST(NSDataToHTML, BuildsResultsAndDropsEmptyBlocks) {
     EXPECT_TRUE(converter.data1().has_value());
     EXPECT_TRUE(converter.resultStyles().empty());
 
-    TwNSDataToHTML none;
+    TwRtfToHTML none;
     none.setResultHTML1("old");
     none.buildHTML();
     EXPECT_TRUE(none.resultHTML1().empty());
     EXPECT_FALSE(none.data1().has_value());
 
-    TwNSDataToHTML unicode;
+    TwRtfToHTML unicode;
     unicode.setData2(TwPlainTextToRtf("\xC3\xA9t\xC3\xA9"));
     unicode.buildHTML();
     EXPECT_EQ(unicode.resultHTML2(), wxString::FromUTF8("\xC3\xA9t\xC3\xA9"));

@@ -144,8 +144,8 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     const auto loaded = reloaded();
     ASSERT_EQ(loaded->count(), 2u);
     const TwGallery& site = *loaded->getObjectByIndex(0);
-    EXPECT_EQ(TwGallerySerializer::newNSMutableDictionaryFromTwGallery(site),
-              TwGallerySerializer::newNSMutableDictionaryFromTwGallery(*sites().getObjectByIndex(0)));
+    EXPECT_EQ(TwGallerySerializer::newDictionaryFromTwGallery(site),
+              TwGallerySerializer::newDictionaryFromTwGallery(*sites().getObjectByIndex(0)));
     // A few fields read directly, so that the comparison above cannot hide a
     // field that is neither written nor read.
     const TwGallerySettings& s = site.gallerySettings();
@@ -170,7 +170,7 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(s.fullSizeExportSettings.renamePrefix, "photo");
 
     // The stored kinds: numbers and flags as text, page 1 rows as an integer.
-    const TwPlistValue dictionary = TwGallerySerializer::newNSMutableDictionaryFromTwGallery(site);
+    const TwPlistValue dictionary = TwGallerySerializer::newDictionaryFromTwGallery(site);
     EXPECT_EQ(dictionary.get("buttonFontSize").asString(), "1.500000");
     EXPECT_EQ(dictionary.get("bodyFontColor").asString(), "123456");
     EXPECT_EQ(dictionary.get("buttonFontColor").asString(), "FF0000");
@@ -187,8 +187,8 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
     const TwGallery& loaded = *sites().getObjectByIndex(0);
     TwGallery fresh;
     fresh.gallerySettings().favIcon.reset();  // a stored site keeps the icon it was stored with
-    EXPECT_EQ(TwGallerySerializer::newNSMutableDictionaryFromTwGallery(loaded),
-              TwGallerySerializer::newNSMutableDictionaryFromTwGallery(fresh));
+    EXPECT_EQ(TwGallerySerializer::newDictionaryFromTwGallery(loaded),
+              TwGallerySerializer::newDictionaryFromTwGallery(fresh));
     const TwGallerySettings& s = loaded.gallerySettings();
     EXPECT_EQ(loaded.galleryName(), "Untitled Site");
     EXPECT_TRUE(s.showPage1);
@@ -221,7 +221,7 @@ TwGallery readOne(const std::string& key, const TwPlistValue& value) {
     dictionary.set("galleryName", "Reader");
     dictionary.set(key, value);
     TwGallery site;
-    TwGallerySerializer::setTwGalleryFromNSDictionary(dictionary, site);
+    TwGallerySerializer::setTwGalleryFromDictionary(dictionary, site);
     return site;
 }
 

@@ -22,13 +22,13 @@ protected:
         ASSERT_TRUE(TwEnsureVips());
         TwGalleryThemeDictionary::initializeDictionary();
         TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-        TwGalleryArray::destroySingletonForTests();
+        TwGalleryArray::releaseSingleton();
         TwGalleryArray::initializeSingletonInstance();
         sites().setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
         sites().setSaveFileName(TwGalleryArray::kSaveFileName);
     }
     void TearDown() override {
-        TwGalleryArray::destroySingletonForTests();
+        TwGalleryArray::releaseSingleton();
         TwGalleryThemeDictionary::destroyDictionary();
     }
 

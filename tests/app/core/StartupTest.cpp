@@ -21,8 +21,8 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        TwImageLibrary::resetSharedInstanceForTests();
-        TwGalleryArray::destroySingletonForTests();
+        TwImageLibrary::releaseSharedInstance();
+        TwGalleryArray::releaseSingleton();
         SkybinAccountArray::destroySingletonForTests();
         TwNotificationCenter::defaultCenter().deliverPending();
         AppSettings::reloadSharedInstance();

@@ -1,4 +1,6 @@
 #include "AppSettings.h"
+#include "SKGetAccountData.h"
+#include "SkybinAdapter.h"
 #include "SkybinAccountArray.h"
 #include "SkybinPasswordCipher.h"
 #include "TestSupport.h"
@@ -119,4 +121,59 @@ TEST_F(AccountsTest, PasswordUnderAnotherKeyNeedsEntryAndIsNotDropped) {
     EXPECT_EQ(reread.password, "");
     // Written back unchanged, so the right key can still read it.
     EXPECT_EQ(reread.getSerializedDictionary().get("password").asString(), stored.get("password").asString());
+}
+
+// Service JSON of odd shapes: every consumer gives an answer, none throws.
+TEST_F(AccountsTest, OddServiceJsonNeverEndsTheProcess) {
+    const char* const odd[] = {
+        R"({"response":{"status":"success","skybin_accounts":[{"id":18446744073709551615,"site_url":"u"}]}})",
+        R"({"skybin_accounts":[{"status":["active"],"id":99999999999999999999,"publish_url":7}]})",
+        R"({"skybin_accounts":[{"status":"active","id":18446744073709551615,"publish_url":"http://x"}]})",
+        R"({"skybin_accounts":{"status":"active"}})",
+        R"([1,2,3])",
+        R"({"skybin_accounts":[null,1,"x",{"status":{"a":1}}]})",
+    };
+    SkybinAdapter adapter;
+    for (const char* text : odd) {
+        wxString names;
+        EXPECT_NO_THROW(adapter.SortSkybinAccounts(wxString::FromUTF8(text), names)) << text;
+        const Json::Value value = parse(text);
+        SkybinAccount account;
+        EXPECT_NO_THROW(account.addPostLocationsFromSkybinDictionary(value)) << text;
+        for (const Json::Value& element : value.isArray() ? value : Json::Value(Json::arrayValue)) {
+            SkybinPostLocation location;
+            EXPECT_NO_THROW(location.deserializeFromSkybinDictionary(element)) << text;
+        }
+        EXPECT_NO_THROW(SKGetAccountData::isValidAccountList(value)) << text;
+    }
+    SkybinPostLocation location;
+    location.deserializeFromSkybinDictionary(parse(R"({"id":18446744073709551615,"site_url":"u","default":1e300})"));
+    EXPECT_EQ(location.uid, "18446744073709551615");
+    EXPECT_TRUE(location.isDefault);
+    SkybinAccountArray::initializeSingletonInstance();
+    EXPECT_NO_THROW(SkybinAccountArray::sharedInstance()->applyAccountData(
+        "a@b.c", "pw", parse(R"({"storage_limit":18446744073709551615,"storage_used":[1]})"),
+        parse(R"([{"id":"5","site_url":"u"}])")));
+}
+
+// A reply that does not validate as a whole is refused, so the stored
+// account and its post locations stay as they were.
+TEST(AccountListReply, ValidatesAsAWhole) {
+    const struct {
+        const char* reply;
+        bool valid;
+    } rows[] = {
+        {R"({"skybin_accounts":[{"id":5,"site_url":"u"},{"id":"6","site_url":"v"}]})", true},
+        {R"({"user_account":{"name_first":"A"},"skybin_accounts":[]})", true},
+        {R"({"skybin_accounts":[{"id":5,"site_url":"u"},{"id":[6],"site_url":"v"}]})", false},
+        {R"({"skybin_accounts":[{"id":5.5,"site_url":"u"}]})", false},
+        {R"({"skybin_accounts":[{"id":"x6","site_url":"u"}]})", false},
+        {R"({"skybin_accounts":[{"id":5}]})", false},
+        {R"({"skybin_accounts":[{"id":5,"site_url":3}]})", false},
+        {R"({"skybin_accounts":{"id":5}})", false},
+        {R"({"user_account":[],"skybin_accounts":[]})", false},
+        {R"({"user_account":{}})", false},
+        {R"({"skybin_accounts":[7]})", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SKGetAccountData::isValidAccountList(parse(row.reply)), row.valid) << row.reply;
 }

@@ -23,7 +23,8 @@ TEST(ThumbnailLoader, DecodesFittedThumbnailsAndMarksMissingFiles) {
     EXPECT_EQ(tall.height, 150);
     testing_support::writeFile(dir / "broken.jpg", "not a photo");
     EXPECT_TRUE(TwDecodeThumbnail(dir / "broken.jpg", 100).rgb.empty());
-    EXPECT_EQ(TwMakeThumbKey(dir / "gone.jpg", 100).modified, -1);
+    EXPECT_FALSE(TwMakeThumbKey(dir / "gone.jpg", 100).exists);
+    EXPECT_TRUE(TwMakeThumbKey(dir / "wide.jpg", 100).exists);
     EXPECT_NE(TwMakeThumbKey(dir / "wide.jpg", 100), TwMakeThumbKey(dir / "wide.jpg", 120));
 
     std::mutex lock;
@@ -32,7 +33,7 @@ TEST(ThumbnailLoader, DecodesFittedThumbnailsAndMarksMissingFiles) {
         TwThumbnailLoader loader(2, [&](const TwThumbKey& key, std::shared_ptr<const TwThumbPixels> pixels) {
             std::lock_guard<std::mutex> guard(lock);
             done.push_back(key);
-            EXPECT_EQ(pixels->rgb.empty(), key.modified < 0 || key.path.find("broken") != std::string::npos);
+            EXPECT_EQ(pixels->rgb.empty(), !key.exists || key.path.find("broken") != std::string::npos);
         });
         loader.want({TwMakeThumbKey(dir / "wide.jpg", 64), TwMakeThumbKey(dir / "gone.jpg", 64),
                      TwMakeThumbKey(dir / "broken.jpg", 64)});

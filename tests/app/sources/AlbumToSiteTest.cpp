@@ -95,11 +95,11 @@ TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
     library_fixtures::writePhoto(good, 24, 16);
     testing_support::writeFile(fake, "not a photo at all");
     std::vector<TwPhotoLibraryRef> photos(3);
-    photos[0].fullSizePath = good;
+    photos[0].fullSizePath = good.string();
     photos[0].title = std::string(130, 'a') + " harbour";
-    photos[1].fullSizePath = fake;
+    photos[1].fullSizePath = fake.string();
     photos[1].title = "fake";
-    photos[2].fullSizePath = m_pictures.path() / "gone.jpg";
+    photos[2].fullSizePath = (m_pictures.path() / "gone.jpg").string();
 
     const auto site = std::make_shared<TwGallery>("Harbour");
     site->setAllImages({"keep-1.jpg", "keep-2.jpg"});

@@ -52,9 +52,7 @@ protected:
         log = std::make_unique<ReportLog>(*engine);
     }
     void TearDown() override {
-        if (engine) {
-            for (const unsigned long number : log->Numbers()) engine->SafeCleanUp(number, false, true);
-        }
+        if (engine) CleanUpJobs(*engine, *log);
         engine.reset();
     }
 
@@ -200,5 +198,55 @@ INSTANTIATE_TEST_SUITE_P(Servers, RemoteFiles,
                                            ProtocolCase{"FtpsImplicit", PROTO_FTPS_IMPLICIT, FtpSecurity::ImplicitTls},
                                            ProtocolCase{"Sftp", PROTO_SFTP, FtpSecurity::Plain}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class AskingEngine : public FtpWorkerEngine {
+public:
+    bool NeedsConfirmation(ftpWorkerMsg*) override { return true; }
+};
+
+TEST(RemoteConflicts, AnExistingTargetWaitsForTheOwner) {
+    TraceCapture trace;
+    VsftpdServer server;
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.Put("there.txt", "old");
+    TempDir local("remote-conflicts");
+    writeFile(local / "new.txt", "new");
+    AskingEngine engine;
+    engine.SetJobPause(std::chrono::milliseconds(0));
+    ReportLog log(engine);
+    auto job = [&](const std::string& name) {
+        auto* record = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_PASSIVE);
+        record->taskType = TASK_PUT;
+        record->protocol = PROTO_FTP;
+        record->setRemoteUrl(wxString::FromUTF8(server.url()));
+        record->remoteName = wxString::FromUTF8(name);
+        record->localPath = Str(local / "new.txt");
+        record->credentials = wxString::FromUTF8(server.user() + ":" + server.password());
+        record->confirm = CONFIRM_CHECK;
+        record->callback = &ReportLog::OnReport;
+        record->callbackData = &log;
+        return record;
+    };
+    ftpWorkerMsg* existing = job("there.txt");
+    ftpWorkerMsg* fresh = job("fresh.txt");
+    engine.AddJob(existing);
+    engine.AddJob(fresh);
+    ASSERT_TRUE(log.WaitFinished(TASK_PUT, 1));
+    EXPECT_EQ(fresh->getState(), STATE_DONE);
+    EXPECT_EQ(readFile(server.root() / "fresh.txt"), "new");
+    EXPECT_TRUE(testing_support::runUntil([&] { return existing->confirm == CONFIRM_ASK; }, std::chrono::seconds(10)));
+    EXPECT_EQ(existing->targetStatus, 4);
+    EXPECT_EQ(existing->fileSize, 3);
+    EXPECT_EQ(readFile(server.root() / "there.txt"), "old") << "nothing is sent before the owner answers";
+    unsigned long waiting = 0;
+    EXPECT_TRUE(engine.GetFromQ(&waiting, CONFIRM_ASK));
+    EXPECT_EQ(waiting, existing->jobNumber);
+    engine.CancelJob(existing->jobNumber, false);
+    CleanUpJobs(engine, log);  // the waiting job reported its queueing: it is freed too
+}
 
 }  // namespace

@@ -30,9 +30,7 @@ public:
         engine->SetConnectTimeout(5);
         engine->SetLowSpeedLimit(1, 10);
     }
-    ~EngineFixture() {
-        for (const unsigned long number : log.Numbers()) engine->SafeCleanUp(number, false, true);
-    }
+    ~EngineFixture() { CleanUpJobs(*engine, log); }
     ftpWorkerMsg* NewJob(EFtpWorkerProtocols protocol, int task, const std::string& url, const std::string& name,
                          const std::string& credentials, FtpOptionFlags flags) {
         auto* job = new ftpWorkerMsg(engine->TakeJobNumber(), nullptr, flags);
@@ -173,12 +171,13 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     job->localPath = Str(f.local / "file.bin");
     f.engine->AddJob(job);
     const auto started = std::chrono::steady_clock::now();
-    while (job->getState() != STATE_STARTED && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    while (job->getState() == STATE_QUEUED && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Cancelled while the server still dawdles over the login.
     f.engine->CancelJob(job->jobNumber, false);
     EXPECT_TRUE(testing_support::runUntil([&] { return f.engine->GetActiveJobCount() == 0; },
-                                          std::chrono::seconds(15)));
+                                          std::chrono::seconds(4)));
     EXPECT_EQ(job->getState(), STATE_KILLED) << job->resultText << trace.All();
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }

@@ -287,6 +287,16 @@ TEST_P(EngineControl, RetriedBufferUploadSendsThePayloadAgain) {
     EXPECT_EQ(job->resultText, "ok");
     ASSERT_EQ(flaky.bodies().size(), 1u);
     EXPECT_EQ(flaky.bodies()[0], "the payload");
+
+    // An empty payload stays empty on the retry, never the error text.
+    RawServer flakyAgain([](int n) { return n == 0 ? RawServer::Action::CloseAtOnce : RawServer::Action::Answer200; });
+    ftpWorkerMsg* empty = watcher.NewJob(TASK_PUTBUF, PROTO_HTTP, "", 5);
+    empty->setRemoteUrl("http://127.0.0.1:" + std::to_string(flakyAgain.port()) + "/");
+    empty->remoteName = "empty.txt";
+    Run(empty);
+    EXPECT_EQ(empty->getState(), STATE_DONE) << empty->resultText;
+    ASSERT_EQ(flakyAgain.bodies().size(), 1u);
+    EXPECT_EQ(flakyAgain.bodies()[0], "");
 }
 
 TEST_P(EngineControl, CancelStopsARunningJobSilently) {

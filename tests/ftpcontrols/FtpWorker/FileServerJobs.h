@@ -76,6 +76,12 @@ private:
     std::vector<JobReport> m_reports;
 };
 
+// Frees the records of the jobs `log` saw once no worker runs any job.
+inline void CleanUpJobs(FtpWorkerEngine& engine, ReportLog& log) {
+    testing_support::runUntil([&] { return engine.GetActiveJobCount() == 0; }, std::chrono::seconds(10));
+    for (const unsigned long number : log.Numbers()) engine.SafeCleanUp(number, false, false);
+}
+
 inline std::string RandomBytes(size_t count, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(count, '\0');

@@ -120,12 +120,11 @@ TEST(JobRecord, RepeatedProgressIsReportedButARepeatedFinalStateIsNot) {
     EXPECT_EQ(reports.numbers.size(), 4u);
 }
 
-TEST(JobRecord, EventsCarryNumberStateAndRecord) {
+TEST(JobRecord, EventsCarryNumberAndState) {
     wxEvtHandler handler;
     std::vector<std::pair<long, bool>> seen;
     handler.Bind(twEVT_WORKER_STATUS, [&](wxThreadEvent& event) {
         EXPECT_EQ(event.GetInt(), 9);
-        EXPECT_NE(event.GetPayload<ftpWorkerMsg*>(), nullptr);
         seen.emplace_back(event.GetExtraLong(), false);
     });
     handler.Bind(twEVT_WORKER_PROGRESS,

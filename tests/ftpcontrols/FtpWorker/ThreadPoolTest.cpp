@@ -115,6 +115,20 @@ TEST_F(ThreadPoolTest, QueueOrderWithinConnectionLimits) {
     EXPECT_EQ(pool.GetJobQueueCount(false, -1), 1);
 }
 
+TEST_F(ThreadPoolTest, JobsWithoutAServerAreFoundWhenTheOldestJobsServerIsFull) {
+    ThreadPool pool(host);
+    pool.SetMaxThreadNumber(10, 1, false);
+    ThreadPoolMsg* busy = pool.AddThread(10);
+    busy->setBuzy(true);
+    busy->SetServerId(10);
+    ASSERT_TRUE(pool.AddJobToQueue(host.Add(1, 10), false));
+    ASSERT_TRUE(pool.AddJobToQueue(host.Add(2, -1), false));
+    ftpWorkerMsg* job = nullptr;
+    pool.GetJobFromQueue(&job, -1, CONFIRM_NONE, false);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->jobNumber, 2u);
+}
+
 TEST_F(ThreadPoolTest, ConfirmAskRowsStayAndAreNeverHandedOut) {
     ThreadPool pool(host);
     pool.AddJobToQueue(host.Add(1, 5, CONFIRM_ASK), false);

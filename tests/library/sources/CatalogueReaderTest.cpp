@@ -64,7 +64,7 @@ TEST_F(CatalogueReaderTest, PhotoLibraryTreeFollowsTheAlbumRules) {
         "  trips [photo.tiff]: iphoto1 b.jpg, iphoto0 a.jpg",
     };
     EXPECT_EQ(describe(*tree), expected);
-    EXPECT_EQ(tree->dataPointer[0].thumbnailPath, m_dir / "thumbs/a.jpg");
+    EXPECT_EQ(tree->dataPointer[0].thumbnailPath, (m_dir / "thumbs/a.jpg").string());
     EXPECT_TRUE(tree->dataPointer[1].thumbnailPath.empty());
     EXPECT_FALSE(tree->editable);
     EXPECT_FALSE(tree->acceptsDragDrop);

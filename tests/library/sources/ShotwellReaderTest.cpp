@@ -61,7 +61,7 @@ TEST_F(ShotwellReaderTest, EventsAndTagsBecomeAlbums) {
     EXPECT_EQ(describe(*tree), expected);
     const TwPhotoList& sailing = album(*tree, "Sailing")->dataPointer;
     EXPECT_EQ(sailing[1].title, "Harbour at dawn");
-    EXPECT_EQ(sailing[0].thumbnailPath, m_dir / "thumbs" / (thumbId(2) + ".jpg"));
+    EXPECT_EQ(sailing[0].thumbnailPath, (m_dir / "thumbs" / (thumbId(2) + ".jpg")).string());
     EXPECT_TRUE(sailing[1].thumbnailPath.empty());
     EXPECT_FALSE(tree->canShowSubMenu);
 }

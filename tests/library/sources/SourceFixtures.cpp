@@ -129,7 +129,7 @@ std::string describePhotos(const TwPhotoList& photos) {
     std::string text;
     for (std::size_t i = 0; i < photos.size(); ++i) {
         if (i) text += ", ";
-        text += std::string(photos[i].UID().utf8_str()) + " " + photos[i].fullSizePath.filename().string();
+        text += std::string(photos[i].UID().utf8_str()) + " " + fs::path(photos[i].fullSizePath).filename().string();
     }
     return text;
 }

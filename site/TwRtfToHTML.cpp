@@ -1,8 +1,8 @@
-#include "TwNSDataToHTML.h"
+#include "TwRtfToHTML.h"
 
 #include "TwRtf.h"
 
-void TwNSDataToHTML::buildHTML() {
+void TwRtfToHTML::buildHTML() {
     m_resultHTML1.clear();
     m_resultHTML2.clear();
     m_resultStyles.clear();  // no styles are carried over from the blocks
@@ -10,7 +10,7 @@ void TwNSDataToHTML::buildHTML() {
     readBlock(m_data2, m_resultHTML2);
 }
 
-void TwNSDataToHTML::readBlock(Data& data, wxString& result) {
+void TwRtfToHTML::readBlock(Data& data, wxString& result) {
     if (!data) return;
     const std::string text = TwRtfToPlainText(*data);
     if (text.empty()) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class TwNSDataToHTML {
+class TwRtfToHTML {
 public:
     using Data = std::optional<std::string>;  // RTF bytes; none when absent
 

@@ -1,0 +1,109 @@
+#include "TwFoliosetApp.h"
+
+#include "TraceSystem.h"
+#include "TwAppDelegate.h"
+#include "TwDataFolder.h"
+#include "TwGalleryArray.h"
+#include "TwIcons.h"
+#include "TwImageLibrary.h"
+#include "TwInstanceChannel.h"
+#include "TwMainFrame.h"
+
+#include <wx/cmdline.h>
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+TwFoliosetApp::TwFoliosetApp() = default;
+TwFoliosetApp::~TwFoliosetApp() = default;
+
+void TwFoliosetApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddOption("", "data-dir", "the data folder to use (default: FOLIOSET_DATA_DIR, else ~/.local/share/...)");
+    parser.AddSwitch("", "trace", "write the trace log file (as when Shift is held at launch)");
+    parser.AddSwitch("", "verbose", "with --trace: write verbose records too");
+}
+
+bool TwFoliosetApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) return false;
+    parser.Found("data-dir", &m_dataDir);
+    m_trace = parser.Found("trace");
+    m_verbose = parser.Found("verbose");
+    return true;
+}
+
+// The trace log's file is written for runs started with Shift held (and
+// neither Alt nor Ctrl): the key state is read once, here, and kept for
+// whoever starts the log later in the run.
+void TwFoliosetApp::startTraceLog() {
+    const bool shift = wxGetKeyState(WXK_SHIFT) && !wxGetKeyState(WXK_ALT) && !wxGetKeyState(WXK_CONTROL);
+    TraceSystem::SetKeyStateQuery([shift](bool& s, bool& a, bool& c) {
+        s = shift;
+        a = c = false;
+    });
+    TraceSystem::SetMessageBoxHook([](const wxString& caption, const wxString& text, bool yesNo) {
+        const int answer = wxMessageBox(text, caption, yesNo ? (wxYES_NO | wxICON_QUESTION) : wxOK);
+        return answer == wxYES || answer == wxOK;
+    });
+    TraceSystem::SetScreenInfoQuery([](int& w, int& h, int& depth) {
+        const wxRect area = wxDisplay(0u).GetGeometry();
+        w = area.width;
+        h = area.height;
+        depth = wxDisplayDepth();
+    });
+    if (!shift && !m_trace) return;
+    // Held Shift asks whether the log should be verbose; --verbose says so.
+    TraceSystem* log = TraceSystem::GetInstance();
+    log->Init(false, nullptr, TwDataFolder::kApplicationName, wxEmptyString, true, m_trace, shift && !m_trace);
+    if (m_trace) log->SetVerboseMode(m_verbose);
+    m_ownsTrace = true;
+}
+
+bool TwFoliosetApp::OnInit() {
+    if (!wxApp::OnInit()) return false;
+    SetAppName(TwDataFolder::kApplicationName);
+    SetAppDisplayName(TwDataFolder::kApplicationName);
+    SetVendorName(TwDataFolder::kMakerFolder);
+    if (!m_dataDir.empty()) TwDataFolder::setLocation(TwStringToPath(m_dataDir));
+    wxInitAllImageHandlers();
+    TwInstallIconProvider();
+
+    m_channel = std::make_unique<TwInstanceChannel>(TwDataFolder::getApplicationSupportDirectoryAsURL());
+    if (m_channel->raiseRunningInstance()) {
+        std::fprintf(stderr, "Folioset is already running on this data folder; its window was brought to the front.\n");
+        return false;
+    }
+    m_channel->listen([this] {
+        CallAfter([this] {
+            if (m_frame) m_frame->raiseToFront();
+        });
+    });
+
+    startTraceLog();
+    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton());
+    m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_frame) m_frame = nullptr;
+        event.Skip();
+    });
+    SetTopWindow(m_frame);
+    m_frame->Show();
+    if (!report.libraryUsable) {
+        CallAfter([this] {
+            wxMessageBox("The photo library's folder cannot be written, so photos cannot be added. Check that " +
+                             TwPathToString(TwImageLibrary::sharedInstance().folders().library) + " is writable.",
+                         "Oh no!", wxOK | wxICON_WARNING, m_frame);
+        });
+    }
+    return true;
+}
+
+int TwFoliosetApp::OnExit() {
+    TwImageLibrary::sharedInstance().waitForWorker();
+    m_channel.reset();
+    if (m_ownsTrace) TraceSystem::ReleaseInstance();
+    return wxApp::OnExit();
+}

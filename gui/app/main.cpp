@@ -1,0 +1,4 @@
+// folioset: the desktop program.
+#include "TwFoliosetApp.h"
+
+wxIMPLEMENT_APP(TwFoliosetApp);

@@ -1,0 +1,433 @@
+#include "TwMainFrame.h"
+
+#include "TwAboutBox.h"
+#include "TwCaptionPanel.h"
+#include "TwDataFolder.h"
+#include "TwPhotoDragPayload.h"
+#include "TwPhotoGrid.h"
+#include "TwSiteListPanel.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dataobj.h>
+#include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textentry.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wxColour kToolbar(0x3b, 0x3b, 0x3b);
+const wxColour kToolbarText(0xee, 0xee, 0xee);
+const wxColour kDivider(0x33, 0x33, 0x33);
+constexpr int kZoomSteps = 100;
+
+wxString quoted(const wxString& name) { return "\"" + name + "\""; }
+
+}  // namespace
+
+TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const fs::path& stateFile)
+    : wxFrame(nullptr, wxID_ANY, TwDataFolder::kApplicationName), m_stateFile(stateFile) {
+    SetName("mainWindow");
+    m_services.setParent(this);
+    m_controller = std::make_unique<TwMainWindowController>(library, sites, m_services.services());
+    if (wxArtProvider::GetBitmap("folioset", wxART_FRAME_ICON, wxSize(48, 48)).IsOk()) {
+        const wxIconBundle icons = wxArtProvider::GetIconBundle("folioset", wxART_FRAME_ICON);
+        if (!icons.IsEmpty()) SetIcons(icons);
+    }
+
+    // Windows that come later: until then the buttons say how to reach the
+    // same work from the command line.
+    m_controller->setEditSiteHandler([this](TwGallery& site) {
+        m_services.alert("Edit Site", "The site settings window is not in this version yet. Change a setting with:\n"
+                                      "folioset-cli site set " + quoted(site.galleryName()) + " KEY VALUE");
+    });
+    m_controller->setPublishHandler([this](TwGallery& site) {
+        m_services.alert("Publish", "Publishing from the window is not in this version yet. Publish with:\n"
+                                    "folioset-cli publish " + quoted(site.galleryName()) + " --account EMAIL");
+    });
+    m_controller->setSettingsHandler([this] {
+        m_services.alert("Hosting Settings", "Add a hosting account with:\nfolioset-cli account add EMAIL");
+    });
+
+    auto* root = new wxBoxSizer(wxVERTICAL);
+    root->Add(buildToolbar(this), wxSizerFlags().Expand());
+    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_THIN_SASH);
+    m_splitter->SetName("splitter");
+    m_splitter->SetMinimumPaneSize(FromDIP(120));
+    m_splitter->SetBackgroundColour(kDivider);
+
+    auto* left = new wxPanel(m_splitter);
+    m_siteList = new TwSiteListPanel(left, *m_controller);
+    // The photo sources of the desktop's photo applications go here.
+    m_sourcesPlace = new wxPanel(left);
+    m_sourcesPlace->SetName("photoSources");
+    m_sourcesPlace->Hide();
+    auto* leftSizer = new wxBoxSizer(wxVERTICAL);
+    leftSizer->Add(m_siteList, wxSizerFlags(1).Expand());
+    leftSizer->Add(m_sourcesPlace, wxSizerFlags(1).Expand());
+    left->SetSizer(leftSizer);
+
+    m_splitter->SplitVertically(left, buildRightPane(m_splitter), FromDIP(220));
+    m_splitter->SetSashGravity(0.0);
+    root->Add(m_splitter, wxSizerFlags(1).Expand());
+    SetSizer(root);
+
+    buildMenus();
+    m_controller->setView(this);
+    sitesChanged();
+    photosChanged();
+    stateChanged();
+    importChanged();
+    restoreState();
+    Bind(wxEVT_CLOSE_WINDOW, &TwMainFrame::onClose, this);
+}
+
+TwMainFrame::~TwMainFrame() { m_controller->setView(nullptr); }
+
+wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
+    auto* bar = new wxPanel(parent);
+    bar->SetBackgroundColour(kToolbar);
+    m_makeSite = new wxButton(bar, ID_NEW_SITE, "&New Site");
+    m_makeSite->SetBitmap(wxArtProvider::GetBitmap(wxART_NEW, wxART_BUTTON));
+    m_makeSite->SetToolTip("Make a new site");
+    m_editSite = new wxButton(bar, ID_EDIT_SITE, "&Edit Site");
+    m_editSite->SetBitmap(wxArtProvider::GetBitmap(wxART_EDIT, wxART_BUTTON));
+    m_editSite->SetToolTip("Edit your site's settings");
+    m_publish = new wxButton(bar, ID_PUBLISH, "&Publish");
+    m_publish->SetBitmap(wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON));
+    m_publish->SetToolTip("Publish your site to the web");
+    auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effect:");
+    effectLabel->SetForegroundColour(kToolbarText);
+    m_effect = new wxChoice(bar, wxID_ANY);
+    m_effect->SetName("effect");
+    m_effect->SetToolTip("The site's photo effect (chosen in the site's settings)");
+    auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
+    zoomLabel->SetForegroundColour(kToolbarText);
+    m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
+    m_zoom->SetName("zoom");
+    m_zoom->SetToolTip("Thumbnail size");
+
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    for (wxWindow* button : {static_cast<wxWindow*>(m_makeSite), static_cast<wxWindow*>(m_editSite),
+                             static_cast<wxWindow*>(m_publish)})
+        sizer->Add(button, wxSizerFlags().Border(wxALL, FromDIP(6)));
+    sizer->AddStretchSpacer();
+    sizer->Add(effectLabel, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT, FromDIP(4)));
+    sizer->Add(m_effect, wxSizerFlags().CentreVertical());
+    sizer->AddSpacer(FromDIP(16));
+    sizer->Add(zoomLabel, wxSizerFlags().CentreVertical().Border(wxRIGHT, FromDIP(4)));
+    sizer->Add(m_zoom, wxSizerFlags().CentreVertical().Border(wxRIGHT, FromDIP(8)));
+    bar->SetSizer(sizer);
+
+    m_makeSite->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->makeSiteClick(); }); });
+    m_editSite->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->editWebsiteClick(); }); });
+    m_publish->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->publishClick(); }); });
+    // The pop-up only shows the site's effect; it is chosen in the settings.
+    m_effect->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_effect->SetSelection(m_controller->effectSelection()); });
+    m_zoom->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { m_grid->setZoom(m_zoom->GetValue() / double(kZoomSteps)); });
+    return bar;
+}
+
+wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
+    auto* pane = new wxPanel(parent);
+    m_grid = new TwPhotoGrid(pane);
+    m_grid->setEmptyText("Choose a site on the left, or make a new one.");
+    m_caption = new TwCaptionPanel(pane, *m_controller);
+
+    auto* status = new wxPanel(pane);
+    m_label = new wxStaticText(status, wxID_ANY, wxEmptyString);
+    m_label->SetName("photoCount");
+    m_importBox = new wxPanel(status);
+    m_importText = new wxStaticText(m_importBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxST_ELLIPSIZE_MIDDLE);
+    m_importGauge = new wxGauge(m_importBox, wxID_ANY, 100, wxDefaultPosition, FromDIP(wxSize(140, -1)));
+    auto* cancel = new wxButton(m_importBox, wxID_ANY, "Stop");
+    cancel->SetToolTip("Stop adding photos");
+    auto* importSizer = new wxBoxSizer(wxHORIZONTAL);
+    importSizer->Add(m_importText, wxSizerFlags(1).CentreVertical().Border(wxRIGHT));
+    importSizer->Add(m_importGauge, wxSizerFlags().CentreVertical().Border(wxRIGHT));
+    importSizer->Add(cancel, wxSizerFlags().CentreVertical());
+    m_importBox->SetSizer(importSizer);
+    auto* statusSizer = new wxBoxSizer(wxHORIZONTAL);
+    statusSizer->Add(m_label, wxSizerFlags().CentreVertical().Border());
+    statusSizer->AddStretchSpacer();
+    statusSizer->Add(m_importBox, wxSizerFlags(2).CentreVertical().Border(wxALL, FromDIP(4)));
+    status->SetSizer(statusSizer);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_grid, wxSizerFlags(1).Expand());
+    sizer->Add(m_caption, wxSizerFlags().Expand());
+    sizer->Add(status, wxSizerFlags().Expand());
+    pane->SetSizer(sizer);
+
+    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->cancelImportClick(); });
+    m_grid->onSelectionChanged = [this](const std::set<std::size_t>& selection) {
+        m_controller->setPhotoSelection(selection);
+    };
+    m_grid->onMove = [this](const std::set<std::size_t>& moved, std::size_t destination) {
+        m_controller->moveItemsAtIndexes(moved, destination);
+    };
+    m_grid->acceptsFiles = [this] { return m_controller->canDropOnGrid(); };
+    m_grid->onFilesDropped = [this](const std::vector<fs::path>& files) {
+        CallAfter([this, files] { m_controller->dropFilesOnGrid(files); });
+    };
+    m_grid->onDeleteKey = [this] { CallAfter([this] { m_controller->deleteSelectedImages(); }); };
+    m_grid->onContextMenu = [this](int, const wxPoint& where) { showPhotoMenu(where); };
+    m_grid->makeDragData = [this]() -> wxDataObject* {
+        const auto payload = m_controller->dragPayloadForSelection();
+        if (!payload) return nullptr;
+        auto* composite = new wxDataObjectComposite();
+        auto* own = new wxCustomDataObject(wxDataFormat(kTwPhotoDragFormat));
+        const wxScopedCharBuffer bytes = payload->utf8_str();
+        own->SetData(bytes.length(), bytes.data());
+        composite->Add(own, true);
+        auto* files = new wxFileDataObject();
+        for (const fs::path& file : m_controller->dragFilesForSelection()) files->AddFile(TwPathToString(file));
+        composite->Add(files);
+        return composite;
+    };
+    return pane;
+}
+
+void TwMainFrame::buildMenus() {
+    auto* file = new wxMenu;
+    file->Append(ID_NEW_SITE, "&New Site...\tCtrl+N", "Make a new site");
+    file->Append(ID_ADD_PHOTOS, "&Add Photos...\tCtrl+O", "Add photos to the selected site");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "&Quit\tCtrl+Q");
+
+    auto* edit = new wxMenu;
+    edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
+    edit->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z");
+    edit->AppendSeparator();
+    edit->Append(wxID_CUT, "Cu&t\tCtrl+X");
+    edit->Append(wxID_COPY, "&Copy\tCtrl+C");
+    edit->Append(wxID_PASTE, "&Paste\tCtrl+V", "Paste photos or text");
+    edit->Append(wxID_SELECTALL, "Select &All\tCtrl+A");
+    edit->AppendSeparator();
+    edit->Append(ID_REMOVE_PHOTOS, "&Remove Photos from Site...", "Remove the selected photos from the site");
+
+    auto* site = new wxMenu;
+    site->Append(ID_EDIT_SITE, "&Edit Site...\tCtrl+E");
+    site->Append(ID_CHANGE_THEME, "Change &Theme...");
+    site->Append(ID_RENAME_SITE, "Re&name Site\tF2");
+    site->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
+    site->Append(ID_HOSTING_SETTINGS, "&Hosting Settings...");
+    site->AppendSeparator();
+    site->Append(ID_DELETE_SITE, "&Delete Site...");
+
+    auto* view = new wxMenu;
+    view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++");
+    view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
+
+    auto* help = new wxMenu;
+    help->Append(wxID_HELP, wxString(TwDataFolder::kApplicationName) + " &Help\tF1");
+    help->Append(wxID_ABOUT, wxString("&About ") + TwDataFolder::kApplicationName);
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(site, "&Site");
+    bar->Append(view, "&View");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+
+    // Dialogs are opened from the main loop, never inside a menu handler.
+    const auto later = [this](auto action) { return [this, action](wxCommandEvent&) { CallAfter(action); }; };
+    Bind(wxEVT_MENU, later([this] { m_controller->makeSiteClick(); }), ID_NEW_SITE);
+    Bind(wxEVT_MENU, later([this] { m_controller->addImagesClick(); }), ID_ADD_PHOTOS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    for (int id : {wxID_UNDO, wxID_REDO, wxID_CUT, wxID_COPY, wxID_PASTE, wxID_SELECTALL})
+        Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { editCommand(id); }, id);
+    Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedImages(); }), ID_REMOVE_PHOTOS);
+    Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_EDIT_SITE);
+    Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_CHANGE_THEME);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_siteList->beginEditing(m_controller->selectedRow()); }, ID_RENAME_SITE);
+    Bind(wxEVT_MENU, later([this] { m_controller->publishClick(); }), ID_PUBLISH);
+    Bind(wxEVT_MENU, later([this] { m_controller->settingsClick(); }), ID_HOSTING_SETTINGS);
+    Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedSite(); }), ID_DELETE_SITE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() + 0.1); }, ID_ZOOM_IN);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() - 0.1); }, ID_ZOOM_OUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->helpClick(); }, wxID_HELP);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { TwShowAboutBox(this); }, wxID_ABOUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        const int index = event.GetId() - ID_ADD_TO_SITE_FIRST;
+        const std::vector<wxString> names = m_controller->addToSiteNames();
+        if (index >= 0 && index < static_cast<int>(names.size())) {
+            const wxString name = names[static_cast<std::size_t>(index)];
+            CallAfter([this, name] { m_controller->addSelectionToSite(name); });
+        }
+    }, ID_ADD_TO_SITE_FIRST, ID_ADD_TO_SITE_FIRST + 999);
+}
+
+// The edit keys go to a focused text field first, as in any editor; paste
+// and select all otherwise act on the photos.
+void TwMainFrame::editCommand(int id) {
+    if (auto* text = dynamic_cast<wxTextEntry*>(FindFocus())) {
+        switch (id) {
+            case wxID_UNDO: text->Undo(); return;
+            case wxID_REDO: text->Redo(); return;
+            case wxID_CUT: text->Cut(); return;
+            case wxID_COPY: text->Copy(); return;
+            case wxID_PASTE: text->Paste(); return;
+            case wxID_SELECTALL: text->SelectAll(); return;
+        }
+    }
+    if (id == wxID_PASTE) CallAfter([this] { m_controller->pasteClick(); });
+    if (id == wxID_SELECTALL) m_controller->selectAllPhotos();
+}
+
+void TwMainFrame::showPhotoMenu(const wxPoint& where) {
+    wxMenu menu;
+    auto* addTo = new wxMenu;
+    const std::vector<wxString> names = m_controller->addToSiteNames();
+    for (std::size_t i = 0; i < names.size() && i < 1000; ++i)
+        addTo->Append(ID_ADD_TO_SITE_FIRST + static_cast<int>(i), names[i]);
+    menu.AppendSubMenu(addTo, "Add to &Site")->Enable(!names.empty() && !m_controller->photoSelection().empty());
+    menu.Append(ID_REMOVE_PHOTOS, "&Remove from Site...")->Enable(m_controller->state().deleteImagesItem);
+    m_grid->PopupMenu(&menu, where);
+}
+
+void TwMainFrame::setZoom(double zoom) {
+    m_grid->setZoom(zoom);
+    m_zoom->SetValue(static_cast<int>(std::lround(m_grid->zoom() * kZoomSteps)));
+}
+
+// --- what the controller changed ----------------------------------------------------
+
+void TwMainFrame::sitesChanged() { m_siteList->reload(); }
+
+void TwMainFrame::photosChanged() {
+    const auto& photos = m_controller->photos();
+    std::vector<wxString> names;
+    for (const auto& photo : photos) names.push_back(photo.fileName);
+    const TwGallery* site = m_controller->selectedSite().get();
+    if (site == m_gridSite && names == m_gridNames) {
+        // Same photos: titles only, nothing decoded again.
+        std::vector<wxString> titles;
+        for (const auto& photo : photos) titles.push_back(photo.title);
+        m_grid->setTitles(titles);
+    } else {
+        std::vector<TwGridItem> items;
+        for (const auto& photo : photos)
+            items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title});
+        m_grid->setItems(std::move(items));
+        m_gridSite = site;
+        m_gridNames = std::move(names);
+        m_grid->setEmptyText(site ? "This site has no photos yet. Drop photos here, paste them, or use File > Add Photos."
+                                  : "Choose a site on the left, or make a new one.");
+    }
+    m_grid->setSelection(m_controller->photoSelection());
+    stateChanged();
+}
+
+void TwMainFrame::stateChanged() {
+    const TwMainWindowState state = m_controller->state();
+    m_makeSite->Enable(state.makeSiteButton);
+    m_editSite->Enable(state.editButton);
+    m_publish->Enable(state.publishButton);
+    m_effect->Set(m_controller->effectNames());
+    m_effect->SetSelection(m_controller->effectSelection());
+    m_effect->Enable(state.effectPopup);
+    m_label->SetLabel(m_controller->selectedSite() ? m_controller->label() : wxString());
+    if (wxMenuBar* bar = GetMenuBar()) {
+        bar->Enable(ID_NEW_SITE, state.makeNewSiteItem);
+        bar->Enable(ID_ADD_PHOTOS, state.addImageItem);
+        bar->Enable(ID_REMOVE_PHOTOS, state.deleteImagesItem);
+        bar->Enable(ID_EDIT_SITE, state.editSiteItem);
+        bar->Enable(ID_CHANGE_THEME, state.changeThemeItem);
+        bar->Enable(ID_RENAME_SITE, state.deleteSiteItem);
+        bar->Enable(ID_PUBLISH, state.publishItem);
+        bar->Enable(ID_HOSTING_SETTINGS, state.settingsItem);
+        bar->Enable(ID_DELETE_SITE, state.deleteSiteItem);
+    }
+    const bool captionShown = m_controller->captionPanelShown();
+    if (m_caption->IsShown() != captionShown) {
+        m_caption->Show(captionShown);
+        m_caption->GetParent()->Layout();
+    }
+    m_caption->reload();
+}
+
+void TwMainFrame::importChanged() {
+    const bool importing = m_controller->isImporting();
+    m_importBox->Show(importing);
+    if (importing) {
+        m_importText->SetLabel(m_controller->importText());
+        const auto total = static_cast<int>(std::max<std::size_t>(1, m_controller->importTotal()));
+        m_importGauge->SetRange(total);
+        m_importGauge->SetValue(std::min(total, static_cast<int>(m_controller->importDone())));
+    }
+    m_importBox->GetParent()->Layout();
+}
+
+void TwMainFrame::beginEditingSiteName(int row) { m_siteList->beginEditing(row); }
+
+// --- window state and quit -------------------------------------------------------
+
+void TwMainFrame::restoreState() {
+    const TwWindowState state = TwWindowState::load(m_stateFile);
+    SetSize(FromDIP(wxSize(state.width, state.height)));
+    bool placed = false;
+    if (state.x && state.y) {
+        // Only where a screen shows at least part of the window.
+        const wxPoint at(*state.x, *state.y);
+        if (wxDisplay::GetFromPoint(at + wxPoint(FromDIP(40), FromDIP(20))) != wxNOT_FOUND) {
+            Move(at);
+            placed = true;
+        }
+    }
+    if (!placed) Centre();
+    if (state.maximized) Maximize();
+    m_splitter->SetSashPosition(FromDIP(state.splitter));
+    setZoom(state.zoom);
+    if (!state.lastSite.empty()) m_controller->selectSiteNamed(state.lastSite);
+}
+
+void TwMainFrame::saveState() {
+    TwWindowState state;
+    state.maximized = IsMaximized();
+    if (!state.maximized && !IsIconized()) {
+        const wxPoint at = GetPosition();
+        const wxSize size = ToDIP(GetSize());
+        state.x = at.x;
+        state.y = at.y;
+        state.width = size.x;
+        state.height = size.y;
+    } else {
+        const TwWindowState old = TwWindowState::load(m_stateFile);
+        state.x = old.x;
+        state.y = old.y;
+        state.width = old.width;
+        state.height = old.height;
+    }
+    state.splitter = ToDIP(m_splitter->GetSashPosition());
+    state.zoom = m_grid->zoom();
+    if (const auto site = m_controller->selectedSite()) state.lastSite = site->galleryName();
+    state.save(m_stateFile);
+}
+
+void TwMainFrame::raiseToFront() {
+    if (IsIconized()) Iconize(false);
+    Show();
+    Raise();
+    RequestUserAttention();
+}
+
+void TwMainFrame::onClose(wxCloseEvent& event) {
+    if (event.CanVeto() && !m_controller->applicationShouldTerminate()) {
+        event.Veto();
+        return;
+    }
+    saveState();
+    Destroy();
+}

@@ -1,0 +1,94 @@
+// The main window: toolbar, the site list (with a place for the photo
+// sources below it), the photo grid with its caption panel and import
+// progress, and the menus. It draws what its controller says and hands it
+// every action.
+#pragma once
+
+#include "TwMainWindowController.h"
+#include "TwWindowState.h"
+#include "TwWxServices.h"
+
+#include <wx/frame.h>
+
+#include <memory>
+
+class TwCaptionPanel;
+class TwPhotoGrid;
+class TwSiteListPanel;
+class wxButton;
+class wxChoice;
+class wxGauge;
+class wxMenuItem;
+class wxSlider;
+class wxSplitterWindow;
+class wxStaticText;
+
+class TwMainFrame : public wxFrame, private TwMainWindowView {
+public:
+    enum {
+        ID_NEW_SITE = wxID_HIGHEST + 1,
+        ID_ADD_PHOTOS,
+        ID_REMOVE_PHOTOS,
+        ID_EDIT_SITE,
+        ID_CHANGE_THEME,
+        ID_PUBLISH,
+        ID_HOSTING_SETTINGS,
+        ID_DELETE_SITE,
+        ID_RENAME_SITE,
+        ID_ZOOM_IN,
+        ID_ZOOM_OUT,
+        ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
+    };
+
+    TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites,
+                const std::filesystem::path& stateFile = TwWindowState::defaultFile());
+    ~TwMainFrame() override;
+
+    TwMainWindowController& controller() { return *m_controller; }
+    TwPhotoGrid* grid() const { return m_grid; }
+    TwSiteListPanel* siteList() const { return m_siteList; }
+    TwCaptionPanel* captionPanel() const { return m_caption; }
+    wxSplitterWindow* splitter() const { return m_splitter; }
+    // Brings the window to the front (a second launch asks for it).
+    void raiseToFront();
+
+private:
+    void buildMenus();
+    wxWindow* buildToolbar(wxWindow* parent);
+    wxWindow* buildRightPane(wxWindow* parent);
+    void restoreState();
+    void saveState();
+
+    // TwMainWindowView
+    void sitesChanged() override;
+    void photosChanged() override;
+    void stateChanged() override;
+    void importChanged() override;
+    void beginEditingSiteName(int row) override;
+
+    void showPhotoMenu(const wxPoint& where);
+    void editCommand(int id);  // cut, copy, paste, undo, redo, select all
+    void setZoom(double zoom);
+    void onClose(wxCloseEvent& event);
+
+    TwWxServices m_services;
+    std::unique_ptr<TwMainWindowController> m_controller;
+    std::filesystem::path m_stateFile;
+
+    wxSplitterWindow* m_splitter = nullptr;
+    TwSiteListPanel* m_siteList = nullptr;
+    wxWindow* m_sourcesPlace = nullptr;
+    TwPhotoGrid* m_grid = nullptr;
+    TwCaptionPanel* m_caption = nullptr;
+    wxButton* m_makeSite = nullptr;
+    wxButton* m_editSite = nullptr;
+    wxButton* m_publish = nullptr;
+    wxChoice* m_effect = nullptr;
+    wxSlider* m_zoom = nullptr;
+    wxStaticText* m_label = nullptr;
+    wxWindow* m_importBox = nullptr;
+    wxStaticText* m_importText = nullptr;
+    wxGauge* m_importGauge = nullptr;
+    const TwGallery* m_gridSite = nullptr;  // whose photos the grid holds
+    std::vector<wxString> m_gridNames;
+};

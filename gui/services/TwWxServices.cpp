@@ -1,0 +1,61 @@
+#include "TwWxServices.h"
+
+#include "TwDataFolder.h"
+
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include <set>
+
+void TwWxServices::alert(const wxString& title, const wxString& message) {
+    wxMessageDialog dialog(m_parent, message, title, wxOK | wxICON_WARNING);
+    dialog.ShowModal();
+}
+
+bool TwWxServices::confirm(const wxString& title, const wxString& message) {
+    wxMessageDialog dialog(m_parent, message, title, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+std::vector<std::filesystem::path> TwWxServices::chooseImageFiles(const std::vector<wxString>& extensions) {
+    // One pattern per extension; the list repeats some in other cases.
+    std::set<wxString> unique;
+    for (const wxString& ext : extensions) unique.insert("*." + ext);
+    wxString patterns;
+    for (const wxString& pattern : unique) patterns += (patterns.empty() ? "" : ";") + pattern;
+    wxFileDialog dialog(m_parent, "Add Photos", wxEmptyString, wxEmptyString,
+                        "Photos|" + patterns + "|All files|*", wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    std::vector<std::filesystem::path> files;
+    if (dialog.ShowModal() != wxID_OK) return files;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& path : paths) files.push_back(TwStringToPath(path));
+    return files;
+}
+
+std::vector<std::filesystem::path> TwWxServices::filePaths() {
+    std::vector<std::filesystem::path> files;
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_FILENAME)) return files;
+    wxFileDataObject data;
+    if (!wxTheClipboard->GetData(data)) return files;
+    for (const wxString& path : data.GetFilenames()) files.push_back(TwStringToPath(path));
+    return files;
+}
+
+bool TwWxServices::openFile(const std::filesystem::path& file) {
+    return wxLaunchDefaultApplication(TwPathToString(file));
+}
+
+bool TwWxServices::openWebAddress(const wxString& address) {
+    return TwIsWebAddress(address) && wxLaunchDefaultBrowser(address);
+}
+
+std::optional<wxString> TwWxServices::askSiteName(const wxString& preset) {
+    wxTextEntryDialog dialog(m_parent, "Name your new site:", "New Site", preset);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetValue();
+}
