@@ -112,10 +112,11 @@ TEST_F(ShippedThemesTest, TemplatesCarryEveryPlaceholderAndNothingElse) {
             EXPECT_NE(text.find("stylesheets/default.css"), std::string::npos);
             EXPECT_NE(text.find("stylesheets/thumbnails.css"), std::string::npos);
             EXPECT_NE(text.find("name=\"viewport\""), std::string::npos);
-            // Every file a template names must be in the theme (thumbnails.css is written later).
+            // Every file a template names must be in the theme (thumbnails.css is written later;
+            // "#..." is a place on the page itself).
             for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
                 const std::string target = (*it)[1];
-                if (target == "stylesheets/thumbnails.css") continue;
+                if (target == "stylesheets/thumbnails.css" || target.starts_with('#')) continue;
                 EXPECT_TRUE(isNonEmptyFile(theme->htmlFolder() / target)) << target;
             }
         }
