@@ -87,10 +87,11 @@ TEST(Utilities, ReadsColorsFromHex) {
 
 TEST(Utilities, AllowsImageFileTypes) {
     for (const char* path : {"a.png", "b.GIF", "c.bmp", "/x/y.jpg", "photo.JPEG", "t.tif", "t.TIFF", "r.cr2",
-                             "r.NEF", "r.raw", "r.srf", "dots.in.name.jpg"}) {
+                             "r.NEF", "r.raw", "r.srf", "dots.in.name.jpg", "a.heic", "p.HEIF", "w.webp",
+                             "v.avif"}) {
         EXPECT_TRUE(TwUtilities::isAllowedFileType(path)) << path;
     }
-    for (const char* path : {"a.heic", "noextension", "folder.jpg/file", "a.jpg.txt", "a.", ""}) {
+    for (const char* path : {"a.svg", "noextension", "folder.jpg/file", "a.jpg.txt", "a.", ""}) {
         EXPECT_FALSE(TwUtilities::isAllowedFileType(path)) << path;
     }
 }
