@@ -396,6 +396,8 @@ size_t ftpWorkerCmdBase::WriteMemoryCallback(char* data, size_t size, size_t cou
     return size * count;
 }
 
+size_t ftpWorkerCmdBase::BlackholeCallback(char*, size_t size, size_t count, void*) { return size * count; }
+
 size_t ftpWorkerCmdBase::ReadFileCallback(char* buffer, size_t size, size_t count, void* source) {
     auto* file = static_cast<FtpFile*>(source);
     if (file->job && file->job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;

@@ -81,6 +81,7 @@ public:
 
     static size_t WriteFileCallback(char* data, size_t size, size_t count, void* file);
     static size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* buffer);
+    static size_t BlackholeCallback(char* data, size_t size, size_t count, void* unused);
     static size_t ReadFileCallback(char* buffer, size_t size, size_t count, void* file);
     static int SeekFileCallback(void* file, curl_off_t offset, int origin);
     static size_t ReadMemoryCallback(char* buffer, size_t size, size_t count, void* upload);
