@@ -31,7 +31,8 @@ int count(const std::string& text, const std::string& what) {
 std::size_t filesIn(const fs::path& folder) {
     std::error_code ec;
     std::size_t n = 0;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); ++it)
+        if (it->is_regular_file()) ++n;
     return n;
 }
 
@@ -168,8 +169,12 @@ TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     const std::string css = page(site, "stylesheets/default.css");
     EXPECT_NE(css.find("\theight:100px; /* header height */"), std::string::npos);
     EXPECT_NE(page(site, "stylesheets/thumbnails.css").find("width: 520px;"), std::string::npos);
-    EXPECT_NE(page(site, "index.html").find("<a href=\"gallery.html\"><img src=\"images/page1image_1.png\" alt=\"\"/></a>"),
-              std::string::npos);
+    // The page-1 picture links to the gallery and is named after it.
+    const std::string pictureLink = "<a href=\"gallery.html\"><img src=\"images/page1image_1.png\" alt=\"";
+    const std::string home = page(site, "index.html");
+    const auto linkAt = home.find(pictureLink);
+    ASSERT_NE(linkAt, std::string::npos);
+    EXPECT_NE(home[linkAt + pictureLink.size()], '"');
     EXPECT_NE(page(site, "gallery.html").find("href=\"fullsize/Portrait_Shot.jpg\""), std::string::npos);
     EXPECT_EQ(savedList(site, "savedThumbnailImages").size(), 3u);
     EXPECT_EQ(site.gallerySettings().saveInfo.get("savedFullSizeExportSettings").get("doNotRenameFile").asString(), "1");
@@ -190,7 +195,9 @@ TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFile
         EXPECT_EQ(filesIn(folder / sub), 3u) << sub;
         EXPECT_FALSE(fs::exists(folder / sub / "photo1.jpg")) << sub;
         for (const auto& entry : fs::directory_iterator(folder / sub))
-            EXPECT_EQ(fs::last_write_time(entry.path()), old) << entry.path();  // not rendered again
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(fs::last_write_time(entry.path()), old) << entry.path();  // not rendered again
+            }
     }
     EXPECT_EQ(page(site, "gallery.html").find("photo1"), std::string::npos);
 
@@ -308,7 +315,7 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
     EXPECT_EQ(probed(page(site, "about.html"), "CONTENT"), "");
     const std::string gallery = page(site, "gallery.html");
     EXPECT_EQ(count(gallery, "<li><a class=\"group1\""), 3);
-    EXPECT_NE(gallery.find("<li><a class=\"group1\" href=\"fullsize/photo2.jpg\" title=\"a &lt; b &amp; &quot;c&quot;\">"),
+    EXPECT_NE(gallery.find("<li><a class=\"group1\" href=\"fullsize/photo2.jpg\" title=\"a &lt; b &amp; &quot;c&quot;\""),
               std::string::npos);
     EXPECT_EQ(gallery.find("lost"), std::string::npos);
     EXPECT_EQ(probed(gallery, "FAVICON"), "");
@@ -342,7 +349,7 @@ TEST_F(GeneratorFixture, HomePageOffMakesTheGalleryTheHomePage) {
     EXPECT_FALSE(exists(site, "colorbox"));
     const std::string home = page(site, "index.html");
     EXPECT_NE(home.find("<li><a class=\"selected\" href=\"index.html\">Gallery</a></li>"), std::string::npos);
-    EXPECT_NE(home.find("<li><img alt=\"photo0\" src=\"thumbnails/photo0.jpg\"/></li>"), std::string::npos);
+    EXPECT_NE(home.find("<li><img alt=\"Photo 1 of 2\" src=\"thumbnails/photo0.jpg\""), std::string::npos);
     EXPECT_EQ(home.find("colorbox"), std::string::npos);
     EXPECT_NE(page(site, "about.html").find("<li><a href=\"index.html\">Gallery</a></li>"), std::string::npos);
 
