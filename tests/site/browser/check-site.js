@@ -29,7 +29,11 @@ const report = (ok, what) => {
     const page = context.pages()[0] || await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
-    page.on('requestfailed', (request) => problems.push(`missing: ${request.url()} (${request.failure().errorText})`));
+    // A load the browser gave up on (a lazy image when the page moves on) is not a missing file.
+    page.on('requestfailed', (request) => {
+      const reason = request.failure().errorText;
+      if (reason !== 'net::ERR_ABORTED') problems.push(`missing: ${request.url()} (${reason})`);
+    });
     page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
     const open = async (name) => {
       problems.length = 0;
