@@ -26,7 +26,7 @@ inline constexpr const char* TW_SELECTED_IMAGES_NOTIFICATION = "TW_SELECTED_IMAG
 inline constexpr const char* TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION = "TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION";
 inline constexpr const char* TW_RELOAD_IMAGE_LIBRARYS_NOTIFICATION = "TW_RELOAD_IMAGE_LIBRARYS_NOTIFICATION";
 
-// Names without a constant of their own in the original vocabulary.
+// Names posted by the windows and the editor, with their texts as their values.
 inline constexpr const char* TW_ADD_IMAGES_FROM_FINDER = "TW_ADD_IMAGES_FROM_FINDER";
 inline constexpr const char* TW_SHOW_TEXT_EDITOR = "TW_SHOW_TEXT_EDITOR";
 inline constexpr const char* TW_CANCEL_SAVE = "TW_CANCEL_SAVE";
