@@ -1,5 +1,6 @@
 #include "TwGalleryExporter.h"
 
+#include "TwDataFolder.h"
 #include "TwGalleryPage.h"
 #include "TwGalleryThemeDictionary.h"
 #include "TwHtmlText.h"
@@ -195,9 +196,11 @@ void TwGalleryExporter::finishRecord() {
 }
 
 bool TwGalleryExporter::prepareSiteFolder() {
-    const fs::path folder = TwSiteFolderForName(m_site.galleryName());
+    const fs::path folder = m_outputFolder.empty() ? TwSiteFolderForName(m_site.galleryName()) : m_outputFolder;
     if (folder.empty())
         return fail("The site name \"" + std::string(m_site.galleryName().utf8_str()) + "\" cannot name a folder.");
+    if (!m_outputFolder.empty() && !TwIsStrictlyInside(folder, TwDataFolder::getApplicationTempDirectoryAsURL()))
+        return fail("The folder \"" + folder.string() + "\" is not inside the temporary folder.");
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec))

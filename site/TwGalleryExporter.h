@@ -72,6 +72,10 @@ public:
     // in the site's colorbox folder.
     void setScriptLibraryURL(const wxString& url) { m_scriptLibraryURL = url; }
 
+    // Writes into folder (which must lie inside the data folder's temp
+    // folder) instead of the site's own: the settings editor's preview.
+    void setOutputFolder(const std::filesystem::path& folder) { m_outputFolder = folder; }
+
     // Any thread.
     void cancel();
     bool isCancelled() const;
@@ -128,6 +132,7 @@ private:
     std::vector<wxString> m_captions;
     std::vector<std::string> m_openProblems;  // photos that cannot be opened
     wxString m_scriptLibraryURL;
+    std::filesystem::path m_outputFolder;
 
     mutable std::mutex m_lock;  // guards m_cancel and m_activeExporter
     bool m_cancel = false;

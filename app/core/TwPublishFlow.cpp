@@ -29,19 +29,24 @@ void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocatio
     site.setSkybinUserName(account.username);
 }
 
-Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
-                    const std::atomic<bool>* interrupt) {
-    Generation generation;
-    site.TwimagesArray.clear();
+std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<wxString>* missing) {
+    std::vector<TwGalleryPhotoRef> records;
     const std::vector<TwImageLibraryRef> found = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site.images());
     for (const wxString& name : site.images()) {
         const auto ref = std::find_if(found.begin(), found.end(), [&name](const auto& r) { return r.fileName == name; });
         if (ref == found.end()) {
-            generation.missingPhotos.push_back(name);
+            if (missing) missing->push_back(name);
             continue;
         }
-        site.TwimagesArray.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath});
+        records.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath});
     }
+    return records;
+}
+
+Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+                    const std::atomic<bool>* interrupt) {
+    Generation generation;
+    site.TwimagesArray = photoRecords(site, &generation.missingPhotos);
 
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
     const int owner = 0;

@@ -25,6 +25,10 @@ std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site);
 // Binds the site to the account's post location (by its number).
 void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location);
 
+// The generator's records of the site's photos, in order; the names the
+// library does not have go into missing.
+std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<wxString>* missing = nullptr);
+
 struct Generation {
     TwGalleryExportResult result;
     std::vector<wxString> missingPhotos;  // names the library does not have

@@ -1,5 +1,6 @@
 // The site settings editor without a display: its fixed choices, the rules
 // of its controls and what Apply and Cancel leave in the site.
+#include "LibraryFixtures.h"
 #include "ScriptedServices.h"
 #include "TestSupport.h"
 #include "TwDataFolder.h"
@@ -11,6 +12,7 @@
 #include "TwResources.h"
 #include "TwRtf.h"
 #include "TwSettingsChoices.h"
+#include "TwSitePreview.h"
 #include "TwSiteSettingsPanelController.h"
 #include "TwTextMarkup.h"
 #include "TwUtilities.h"
@@ -438,6 +440,46 @@ TEST_F(SiteSettingsEditorTest, TheTextEditorOpensOnEveryClickAndWritesBackOnAppl
     editor->applyTextEditor("lost");
     EXPECT_EQ(editor->text(Area::Page3Widget), "");
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SiteSettingsEditorTest, ThePreviewFollowsTheDraftAndNeverWritesTheSite) {
+    std::vector<TwGalleryPhotoRef> records;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path photo = data.path() / "photos" / ("p" + std::to_string(i) + ".jpg");
+        fs::create_directories(photo.parent_path());
+        library_fixtures::writePhoto(photo, 64, 48, i);
+        records.push_back({wxString::Format("p%d.jpg", i), photo, photo});
+        site->addImage(records.back().fileName);
+    }
+    stored().themeName = "Portfolio";
+    editor->open(*site);
+    TwSitePreview preview;
+    int runs = 0;
+    preview.setFinishedHandler([&](const TwGalleryExportResult& result) {
+        EXPECT_TRUE(result.done()) << result.reason;
+        ++runs;
+    });
+    const auto css = [&] { return testing_support::readFile(preview.folder() / "stylesheets" / "default.css"); };
+    for (const char* colour : {"336699", "AA0000"}) {
+        editor->edit([&](TwGallerySettings& s) { s.bodyBackgroundColor = TwUtilities::getColorFromHexString(wxString(colour)); });
+        const int before = runs;
+        preview.update(*site, editor->appliedSettings(), records);
+        ASSERT_TRUE(testing_support::runUntil([&] { return runs > before && preview.idle(); }));
+        EXPECT_NE(css().find(std::string("background-color:#") + colour), std::string::npos) << colour;
+    }
+    EXPECT_TRUE(fs::exists(preview.pageFile(1, editor->draft())));
+    EXPECT_EQ(preview.pageFile(2, editor->draft()).filename(), "gallery.html");
+    EXPECT_TRUE(fs::exists(preview.folder() / "thumbnails"));
+    EXPECT_FALSE(fs::exists(preview.folder() / "fullsize" / "p0.jpg"));
+    EXPECT_FALSE(fs::exists(site->siteFolder()));
+    EXPECT_FALSE(stored().bodyBackgroundColor == editor->draft().bodyBackgroundColor);
+
+    // Requests that come faster than runs: only the newest is shown.
+    editor->setPageTitle(1, "Newest");
+    for (int i = 0; i < 3; ++i) preview.update(*site, editor->appliedSettings(), records);
+    ASSERT_TRUE(testing_support::runUntil([&] { return preview.idle(); }));
+    testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_NE(testing_support::readFile(preview.pageFile(1, editor->draft())).find("Newest"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "TwSitePreview.h"
+
+#include "TwDataFolder.h"
+#include "TwPageTemplates.h"
+
+#include <wx/app.h>
+
+namespace fs = std::filesystem;
+
+TwSitePreview::TwSitePreview(fs::path folder)
+    : m_folder(folder.empty() ? TwDataFolder::getApplicationTempDirectoryAsURL() / "preview" : std::move(folder)),
+      m_finished(std::make_shared<std::function<void(const TwGalleryExportResult&)>>()),
+      m_worker([this] { run(); }) {}
+
+TwSitePreview::~TwSitePreview() {
+    {
+        const std::lock_guard guard(m_lock);
+        m_stop = true;
+        m_pending.reset();
+        if (m_running) m_running->cancel();
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+void TwSitePreview::setFinishedHandler(std::function<void(const TwGalleryExportResult&)> handler) {
+    *m_finished = std::move(handler);
+}
+
+void TwSitePreview::update(const TwGallery& site, const TwGallerySettings& settings,
+                           std::vector<TwGalleryPhotoRef> records) {
+    Request request{site, std::move(records)};
+    TwGallerySettings& s = request.site.gallerySettings();
+    s = settings;
+    s.uploadFullSizeImages = false;
+    {
+        const std::lock_guard guard(m_lock);
+        m_pending = std::move(request);
+        if (m_running) m_running->cancel();
+    }
+    m_wake.notify_all();
+}
+
+bool TwSitePreview::idle() const {
+    const std::lock_guard guard(m_lock);
+    return !m_pending && !m_running;
+}
+
+fs::path TwSitePreview::pageFile(int tab, const TwGallerySettings& settings) const {
+    const TwPageNames pages = TwEffectivePageNames(settings);
+    const bool pageTab = tab >= 1 && tab <= 4 && pages.shown[static_cast<std::size_t>(tab - 1)];
+    const wxString name = pageTab ? pages.fileName[static_cast<std::size_t>(tab - 1)] : wxString("index.html");
+    return m_folder / TwStringToPath(name);
+}
+
+void TwSitePreview::run() {
+    for (;;) {
+        std::unique_lock lock(m_lock);
+        m_wake.wait(lock, [this] { return m_stop || m_pending; });
+        if (m_stop) return;
+        Request request = std::move(*m_pending);
+        m_pending.reset();
+        request.site.gallerySettings().saveInfo = m_record;
+        TwGalleryExporter exporter(request.site, request.records);
+        exporter.setOutputFolder(m_folder);
+        m_running = &exporter;
+        lock.unlock();
+
+        const TwGalleryExportResult result = exporter.exportGallery();
+        m_record = exporter.savedFiles();
+
+        lock.lock();
+        m_running = nullptr;
+        const bool replaced = m_pending.has_value() || m_stop;
+        lock.unlock();
+        if (replaced || !wxTheApp) continue;
+        std::weak_ptr<std::function<void(const TwGalleryExportResult&)>> handler = m_finished;
+        wxTheApp->CallAfter([handler, result] {
+            if (const auto alive = handler.lock(); alive && *alive) (*alive)(result);
+        });
+    }
+}

@@ -1,0 +1,64 @@
+// The settings editor's live preview: the site regenerated with the
+// editor's unsaved settings into a scratch folder inside the data folder's
+// temp folder, on a worker thread. Pages and styles are written on every
+// run; photos only as thumbnails (no full-size copies), and the preview
+// keeps its own record of them, so a run re-renders a photo only when its
+// thumbnail size or effect changed. The site itself is never written.
+//
+//   TwSitePreview preview;
+//   preview.setFinishedHandler([](const TwGalleryExportResult&) { reload the page });
+//   preview.update(site, editor.appliedSettings(), records);   // on every change
+#pragma once
+
+#include "TwGallery.h"
+#include "TwGalleryExporter.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class TwSitePreview {
+public:
+    // temp/preview in the data folder by default.
+    explicit TwSitePreview(std::filesystem::path folder = {});
+    ~TwSitePreview();  // cancels a run under way and waits for it
+    TwSitePreview(const TwSitePreview&) = delete;
+    TwSitePreview& operator=(const TwSitePreview&) = delete;
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // Called on the main thread after each run that was not replaced by a
+    // newer one.
+    void setFinishedHandler(std::function<void(const TwGalleryExportResult&)> handler);
+
+    // Regenerates the site with these settings; a run under way is
+    // cancelled, and only the newest request runs after it. Main thread.
+    void update(const TwGallery& site, const TwGallerySettings& settings, std::vector<TwGalleryPhotoRef> records);
+
+    // The page of the preview that shows the editor's tab: pages 1 to 4 for
+    // tabs 1 to 4 when shown, else the site's home page.
+    std::filesystem::path pageFile(int tab, const TwGallerySettings& settings) const;
+
+    bool idle() const;  // no run under way or waiting
+
+private:
+    struct Request {
+        TwGallery site;
+        std::vector<TwGalleryPhotoRef> records;
+    };
+    void run();
+
+    std::filesystem::path m_folder;
+    std::shared_ptr<std::function<void(const TwGalleryExportResult&)>> m_finished;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::optional<Request> m_pending;
+    TwGalleryExporter* m_running = nullptr;
+    bool m_stop = false;
+    TwPlistValue m_record = TwPlistValue::dictionary();  // worker thread only
+    std::thread m_worker;
+};
