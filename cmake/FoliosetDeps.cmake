@@ -35,6 +35,8 @@ endfunction()
 folioset_wx_target(wx::base "base")
 if(FOLIOSET_BUILD_GUI)
   folioset_wx_target(wx::gui "core,base,adv")
+  # The settings editor's live preview (WebKit).
+  folioset_wx_target(wx::webview "webview,core,base")
 endif()
 
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET GLOBAL vips-cpp)

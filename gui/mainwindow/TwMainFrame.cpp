@@ -5,7 +5,9 @@
 #include "TwDataFolder.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
+#include "TwPublishFlow.h"
 #include "TwSiteListPanel.h"
+#include "TwSiteSettingsDialog.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -46,9 +48,9 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
 
     // Windows that come later: until then the buttons say how to reach the
     // same work from the command line.
-    m_controller->setEditSiteHandler([this](TwGallery& site) {
-        m_services.alert("Edit Site", "The site settings window is not in this version yet. Change a setting with:\n"
-                                      "folioset-cli site set " + quoted(site.galleryName()) + " KEY VALUE");
+    m_controller->setEditSiteHandler([this, allSites = &sites](TwGallery& site) {
+        TwSiteSettingsDialog dialog(this, site, *allSites, m_services, TwPublishFlow::photoRecords(site));
+        dialog.ShowModal();
     });
     m_controller->setPublishHandler([this](TwGallery& site) {
         m_services.alert("Publish", "Publishing from the window is not in this version yet. Publish with:\n"

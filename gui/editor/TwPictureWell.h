@@ -1,0 +1,33 @@
+// A picture of the site settings with its name and buttons: Choose...,
+// the theme's own (or the page's default), Remove.
+#pragma once
+
+#include "TwPngData.h"
+
+#include <wx/panel.h>
+
+#include <functional>
+
+class wxButton;
+class wxStaticBitmap;
+class wxStaticText;
+
+class TwPictureWell : public wxPanel {
+public:
+    struct Actions {
+        std::function<void()> choose, useDefault, remove;
+    };
+    TwPictureWell(wxWindow* parent, const wxString& name, const wxString& defaultLabel, Actions actions);
+
+    void show(const TwPngData& picture, const wxString& label);
+    void enableButtons(bool choose, bool useDefault, bool remove);
+    wxButton* chooseButton() const { return m_choose; }
+
+private:
+    wxStaticBitmap* m_picture = nullptr;
+    wxStaticText* m_label = nullptr;
+    wxButton* m_choose = nullptr;
+    wxButton* m_default = nullptr;
+    wxButton* m_remove = nullptr;
+    TwPngData m_shown;
+};

@@ -1,0 +1,263 @@
+// The site settings window on a display: every tab (with screenshots at two
+// sizes), the preview following a colour change, the alert when no page is
+// on, the text editor opened from the keyboard, and an applied change that
+// reaches sites.xml and the next generated site.
+#include "TestSupport.h"
+#include "TwAppDelegate.h"
+#include "TwDataFolder.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwNotificationCenter.h"
+#include "TwPlist.h"
+#include "TwPublishFlow.h"
+#include "TwSiteSettingsDialog.h"
+#include "TwTextArea.h"
+#include "TwTextEditorDialog.h"
+#include "TwTextMarkup.h"
+#include "SkybinAccountArray.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/clrpicker.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/simplebook.h>
+#include <wx/stopwatch.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& done, long ms = 10000) {
+    wxStopWatch watch;
+    while (watch.Time() < ms) {
+        if (done()) return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        TwNotificationCenter::defaultCenter().deliverPending();
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+void pump(long ms) { pumpUntil([] { return false; }, ms); }
+
+struct RecordedAlerts : TwAlerts {
+    std::vector<wxString> titles;
+    void alert(const wxString& title, const wxString&) override { titles.push_back(title); }
+    bool confirm(const wxString& title, const wxString&) override {
+        titles.push_back(title);
+        return true;
+    }
+};
+
+// Types a text into the large text editor, makes a word bold and applies.
+struct ExpectTextEditor : wxExpectModalBase<TwTextEditorDialog, ExpectTextEditor> {
+    int OnInvoked(TwTextEditorDialog* editor) const override {
+        editor->editor()->ChangeValue("About the harbour");
+        editor->editor()->SetSelection(10, 17);
+        editor->wrap(TwMarkupButtons()[1]);
+        return wxID_OK;
+    }
+};
+
+class SiteSettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!wxTheApp) GTEST_SKIP() << "no display";
+        reset();
+        TwAppDelegate().applicationDidFinishLaunching();
+        ASSERT_GT(sites().count(), 0u);
+        site = sites().getObjectByIndex(0);
+        open(false, wxSize(1080, 800));
+    }
+    void TearDown() override {
+        close();
+        reset();
+    }
+    void open(bool expanded, const wxSize& size) {
+        dialog = new TwSiteSettingsDialog(nullptr, *site, sites(), alerts, TwPublishFlow::photoRecords(*site));
+        dialog->setExpanded(expanded);
+        dialog->SetSize(dialog->FromDIP(size));
+        dialog->Show();
+        ASSERT_TRUE(pumpUntil([this] { return dialog->IsShownOnScreen(); }));
+        pump(300);
+    }
+    void close() {
+        if (dialog) dialog->Destroy();
+        dialog = nullptr;
+        pump(100);
+    }
+    // Under Xvfb a dialog draws its first state only; a later state is
+    // shown by opening the dialog again on it.
+    void screenshotOfTab(int tab, bool expanded, const wxSize& size, const std::string& name) {
+        close();
+        site->gallerySettings().editPage = tab;
+        open(expanded, size);
+        screenshot(name);
+    }
+    void check(wxCheckBox* box, bool value) {
+        box->SetValue(value);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(value);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    void press(wxWindow* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+    static void reset() {
+        TwImageLibrary::releaseSharedInstance();
+        TwGalleryArray::releaseSingleton();
+        SkybinAccountArray::releaseSingleton();
+        TwNotificationCenter::defaultCenter().deliverPending();
+    }
+    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+    template <typename T>
+    T* find(const wxString& name) {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, dialog));
+    }
+    void click(wxWindow* window) {
+        sim.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        pump(50);
+        sim.MouseClick();
+        pump(200);
+    }
+    void screenshot(const std::string& name) {
+        // GTK draws on its frame clock: nudge it with a pointer movement.
+        const wxPoint pointer = wxGetMousePosition();
+        sim.MouseMove(dialog->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
+        dialog->Refresh();
+        dialog->Update();
+        pump(400);
+        sim.MouseMove(pointer);
+        pump(200);
+        const wxRect area = dialog->GetScreenRect();
+        wxBitmap bitmap(area.width, area.height);
+        {
+            wxScreenDC screen;
+            wxMemoryDC memory(bitmap);
+            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+        }
+        const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
+        fs::create_directories(folder);
+        EXPECT_TRUE(bitmap.SaveFile(TwPathToString(folder / (name + ".png")), wxBITMAP_TYPE_PNG));
+    }
+    // The computed background of the preview's page body.
+    wxString previewBackground() {
+        wxString result;
+        if (!dialog->webView()->RunScript("getComputedStyle(document.body).backgroundColor", &result)) return "?";
+        return result;
+    }
+
+    testing_support::ScopedDataFolder data;
+    RecordedAlerts alerts;
+    std::shared_ptr<TwGallery> site;
+    TwSiteSettingsDialog* dialog = nullptr;
+    wxUIActionSimulator sim;
+};
+
+}  // namespace
+
+TEST_F(SiteSettingsDialogTest, EveryTabShowsAndThePreviewFollowsTheBackgroundColour) {
+    for (int tab = 0; tab < TwSiteSettingsPanelController::kTabCount; ++tab) {
+        click(dialog->tabButton(tab));
+        EXPECT_EQ(dialog->book()->GetSelection(), tab);
+        EXPECT_EQ(dialog->controller().tab(), tab);
+        EXPECT_TRUE(dialog->tabButton(tab)->GetValue());
+    }
+    for (int tab = 0; tab < TwSiteSettingsPanelController::kTabCount; ++tab)
+        screenshotOfTab(tab, false, wxSize(1080, 800), "settings-tab" + std::to_string(tab) + "-1080x800");
+    for (int tab : {0, 1, 3}) screenshotOfTab(tab, false, wxSize(640, 520), "settings-tab" + std::to_string(tab) + "-small");
+    close();
+    site->gallerySettings().editPage = 0;
+    open(true, wxSize(1080, 800));
+
+    ASSERT_NE(dialog->webView(), nullptr);
+    auto* picker = find<wxColourPickerCtrl>("backgroundColour");
+    ASSERT_NE(picker, nullptr);
+    picker->SetColour(wxColour(0x12, 0x34, 0x56));
+    wxColourPickerEvent changed(picker, picker->GetId(), picker->GetColour());
+    picker->GetEventHandler()->ProcessEvent(changed);
+    ASSERT_TRUE(dialog->controller().draft().bodyBackgroundColor);
+    EXPECT_NEAR(dialog->controller().draft().bodyBackgroundColor->blue, 86 / 255.0, 0.01);
+    EXPECT_TRUE(pumpUntil([this] { return dialog->previewLoaded() && previewBackground() == "rgb(18, 52, 86)"; }, 20000))
+        << previewBackground();
+    screenshot("settings-preview");
+    EXPECT_NE(site->gallerySettings().bodyBackgroundColor, dialog->controller().draft().bodyBackgroundColor);
+}
+
+TEST_F(SiteSettingsDialogTest, NoPageOnShowsTheAlertAndKeepsTheWindow) {
+    for (int page = 1; page <= 4; ++page) {
+        dialog->selectTab(page);
+        auto* add = find<wxCheckBox>(wxString::Format("addPage%d", page));
+        ASSERT_NE(add, nullptr);
+        check(add, false);
+        EXPECT_FALSE(dialog->controller().pageShown(page));
+    }
+    press(dialog->applyButton());
+    ASSERT_EQ(alerts.titles.size(), 1u);
+    EXPECT_EQ(alerts.titles[0], "Oops!");
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(dialog->controller().isOpen());
+}
+
+TEST_F(SiteSettingsDialogTest, AnAppliedChangeReachesSitesXmlAndTheGeneratedSite) {
+    dialog->selectTab(0);
+    auto* title = find<wxTextCtrl>("siteTitle");
+    ASSERT_NE(title, nullptr);
+    title->SetFocus();
+    title->SelectAll();
+    sim.Text("Harbour Days");
+    pump(200);
+    EXPECT_EQ(title->GetValue(), "Harbour Days");
+    // Return in a field does not apply.
+    sim.Char(WXK_RETURN);
+    pump(200);
+    EXPECT_TRUE(dialog->IsShown());
+
+    // The page text, from the keyboard: Enter on the area opens the editor.
+    dialog->selectTab(4);
+    check(find<wxCheckBox>("addPage4"), true);
+    TwTextArea* area = nullptr;
+    for (wxWindow* child : dialog->book()->GetPage(4)->GetChildren())
+        for (wxWindow* inner : child->GetChildren())
+            if (auto* text = dynamic_cast<TwTextArea*>(inner); text && inner->GetName() == "textArea7") area = text;
+    ASSERT_NE(area, nullptr);
+    area->SetFocus();
+    pump(100);
+    {
+        wxTEST_DIALOG(
+            {
+                sim.Char(WXK_RETURN);
+                pump(300);
+            },
+            ExpectTextEditor().Describe("the text editor"));
+    }
+    EXPECT_EQ(dialog->controller().text(TwSiteSettingsPanelController::TextArea::Page4Text), "About the <b>harbour</b>");
+
+    press(dialog->applyButton());
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(alerts.titles.empty());
+    const auto root = TwPlistReadFile(data.path() / "sites.xml");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->items().at(0).get("title").asWxString(), "Harbour Days");
+
+    const TwPublishFlow::Generation generation = TwPublishFlow::generate(*site, nullptr);
+    ASSERT_TRUE(generation.result.done()) << generation.result.reason;
+    EXPECT_NE(testing_support::readFile(site->siteFolder() / "index.html").find("Harbour Days"), std::string::npos);
+    EXPECT_NE(testing_support::readFile(site->siteFolder() / "about.html").find("About the <b>harbour</b>"),
+              std::string::npos);
+}
