@@ -86,23 +86,6 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
     m_previewColumn = new wxPanel(this);
     m_previewColumn->SetName("previewColumn");
     auto* previewSizer = new wxBoxSizer(wxVERTICAL);
-    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-        m_webView = wxWebView::New(m_previewColumn, wxID_ANY);
-        m_webView->SetName("preview");
-        m_webView->EnableContextMenu(false);
-        m_webView->EnableHistory(false);
-        m_webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) { m_previewLoaded = true; });
-        // The preview never leaves the scratch folder: links open nothing.
-        m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
-        m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
-            if (!event.GetURL().StartsWith(wxFileSystem::FileNameToURL(TwPathToString(m_preview->folder()))))
-                event.Veto();
-        });
-        previewSizer->Add(m_webView, wxSizerFlags(1).Expand());
-    } else {
-        previewSizer->Add(new wxStaticText(m_previewColumn, wxID_ANY, "The preview needs WebKit, which is not installed."),
-                          wxSizerFlags().Border());
-    }
     m_previewColumn->SetSizer(previewSizer);
     body->Add(m_previewColumn, wxSizerFlags(1).Expand().Border(wxTOP | wxRIGHT | wxBOTTOM, FromDIP(8)));
 
@@ -149,6 +132,7 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
     m_expanded = s_expanded;
     m_previewToggle->SetValue(m_expanded);
     m_previewColumn->Show(m_expanded);
+    if (m_expanded) createWebView();
     SetSize(FromDIP(wxSize(m_expanded ? kExpandedWidth : kCollapsedWidth, kHeight)));
     SetMinSize(FromDIP(wxSize(kCollapsedWidth, 480)));
     selectTab(m_controller.tab());
@@ -156,10 +140,38 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
     CentreOnParent();
 }
 
+bool TwSiteSettingsDialog::previewShownAtOpening() { return s_expanded; }
+void TwSiteSettingsDialog::setPreviewShownAtOpening(bool shown) { s_expanded = shown; }
+
 TwSiteSettingsDialog::~TwSiteSettingsDialog() {
     m_controller.setChangeHandler(nullptr);
     m_previewTimer.Stop();
     m_preview.reset();  // waits for a run under way
+}
+
+// The web view (and WebKit's processes behind it) is made when the preview
+// is first shown.
+void TwSiteSettingsDialog::createWebView() {
+    if (m_webView || m_previewColumn->GetSizer()->GetItemCount() > 0) return;
+    wxSizer* sizer = m_previewColumn->GetSizer();
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
+        sizer->Add(new wxStaticText(m_previewColumn, wxID_ANY, "The preview needs WebKit, which is not installed."),
+                   wxSizerFlags().Border());
+        return;
+    }
+    m_webView = wxWebView::New(m_previewColumn, wxID_ANY);
+    m_webView->SetName("preview");
+    m_webView->EnableContextMenu(false);
+    m_webView->EnableHistory(false);
+    m_webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent&) { m_previewLoaded = true; });
+    // The preview never leaves the scratch folder: links open nothing.
+    m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+    m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+        if (!event.GetURL().StartsWith(wxFileSystem::FileNameToURL(TwPathToString(m_preview->folder()))))
+            event.Veto();
+    });
+    sizer->Add(m_webView, wxSizerFlags(1).Expand());
+    m_previewColumn->Layout();
 }
 
 wxWindow* TwSiteSettingsDialog::buildNavigation(wxWindow* parent) {
@@ -207,6 +219,7 @@ void TwSiteSettingsDialog::setExpanded(bool expanded) {
     m_expanded = s_expanded = expanded;
     m_previewToggle->SetValue(expanded);
     m_previewColumn->Show(expanded);
+    if (expanded) createWebView();
     const wxSize size = GetSize();
     SetSize(wxSize(FromDIP(expanded ? kExpandedWidth : kCollapsedWidth), size.y));
     Layout();

@@ -43,6 +43,11 @@ public:
                          std::vector<TwGalleryPhotoRef> photos);
     ~TwSiteSettingsDialog() override;
 
+    // Whether the next opening shows the preview: as the last window was
+    // left, so the main window can keep it between runs.
+    static bool previewShownAtOpening();
+    static void setPreviewShownAtOpening(bool shown);
+
     TwSiteSettingsPanelController& controller() { return m_controller; }
     // For tests and the main window.
     wxSimplebook* book() const { return m_book; }
@@ -68,6 +73,7 @@ private:
         std::vector<TwTextArea*> areas;
     };
 
+    void createWebView();
     wxWindow* buildNavigation(wxWindow* parent);
     wxWindow* buildGeneralTab(wxWindow* parent);
     wxWindow* buildPageTab(wxWindow* parent, int page);

@@ -21,8 +21,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/simplebook.h>
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
@@ -83,11 +82,17 @@ protected:
     }
     void TearDown() override {
         close();
+        if (owner) owner->Destroy();
+        pump(100);
         reset();
     }
     void open(bool expanded, const wxSize& size) {
-        dialog = new TwSiteSettingsDialog(nullptr, *site, sites(), alerts, TwPublishFlow::photoRecords(*site));
-        dialog->setExpanded(expanded);
+        TwSiteSettingsDialog::setPreviewShownAtOpening(expanded);
+        if (!owner) {
+            owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(200, 100));
+            owner->Show();
+        }
+        dialog = new TwSiteSettingsDialog(owner, *site, sites(), alerts, TwPublishFlow::photoRecords(*site));
         dialog->SetSize(dialog->FromDIP(size));
         dialog->Show();
         ASSERT_TRUE(pumpUntil([this] { return dialog->IsShownOnScreen(); }));
@@ -97,14 +102,6 @@ protected:
         if (dialog) dialog->Destroy();
         dialog = nullptr;
         pump(100);
-    }
-    // Under Xvfb a dialog draws its first state only; a later state is
-    // shown by opening the dialog again on it.
-    void screenshotOfTab(int tab, bool expanded, const wxSize& size, const std::string& name) {
-        close();
-        site->gallerySettings().editPage = tab;
-        open(expanded, size);
-        screenshot(name);
     }
     void check(wxCheckBox* box, bool value) {
         box->SetValue(value);
@@ -135,25 +132,20 @@ protected:
         sim.MouseClick();
         pump(200);
     }
+    // The X server's picture of the window (a screen device context gives
+    // GTK's stale copy here).
     void screenshot(const std::string& name) {
-        // GTK draws on its frame clock: nudge it with a pointer movement.
-        const wxPoint pointer = wxGetMousePosition();
-        sim.MouseMove(dialog->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
         dialog->Refresh();
-        dialog->Update();
-        pump(400);
-        sim.MouseMove(pointer);
-        pump(200);
+        pump(500);
         const wxRect area = dialog->GetScreenRect();
-        wxBitmap bitmap(area.width, area.height);
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-        }
         const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
         fs::create_directories(folder);
-        EXPECT_TRUE(bitmap.SaveFile(TwPathToString(folder / (name + ".png")), wxBITMAP_TYPE_PNG));
+        const fs::path file = folder / (name + ".png");
+        fs::remove(file);
+        wxExecute(wxString::Format("import -window root -crop %dx%d+%d+%d \"%s\"", area.width, area.height, area.x,
+                                   area.y, TwPathToString(file)),
+                  wxEXEC_SYNC);
+        EXPECT_TRUE(fs::exists(file)) << name;
     }
     // The computed background of the preview's page body.
     wxString previewBackground() {
@@ -166,6 +158,7 @@ protected:
     RecordedAlerts alerts;
     std::shared_ptr<TwGallery> site;
     TwSiteSettingsDialog* dialog = nullptr;
+    wxFrame* owner = nullptr;
     wxUIActionSimulator sim;
 };
 
@@ -177,14 +170,17 @@ TEST_F(SiteSettingsDialogTest, EveryTabShowsAndThePreviewFollowsTheBackgroundCol
         EXPECT_EQ(dialog->book()->GetSelection(), tab);
         EXPECT_EQ(dialog->controller().tab(), tab);
         EXPECT_TRUE(dialog->tabButton(tab)->GetValue());
+        screenshot("settings-tab" + std::to_string(tab) + "-1080x800");
     }
-    for (int tab = 0; tab < TwSiteSettingsPanelController::kTabCount; ++tab)
-        screenshotOfTab(tab, false, wxSize(1080, 800), "settings-tab" + std::to_string(tab) + "-1080x800");
-    for (int tab : {0, 1, 3}) screenshotOfTab(tab, false, wxSize(640, 520), "settings-tab" + std::to_string(tab) + "-small");
-    close();
-    site->gallerySettings().editPage = 0;
-    open(true, wxSize(1080, 800));
+    dialog->SetSize(dialog->FromDIP(wxSize(640, 520)));
+    for (int tab : {0, 1, 3}) {
+        click(dialog->tabButton(tab));
+        screenshot("settings-tab" + std::to_string(tab) + "-small");
+    }
 
+    dialog->SetSize(dialog->FromDIP(wxSize(1080, 800)));
+    dialog->setExpanded(true);
+    click(dialog->tabButton(0));
     ASSERT_NE(dialog->webView(), nullptr);
     auto* picker = find<wxColourPickerCtrl>("backgroundColour");
     ASSERT_NE(picker, nullptr);
