@@ -631,8 +631,14 @@ TwPngData TwSiteSettingsPanelController::pictureShown(Picture picture) const {
         case Picture::Background: return d.showBackgroundImage && !m_bkUseDefault ? d.bkImage : std::nullopt;
         case Picture::SiteIcon: return d.favIcon;
         case Picture::Page1: return d.pageOneImageOption == 2 ? d.page1Image : std::nullopt;
-        case Picture::Page3: return d.pageThreeImageOption == 2 ? d.page3Image : std::nullopt;
-        case Picture::Page4: return d.pageFourImageOption == 2 ? d.page4Image : std::nullopt;
+        case Picture::Page3:
+            if (d.page3ImageorWidget && d.pageThreeImageOption == 2) return d.page3Image;
+            if (!d.page3ImageorWidget || d.pageThreeImageOption != 1) return std::nullopt;
+            break;
+        case Picture::Page4:
+            if (d.page4ImageorWidget && d.pageFourImageOption == 2) return d.page4Image;
+            if (!d.page4ImageorWidget || d.pageFourImageOption != 1) return std::nullopt;
+            break;
     }
     std::string bytes;
     const fs::path file = themePictureFile(picture);
