@@ -40,6 +40,9 @@ bool ParseFault(const std::string& spec, Faults& faults, std::string& error) {
     } else if (name == "expire-session") {
         if (!number(1, 1'000'000'000)) return false;
         faults.expireAfter = static_cast<long>(n);
+    } else if (name == "slow-login") {
+        if (!number(5000, 600000)) return false;
+        faults.slowLoginMs = static_cast<long>(n);
     } else if (name == "html" && arg.empty()) {
         faults.html = true;
     } else if (name == "upload-fail" && arg.empty()) {
@@ -70,6 +73,11 @@ Options:
   --user EMAIL:PASSWORD    create (or reset the password of) a demo account with
                            one active hosting account; may be repeated
   --quota-bytes N          storage per user in bytes (default 524288000)
+  --max-body-bytes N       largest request body a logged-in user may send
+                           (default 536870912); others may send 64 KiB
+  --idle-transaction-seconds N
+                           drop a publishing transaction (and its session) after
+                           N seconds without activity (default 3600)
   --fault NAME[:N]         fault switch for tests; may be repeated:
                              drop[:N]            drop the connection of every request after the N-th (0)
                              stall[:MS]          wait MS milliseconds before each answer (60000)
@@ -77,6 +85,7 @@ Options:
                              upload-fail         answer every upload as failed
                              refuse-close        refuse every close with the quota error
                              expire-session[:N]  forget a session after N of its messages (1)
+                             slow-login[:MS]     take MS milliseconds for every password check (5000)
   --make-cert DIR          write a self-signed certificate for 127.0.0.1 and
                            localhost to DIR/skybin-local.crt and DIR/skybin-local.key
                            and exit; give the .crt to the client as its CA file
@@ -132,6 +141,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.quotaBytes = n;
+        } else if (arg == "--max-body-bytes") {
+            if (!value(v)) return false;
+            if (!ToNumber(v, 1, INT64_MAX, n)) {
+                error = "bad body size: " + v;
+                return false;
+            }
+            options.maxBodyBytes = n;
+        } else if (arg == "--idle-transaction-seconds") {
+            if (!value(v)) return false;
+            if (!ToNumber(v, 1, 1'000'000'000, n)) {
+                error = "bad idle time: " + v;
+                return false;
+            }
+            options.idleTransactionSeconds = static_cast<long>(n);
         } else if (arg == "--fault") {
             if (!value(v) || !ParseFault(v, options.faults, error)) return false;
         } else if (arg == "--make-cert") {
