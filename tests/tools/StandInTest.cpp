@@ -102,7 +102,8 @@ TEST(SkybinLocalCommandLine, HelpAndBadUsage) {
     EXPECT_NE(help.output.find("--make-cert DIR"), std::string::npos);
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{}, {"--root", "/tmp/x", "--bogus"}, {"--root", "/tmp/x", "--user", "nocolon"},
-          {"--root", "/tmp/x", "--fault", "nonsense"}, {"--root", "/tmp/x", "--port", "70000"}}) {
+          {"--root", "/tmp/x", "--fault", "nonsense"}, {"--root", "/tmp/x", "--port", "70000"},
+          {"--root", "/tmp/x", "--max-body-bytes", "0"}, {"--root", "/tmp/x", "--idle-transaction-seconds", "1h"}}) {
         EXPECT_EQ(RunSkybinLocal(bad).exitCode, 2);
     }
 }

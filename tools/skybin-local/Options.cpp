@@ -110,17 +110,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         };
         std::string v;
         long long n = 0;
+        // The option's value as a number in [min, max].
+        auto number = [&](long long min, long long max, const char* what) {
+            if (!value(v)) return false;
+            if (ToNumber(v, min, max, n)) return true;
+            error = std::string("bad ") + what + ": " + v;
+            return false;
+        };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--root") {
             if (!value(v)) return false;
             options.root = v;
         } else if (arg == "--port") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 0, 65535, n)) {
-                error = "bad port: " + v;
-                return false;
-            }
+            if (!number(0, 65535, "port")) return false;
             options.port = static_cast<int>(n);
         } else if (arg == "--tls-cert") {
             if (!value(options.tlsCert)) return false;
@@ -135,25 +138,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.users.push_back({v.substr(0, colon), v.substr(colon + 1)});
         } else if (arg == "--quota-bytes") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 0, INT64_MAX, n)) {
-                error = "bad quota: " + v;
-                return false;
-            }
+            if (!number(0, INT64_MAX, "quota")) return false;
             options.quotaBytes = n;
         } else if (arg == "--max-body-bytes") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 1, INT64_MAX, n)) {
-                error = "bad body size: " + v;
-                return false;
-            }
+            if (!number(1, INT64_MAX, "body size")) return false;
             options.maxBodyBytes = n;
         } else if (arg == "--idle-transaction-seconds") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 1, 1'000'000'000, n)) {
-                error = "bad idle time: " + v;
-                return false;
-            }
+            if (!number(1, 1'000'000'000, "idle time")) return false;
             options.idleTransactionSeconds = static_cast<long>(n);
         } else if (arg == "--fault") {
             if (!value(v) || !ParseFault(v, options.faults, error)) return false;
