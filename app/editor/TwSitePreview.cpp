@@ -60,9 +60,13 @@ void TwSitePreview::run() {
         if (m_stop) return;
         Request request = std::move(*m_pending);
         m_pending.reset();
+        lock.unlock();
+        // Opening the photos takes a moment: not under the lock update() needs.
         request.site.gallerySettings().saveInfo = m_record;
         TwGalleryExporter exporter(request.site, request.records);
         exporter.setOutputFolder(m_folder);
+        lock.lock();
+        if (m_stop || m_pending) continue;  // already out of date
         m_running = &exporter;
         lock.unlock();
 

@@ -81,6 +81,7 @@ protected:
         open(false, wxSize(1080, 800));
     }
     void TearDown() override {
+        if (!wxTheApp) return;
         close();
         if (owner) owner->Destroy();
         pump(100);
