@@ -43,7 +43,7 @@ void TwSitePreview::update(const TwGallery& site, const TwGallerySettings& setti
 
 bool TwSitePreview::idle() const {
     const std::lock_guard guard(m_lock);
-    return !m_pending && !m_running;
+    return !m_pending && !m_busy;
 }
 
 fs::path TwSitePreview::pageFile(int tab, const TwGallerySettings& settings) const {
@@ -60,13 +60,17 @@ void TwSitePreview::run() {
         if (m_stop) return;
         Request request = std::move(*m_pending);
         m_pending.reset();
+        m_busy = true;
         lock.unlock();
         // Opening the photos takes a moment: not under the lock update() needs.
         request.site.gallerySettings().saveInfo = m_record;
         TwGalleryExporter exporter(request.site, request.records);
         exporter.setOutputFolder(m_folder);
         lock.lock();
-        if (m_stop || m_pending) continue;  // already out of date
+        if (m_stop || m_pending) {  // already out of date
+            m_busy = false;
+            continue;
+        }
         m_running = &exporter;
         lock.unlock();
 
@@ -75,6 +79,7 @@ void TwSitePreview::run() {
 
         lock.lock();
         m_running = nullptr;
+        m_busy = false;
         const bool replaced = m_pending.has_value() || m_stop;
         lock.unlock();
         if (replaced || !wxTheApp) continue;

@@ -58,6 +58,7 @@ private:
     std::condition_variable m_wake;
     std::optional<Request> m_pending;
     TwGalleryExporter* m_running = nullptr;
+    bool m_busy = false;  // a request taken and not yet finished
     bool m_stop = false;
     TwPlistValue m_record = TwPlistValue::dictionary();  // worker thread only
     std::thread m_worker;
