@@ -1,10 +1,14 @@
 #include "TwPublishBackends.h"
 
 #include "AppSettings.h"
+#include "SKGetAccountData.h"
+#include "SkybinAccountRequests.h"
 #include "SkybinAccountArray.h"
 #include "TwGalleryExporter.h"
 #include "TwPublishFlow.h"
 #include "TwSkybinUploadWindow.h"
+
+#include <wx/app.h>
 
 std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) const {
     const auto account = TwPublishFlow::boundAccount(site);
@@ -72,4 +76,45 @@ private:
 std::unique_ptr<TwPublishUpload> TwSkybinUploads::start(const TwUploadTarget& target, const wxString& folder) {
     return std::make_unique<SkybinUpload>(
         TwUploadLauncher::startUpload(target.user, target.password, target.postLocation, folder));
+}
+
+TwSkybinAccountService::~TwSkybinAccountService() {
+    m_alive.reset();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+// Runs the work on a thread; what it returns runs on the main thread.
+void TwSkybinAccountService::run(std::function<std::function<void()>()> work) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_threads.emplace_back([work = std::move(work), alive] {
+        std::function<void()> answer = work();
+        if (wxTheApp)
+            wxTheApp->CallAfter([answer, alive] {
+                if (alive.lock()) answer();
+            });
+    });
+}
+
+void TwSkybinAccountService::logIn(const wxString& email, const wxString& password, Done done) {
+    run([email, password, done] {
+        auto request = std::make_shared<SKGetAccountData>();
+        const wxString result = request->refreshAccountData(email, password);
+        return std::function<void()>([request, result, email, password, done] {
+            if (result == "success") {
+                if (SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance())
+                    accounts->applyAccountData(email, password, request->getAccountDict(), request->getStreamsDict());
+            }
+            done(result, request->errorText());
+        });
+    });
+}
+
+void TwSkybinAccountService::createAccount(const wxString& email, const wxString& password, const wxString& siteName,
+                                           Done done) {
+    run([email, password, siteName, done] {
+        SkybinCreateAccount request;
+        const wxString result = request.createNewAccount(email, password, siteName);
+        const wxString reason = request.errorString();
+        return std::function<void()>([result, reason, done] { done(result, reason); });
+    });
 }

@@ -3,9 +3,12 @@
 // upload window.
 #pragma once
 
+#include "SkybinGallerySettingsController.h"
 #include "TwPublishServices.h"
 
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class TwGalleryExporter;
 
@@ -29,4 +32,23 @@ private:
 class TwSkybinUploads : public TwUploadStarter {
 public:
     std::unique_ptr<TwPublishUpload> start(const TwUploadTarget& target, const wxString& folder) override;
+};
+
+// The account module's requests on worker threads; the answers are applied
+// to the shared account collection on the main thread.
+class TwSkybinAccountService : public SkybinAccountService {
+public:
+    TwSkybinAccountService() = default;
+    ~TwSkybinAccountService() override;
+    TwSkybinAccountService(const TwSkybinAccountService&) = delete;
+    TwSkybinAccountService& operator=(const TwSkybinAccountService&) = delete;
+
+    void logIn(const wxString& email, const wxString& password, Done done) override;
+    void createAccount(const wxString& email, const wxString& password, const wxString& siteName, Done done) override;
+
+private:
+    void run(std::function<std::function<void()>()> work);
+
+    std::vector<std::thread> m_threads;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
