@@ -64,7 +64,12 @@ class SkybinUpload : public TwPublishUpload {
 public:
     explicit SkybinUpload(std::unique_ptr<TwSkybinUploadWindow> window) : m_window(std::move(window)) {}
     const void* identity() const override { return m_window.get(); }
-    void retry() override { m_window->uploadButtonClick(); }
+    bool isAttemptOver() const override { return m_window->isAttemptOver(); }
+    bool retry() override {
+        if (m_window->isDone()) return false;
+        m_window->uploadButtonClick();
+        return true;
+    }
     void cancel() override { m_window->cancelClick(); }
 
 private:

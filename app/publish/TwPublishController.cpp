@@ -140,8 +140,7 @@ void TwPublishController::joinWorker() {
 
 void TwPublishController::generationEnded(const TwGenerationOutcome& outcome) {
     joinWorker();
-    if (m_site && m_snapshot) m_site->gallerySettings().saveInfo = m_snapshot->gallerySettings().saveInfo;
-    m_snapshot.reset();
+    keepGenerationRecord();
     if (m_host.saveSites) m_host.saveSites();
     if (m_stage != Stage::Saving) return;  // quit meanwhile
     m_view.closeSheet(TwPublishSheet::Saving);
@@ -156,6 +155,16 @@ void TwPublishController::generationEnded(const TwGenerationOutcome& outcome) {
         startUpload();
         return;
     }
+}
+
+// Where the site was written and what was written (also after a cancel,
+// so that the next run can clean up) go from the snapshot to the site.
+void TwPublishController::keepGenerationRecord() {
+    if (m_site && m_snapshot) {
+        m_site->gallerySettings().outputDir = m_snapshot->gallerySettings().outputDir;
+        m_site->gallerySettings().saveInfo = m_snapshot->gallerySettings().saveInfo;
+    }
+    m_snapshot.reset();
 }
 
 void TwPublishController::startUpload() {
@@ -246,8 +255,8 @@ void TwPublishController::onUploaded(const TwNotification& note) {
 
 void TwPublishController::onError(const wxString& text) {
     m_errorOccurred = true;
-    m_communicating = false;
-    m_canRetry = true;
+    m_communicating = !m_upload->isAttemptOver();
+    m_canRetry = !m_communicating;
     m_canCancel = true;
     if (!text.empty() && (m_lines.empty() || m_lines.back() != text)) m_lines.push_back(text);
     changed();
@@ -313,9 +322,10 @@ void TwPublishController::retryUploadClick() {
     if (m_upload) {
         m_communicating = true;
         changed();
-        m_upload->retry();
-        return;
+        if (m_upload->retry()) return;
     }
+    // The upload is gone (or over for good): a new one for this publish.
+    m_upload.reset();
     m_view.closeSheet(TwPublishSheet::Uploading);
     startUpload();
 }
@@ -366,9 +376,7 @@ bool TwPublishController::applicationShouldTerminate() {
         m_cancelSave = true;
         m_generation.cancel();
         joinWorker();
-        // What was written so far is recorded, so the next run can clean up.
-        if (m_site && m_snapshot) m_site->gallerySettings().saveInfo = m_snapshot->gallerySettings().saveInfo;
-        m_snapshot.reset();
+        keepGenerationRecord();
         m_view.closeSheet(TwPublishSheet::Saving);
         finish();
         return true;

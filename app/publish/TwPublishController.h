@@ -82,6 +82,7 @@ private:
     void startGeneration();
     void generationEnded(const TwGenerationOutcome& outcome);
     void joinWorker();
+    void keepGenerationRecord();
     void startUpload();
     void failUpload(const wxString& text, RetryFrom from);
     void countFiles(const wxString& folder);

@@ -78,7 +78,11 @@ class TwPublishUpload {
 public:
     virtual ~TwPublishUpload() = default;
     virtual const void* identity() const = 0;
-    virtual void retry() = 0;
+    // Nothing more comes from the current attempt: an error may come while
+    // the rest of the files still go up, and Retry waits for the end.
+    virtual bool isAttemptOver() const = 0;
+    // False when this upload has ended for good and cannot start again.
+    virtual bool retry() = 0;
     virtual void cancel() = 0;
 };
 

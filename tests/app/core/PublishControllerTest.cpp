@@ -107,6 +107,7 @@ struct UploadRecord {
     int retries = 0;
     int cancels = 0;
     bool destroyed = false;
+    bool attemptOver = true;
     const void* identity = nullptr;
 };
 
@@ -118,9 +119,11 @@ public:
     }
     ~ScriptedUpload() override { m_record->destroyed = true; }
     const void* identity() const override { return this; }
-    void retry() override {
+    bool isAttemptOver() const override { return m_record->attemptOver; }
+    bool retry() override {
         ++m_record->retries;
         post(TW_BEGIN_UPLOAD, kBegin);
+        return true;
     }
     void cancel() override { ++m_record->cancels; }
     void post(const char* name, const wxString& text) const {
@@ -342,6 +345,13 @@ TEST_F(PublishControllerTest, RetryAndCancelReachOnlyTheLiveUpload) {
     make();
     publishToUpload();
     const std::shared_ptr<UploadRecord> first = uploads.records.at(0);
+    // A file failed while the others still go up: Retry waits for the end.
+    first->attemptOver = false;
+    post(TW_ERROR_UPLOAD, "Upload failed.");
+    settle();
+    EXPECT_FALSE(controller->canRetryUpload());
+    EXPECT_TRUE(controller->isCommunicating());
+    first->attemptOver = true;
     post(TW_ERROR_UPLOAD, "There has been an error while connecting to Skybin.");
     settle();
     ASSERT_TRUE(controller->canRetryUpload());
@@ -352,6 +362,8 @@ TEST_F(PublishControllerTest, RetryAndCancelReachOnlyTheLiveUpload) {
     EXPECT_EQ(first->retries, 1);
     EXPECT_EQ(controller->statusLines(), std::vector<wxString>{kBegin});
     EXPECT_FALSE(controller->canRetryUpload());
+    controller->retryUploadClick();  // not now: nothing failed
+    EXPECT_EQ(first->retries, 1);
     controller->cancelUploadClick();
     EXPECT_EQ(controller->statusLines().back(), TwPublishController::kCancelled);
     EXPECT_EQ(first->cancels, 1);
