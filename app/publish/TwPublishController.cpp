@@ -7,7 +7,9 @@
 #include "TwSkybinUploadWindow.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -258,7 +260,14 @@ void TwPublishController::onError(const wxString& text) {
     m_communicating = !m_upload->isAttemptOver();
     m_canRetry = !m_communicating;
     m_canCancel = true;
-    if (!text.empty() && (m_lines.empty() || m_lines.back() != text)) m_lines.push_back(text);
+    // A text of several lines (the reason under the error) is listed line
+    // by line; the same error twice in a row is listed once.
+    std::vector<wxString> block;
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        if (!line.empty()) block.push_back(line);
+    const bool repeated = !block.empty() && m_lines.size() >= block.size() &&
+                          std::equal(block.begin(), block.end(), m_lines.end() - static_cast<long>(block.size()));
+    if (!repeated) m_lines.insert(m_lines.end(), block.begin(), block.end());
     changed();
 }
 

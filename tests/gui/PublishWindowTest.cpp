@@ -17,12 +17,14 @@
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
 
+#include "ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
+
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
@@ -49,6 +51,13 @@ bool pumpUntil(const std::function<bool()>& done, long ms = 20000) {
 }
 
 void pump(long ms) { pumpUntil([] { return false; }, ms); }
+
+bool saveScreenArea(const wxRect& area, const fs::path& file) {
+    std::vector<unsigned char> rgb = ScreenPixels(area.x, area.y, area.width, area.height);
+    if (rgb.empty()) return false;
+    wxImage image(area.width, area.height, rgb.data(), true);
+    return image.SaveFile(TwPathToString(file), wxBITMAP_TYPE_PNG);
+}
 
 class PublishWindowTest : public ::testing::Test {
 protected:
@@ -110,23 +119,27 @@ protected:
         button->GetEventHandler()->ProcessEvent(event);
         pump(50);
     }
-    // The frame with the sheet over it.
-    void screenshot(const std::string& name) {
-        wxDialog* sheet = frame->publishing().openSheet();
-        if (sheet) sheet->Refresh();
-        frame->Refresh();
-        pump(300);
+    // The frame with the sheet over it; false when the sheet closed meanwhile.
+    bool screenshot(const std::string& name) {
+        wxDialog* const sheet = frame->publishing().openSheet();
+        const auto sameSheet = [&] { return frame->publishing().openSheet() == sheet; };
+        // GTK draws on its frame clock: nudge it with pointer movements.
+        for (int round = 0; round < 2; ++round) {
+            for (wxWindow* window : {static_cast<wxWindow*>(frame), static_cast<wxWindow*>(sheet)}) {
+                if (!window || !sameSheet()) continue;
+                window->Refresh();
+                const wxRect rect = window->GetScreenRect();
+                sim.MouseMove(round == 0 ? rect.GetBottomRight() - wxPoint(4, 4) : rect.GetTopLeft() + wxPoint(4, 4));
+                pump(200);
+            }
+        }
+        if (!sameSheet()) return false;
         wxRect area = frame->GetScreenRect();
         if (sheet) area.Union(sheet->GetScreenRect());
-        wxBitmap bitmap(area.width, area.height);
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-        }
         const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
         fs::create_directories(folder);
-        EXPECT_TRUE(bitmap.SaveFile(TwPathToString(folder / (name + ".png")), wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(saveScreenArea(area, folder / (name + ".png")));
+        return true;
     }
     void bindOnTheService() {
         auto* accounts = SkybinAccountArray::sharedInstance();
