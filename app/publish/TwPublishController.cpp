@@ -339,32 +339,19 @@ void TwPublishController::retryUploadClick() {
     startUpload();
 }
 
-void TwPublishController::viewSiteYesClick() {
-    if (m_stage != Stage::ViewSite) return;
-    m_view.closeSheet(TwPublishSheet::ViewSite);
-    const wxString address = m_siteAddress;
+// Closes the view-site or quota sheet and ends the flow, then opens the
+// address when it is a web address (taken by value: finish() forgets it).
+void TwPublishController::endWith(TwPublishSheet sheet, wxString address) {
+    if (m_stage != stageOf(sheet)) return;
+    m_view.closeSheet(sheet);
     finish();
     if (TwIsWebAddress(address)) m_view.openWebAddress(address);
 }
 
-void TwPublishController::viewSiteNoClick() {
-    if (m_stage != Stage::ViewSite) return;
-    m_view.closeSheet(TwPublishSheet::ViewSite);
-    finish();
-}
-
-void TwPublishController::quotaUpgradeClick() {
-    if (m_stage != Stage::Quota) return;
-    m_view.closeSheet(TwPublishSheet::Quota);
-    finish();
-    if (TwIsWebAddress(m_plansAddress)) m_view.openWebAddress(m_plansAddress);
-}
-
-void TwPublishController::quotaCancelClick() {
-    if (m_stage != Stage::Quota) return;
-    m_view.closeSheet(TwPublishSheet::Quota);
-    finish();
-}
+void TwPublishController::viewSiteYesClick() { endWith(TwPublishSheet::ViewSite, m_siteAddress); }
+void TwPublishController::viewSiteNoClick() { endWith(TwPublishSheet::ViewSite, {}); }
+void TwPublishController::quotaUpgradeClick() { endWith(TwPublishSheet::Quota, m_plansAddress); }
+void TwPublishController::quotaCancelClick() { endWith(TwPublishSheet::Quota, {}); }
 
 void TwPublishController::finish() {
     m_stage = Stage::Idle;

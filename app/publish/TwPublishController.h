@@ -91,6 +91,7 @@ private:
     void onUploaded(const TwNotification& note);
     void onError(const wxString& text);
     void onFinished(const wxString& text);
+    void endWith(TwPublishSheet sheet, wxString address);
     void finish();
     void changed() { m_view.publishChanged(); }
 
