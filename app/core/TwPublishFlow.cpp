@@ -43,10 +43,16 @@ std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<w
     return records;
 }
 
+std::vector<wxString> resolvePhotos(TwGallery& site) {
+    std::vector<wxString> missing;
+    site.TwimagesArray = photoRecords(site, &missing);
+    return missing;
+}
+
 Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
                     const std::atomic<bool>* interrupt) {
     Generation generation;
-    site.TwimagesArray = photoRecords(site, &generation.missingPhotos);
+    generation.missingPhotos = resolvePhotos(site);
 
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
     const int owner = 0;

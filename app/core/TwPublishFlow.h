@@ -28,6 +28,9 @@ void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocatio
 // The generator's records of the site's photos, in order; the names the
 // library does not have go into missing.
 std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<wxString>* missing = nullptr);
+// Fills the site's TwimagesArray with its photos from the library, in the
+// site's order; returns the names the library does not have. Main thread.
+std::vector<wxString> resolvePhotos(TwGallery& site);
 
 struct Generation {
     TwGalleryExportResult result;

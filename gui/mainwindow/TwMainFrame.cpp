@@ -6,6 +6,7 @@
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
 #include "TwPublishFlow.h"
+#include "TwPublishWindow.h"
 #include "TwSiteListPanel.h"
 #include "TwSiteSettingsDialog.h"
 
@@ -32,7 +33,6 @@ const wxColour kToolbarText(0xee, 0xee, 0xee);
 const wxColour kDivider(0x33, 0x33, 0x33);
 constexpr int kZoomSteps = 100;
 
-wxString quoted(const wxString& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
@@ -52,12 +52,12 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
         TwSiteSettingsDialog dialog(this, site, *allSites, m_services, TwPublishFlow::photoRecords(site));
         dialog.ShowModal();
     });
-    m_controller->setPublishHandler([this](TwGallery& site) {
-        m_services.alert("Publish", "Publishing from the window is not in this version yet. Publish with:\n"
-                                    "folioset-cli publish " + quoted(site.galleryName()) + " --account EMAIL");
-    });
+    m_publishing = std::make_unique<TwPublishWindow>(
+        this, m_services,
+        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSites(); }});
+    m_controller->setPublishHandler([this](TwGallery& site) { m_publishing->publish(site); });
     m_controller->setSettingsHandler([this] {
-        m_services.alert("Hosting Settings", "Add a hosting account with:\nfolioset-cli account add EMAIL");
+        if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);
     });
 
     auto* root = new wxBoxSizer(wxVERTICAL);
@@ -426,7 +426,7 @@ void TwMainFrame::raiseToFront() {
 }
 
 void TwMainFrame::onClose(wxCloseEvent& event) {
-    if (event.CanVeto() && !m_controller->applicationShouldTerminate()) {
+    if (event.CanVeto() && (!m_publishing->applicationShouldTerminate() || !m_controller->applicationShouldTerminate())) {
         event.Veto();
         return;
     }
