@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TwMainWindowController.h"
+#include "TwPhotoSourceListController.h"
 #include "TwWindowState.h"
 #include "TwWxServices.h"
 
@@ -14,6 +15,7 @@
 
 class TwCaptionPanel;
 class TwPhotoGrid;
+class TwPhotoSourceListPanel;
 class TwSiteListPanel;
 class wxButton;
 class wxChoice;
@@ -47,6 +49,9 @@ public:
     TwMainWindowController& controller() { return *m_controller; }
     TwPhotoGrid* grid() const { return m_grid; }
     TwSiteListPanel* siteList() const { return m_siteList; }
+    TwPhotoSourceListController& photoSources() { return *m_sources; }
+    TwPhotoSourceListPanel* photoSourceList() const { return m_sourceList; }
+    wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
     wxSplitterWindow* splitter() const { return m_splitter; }
     // Brings the window to the front (a second launch asks for it).
@@ -73,11 +78,12 @@ private:
 
     TwWxServices m_services;
     std::unique_ptr<TwMainWindowController> m_controller;
+    std::unique_ptr<TwPhotoSourceListController> m_sources;
     std::filesystem::path m_stateFile;
 
     wxSplitterWindow* m_splitter = nullptr;
     TwSiteListPanel* m_siteList = nullptr;
-    wxWindow* m_sourcesPlace = nullptr;
+    TwPhotoSourceListPanel* m_sourceList = nullptr;
     TwPhotoGrid* m_grid = nullptr;
     TwCaptionPanel* m_caption = nullptr;
     wxButton* m_makeSite = nullptr;
@@ -90,5 +96,6 @@ private:
     wxStaticText* m_importText = nullptr;
     wxGauge* m_importGauge = nullptr;
     const TwGallery* m_gridSite = nullptr;  // whose photos the grid holds
+    const TwPhotoList* m_gridAlbum = nullptr;
     std::vector<wxString> m_gridNames;
 };

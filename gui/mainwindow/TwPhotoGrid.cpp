@@ -1,6 +1,7 @@
 #include "TwPhotoGrid.h"
 
 #include "TwDataFolder.h"
+#include "TwPhotoDragPayload.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -22,14 +23,15 @@ const wxColour kTitle(0xd1, 0xd1, 0xd1);
 const wxColour kPlaceholder(0x55, 0x55, 0x55);
 constexpr int kAutoScrollMs = 30;
 
-// File drops from the file manager; the grid's own photos (private data)
-// are refused here, since moving them is a reorder.
+// File drops from the file manager, and photos dragged from the program's
+// photo sources (private data); moving the grid's own photos is a reorder
+// the grid does itself.
 class GridDropTarget : public wxDropTarget {
 public:
     explicit GridDropTarget(TwPhotoGrid* grid) : m_grid(grid) {
         auto* composite = new wxDataObjectComposite();
         composite->Add(m_files = new wxFileDataObject(), true);
-        composite->Add(m_private = new wxCustomDataObject(wxDataFormat("application/x-folioset-photos")));
+        composite->Add(m_private = new wxCustomDataObject(wxDataFormat(kTwPhotoDragFormat)));
         SetDataObject(composite);
     }
     wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult def) override {
@@ -38,6 +40,11 @@ public:
     wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {
         if (!GetData()) return wxDragNone;
         auto* composite = static_cast<wxDataObjectComposite*>(GetDataObject());
+        if (composite->GetReceivedFormat() == wxDataFormat(kTwPhotoDragFormat)) {
+            if (!m_grid->onPhotosDropped) return wxDragNone;
+            m_grid->onPhotosDropped(wxString::FromUTF8(static_cast<const char*>(m_private->GetData()), m_private->GetSize()));
+            return wxDragCopy;
+        }
         if (composite->GetReceivedFormat() != wxDF_FILENAME || !m_grid->onFilesDropped) return wxDragNone;
         std::vector<fs::path> files;
         for (const wxString& name : m_files->GetFilenames()) files.push_back(TwStringToPath(name));

@@ -65,6 +65,8 @@ public:
     std::function<void(const std::set<std::size_t>& moved, std::size_t destination)> onMove;
     std::function<bool()> acceptsFiles;
     std::function<void(const std::vector<std::filesystem::path>&)> onFilesDropped;
+    // Photos dragged from elsewhere in the program (the program's private data).
+    std::function<void(const wxString& payload)> onPhotosDropped;
     std::function<void(int index, const wxPoint& where)> onContextMenu;
     std::function<void()> onDeleteKey;
     // The data of a drag that leaves the grid (to the site list, say).

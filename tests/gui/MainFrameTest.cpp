@@ -17,7 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
@@ -83,15 +83,18 @@ protected:
         const wxPoint pointer = wxGetMousePosition();
         sim.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
         frame->Refresh();
+        frame->Update();
         pump(400);
         sim.MouseMove(pointer);
         pump(200);
-        const wxRect area = frame->GetScreenRect();
-        wxBitmap bitmap(area.width, area.height);
+        // The window's own pixels: reading the screen can give stale ones
+        // where an earlier window was.
+        const wxSize area = frame->GetClientSize();
+        wxBitmap bitmap(area.x, area.y);
         {
-            wxScreenDC screen;
+            wxWindowDC window(frame);
             wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+            memory.Blit(0, 0, area.x, area.y, &window, 0, 0);
         }
         const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
         fs::create_directories(folder);
