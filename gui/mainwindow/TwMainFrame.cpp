@@ -101,6 +101,8 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
 TwMainFrame::~TwMainFrame() {
     m_controller->setView(nullptr);
     m_sources->setView(nullptr);
+    // The panels hold the controllers: they go first.
+    DestroyChildren();
 }
 
 wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
