@@ -1,9 +1,9 @@
 // The main window without widgets: the site list, the photos of the
 // selected site (or of the selected photo-source album) with their
-// selection and captions, the effect pop-up, the
-// import progress, every way of adding photos, and the enabled state of
-// every button and menu item. The wx window draws what it says and sends it
-// the user's actions; tests drive it the same way without a display.
+// selection and captions, the effect pop-up, the import progress, every way
+// of adding photos, and the enabled state of every button and menu item.
+// The wx window draws what it says and sends it the user's actions; tests
+// drive it the same way without a display.
 #pragma once
 
 #include "TwGalleryArray.h"
