@@ -68,7 +68,7 @@ TEST(ThumbnailLoader, QuickJpegWayMatchesTheFullWayAndLeavesTheRest) {
     EXPECT_EQ(turned.width, 50);
     EXPECT_EQ(turned.height, 100);
 
-    testing_support::writeFile(dir / "damaged.jpg", std::string("\xff\xd8\xff\xe0 not really a photo", 25));
+    testing_support::writeFile(dir / "damaged.jpg", std::string("\xff\xd8\xff\xe0") + " not really a photo");
     EXPECT_FALSE(TwDecodeJpegThumbnail(dir / "damaged.jpg", 100));
     EXPECT_TRUE(TwDecodeThumbnail(dir / "damaged.jpg", 100).rgb.empty());
     EXPECT_FALSE(TwDecodeJpegThumbnail(dir / "plain.png", 100)) << "not a JPEG";
