@@ -16,6 +16,7 @@
 class TwCaptionPanel;
 class TwPhotoGrid;
 class TwPhotoSourceListPanel;
+class TwPublishWindow;
 class TwSiteListPanel;
 class wxButton;
 class wxChoice;
@@ -53,6 +54,7 @@ public:
     TwPhotoSourceListPanel* photoSourceList() const { return m_sourceList; }
     wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
+    TwPublishWindow& publishing() { return *m_publishing; }
     wxSplitterWindow* splitter() const { return m_splitter; }
     // Brings the window to the front (a second launch asks for it).
     void raiseToFront();
@@ -79,6 +81,7 @@ private:
     TwWxServices m_services;
     std::unique_ptr<TwMainWindowController> m_controller;
     std::unique_ptr<TwPhotoSourceListController> m_sources;
+    std::unique_ptr<TwPublishWindow> m_publishing;
     std::filesystem::path m_stateFile;
 
     wxSplitterWindow* m_splitter = nullptr;
