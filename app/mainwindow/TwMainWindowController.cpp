@@ -9,7 +9,7 @@
 #include "TwResources.h"
 #include "TwSiteList.h"
 #include "TwSiteNames.h"
-#include "TwThumbAndFullPaths.h"
+#include "TwSourcePhotosToSite.h"
 #include "TwUtilities.h"
 
 #include <wx/tokenzr.h>
@@ -64,11 +64,19 @@ void TwMainWindowController::observe() {
     center.addObserver(this, TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, [this](const TwNotification& note) { onAdded(note); });
     center.addObserver(this, TW_FINISHED_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION,
                        [this](const TwNotification&) { onFinished(); });
+    // A photo-source album was selected (it comes just before the
+    // deselection below); its photos take the grid.
+    center.addObserver(this, TW_SELECTED_IMAGES_NOTIFICATION, [this](const TwNotification& note) {
+        showAlbum(std::static_pointer_cast<const TwPhotoList>(note.payload));
+    });
     // The photo-source list took the selection: this list lets go of its own.
     center.addObserver(this, TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, [this](const TwNotification& note) {
         if (note.object == this || !m_selectedSite) return;
         endCaptionEditingIfAny();
-        showSite(nullptr);
+        m_selectedSite = nullptr;
+        m_selection.clear();
+        reloadPhotos();
+        notifyState();
         notifySites();
     });
     center.addObserver(this, TW_ADD_IMAGES_FROM_FINDER, [this](const TwNotification&) { addImagesClick(); });
@@ -97,10 +105,7 @@ void TwMainWindowController::rebuildRows(const TwGallery* selectAfter) {
     m_rows = TwSortedSites(m_sites);
     if (selectAfter) {
         for (const auto& site : m_rows) {
-            if (site.get() == selectAfter && site != m_selectedSite) {
-                endCaptionEditingIfAny();
-                showSite(site);
-            }
+            if (site.get() == selectAfter && site != m_selectedSite) selectSite(site);
         }
     }
     if (m_selectedSite && !isInCollection(m_selectedSite.get())) showSite(nullptr);
@@ -109,11 +114,17 @@ void TwMainWindowController::rebuildRows(const TwGallery* selectAfter) {
 
 void TwMainWindowController::selectRow(int row) {
     const auto site = siteAtRow(row);
-    if (site == m_selectedSite) return;
-    endCaptionEditingIfAny();
-    showSite(site);
-    TwNotificationCenter::defaultCenter().postObject(TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, this, TwDelivery::Soon);
+    if (site == m_selectedSite && !m_album) return;
+    selectSite(site);
     notifySites();
+}
+
+// Shows the site (or nothing) and tells the photo-source list to let go of
+// its selection.
+void TwMainWindowController::selectSite(TwGalleryArray::Object site) {
+    endCaptionEditingIfAny();
+    showSite(std::move(site));
+    TwNotificationCenter::defaultCenter().postObject(TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, this, TwDelivery::Soon);
 }
 
 void TwMainWindowController::selectSiteNamed(const wxString& name) {
@@ -124,6 +135,7 @@ void TwMainWindowController::selectSiteNamed(const wxString& name) {
 
 void TwMainWindowController::showSite(TwGalleryArray::Object site) {
     m_selectedSite = std::move(site);
+    m_album.reset();
     m_selection.clear();
     reloadPhotos();
     notifyState();
@@ -137,6 +149,17 @@ void TwMainWindowController::reloadPhotos() {
     }
     std::erase_if(m_selection, [this](std::size_t i) { return i >= m_photos.size(); });
     notifyPhotos();
+}
+
+void TwMainWindowController::showAlbum(std::shared_ptr<const TwPhotoList> album) {
+    endCaptionEditingIfAny();
+    m_selectedSite = nullptr;
+    m_photos.clear();
+    m_selection.clear();
+    m_album = std::move(album);
+    notifyPhotos();
+    notifyState();
+    notifySites();
 }
 
 void TwMainWindowController::refreshEffects() {
@@ -163,19 +186,19 @@ void TwMainWindowController::setPhotoSelection(const std::set<std::size_t>& sele
 void TwMainWindowController::setSelectionQuietly(const std::set<std::size_t>& selection) {
     m_selection.clear();
     for (std::size_t i : selection) {
-        if (i < m_photos.size()) m_selection.insert(i);
+        if (i < shownCount()) m_selection.insert(i);
     }
 }
 
 void TwMainWindowController::selectAllPhotos() {
     std::set<std::size_t> all;
-    for (std::size_t i = 0; i < m_photos.size(); ++i) all.insert(i);
+    for (std::size_t i = 0; i < shownCount(); ++i) all.insert(i);
     setPhotoSelection(all);
     notifyPhotos();
 }
 
 wxString TwMainWindowController::label() const {
-    const auto total = static_cast<long>(m_photos.size());
+    const auto total = static_cast<long>(shownCount());
     if (!m_selection.empty()) return wxString::Format("%ld of %ld selected", static_cast<long>(m_selection.size()), total);
     if (total == 1) return wxString::Format("%ld image", total);
     return wxString::Format("%d images", static_cast<int>(total));
@@ -232,9 +255,9 @@ bool TwMainWindowController::isInCollection(const TwGallery* site) const {
 std::size_t TwMainWindowController::pendingImportsFor(const TwGallery* site) const {
     std::size_t pending = 0;
     if (m_running && m_running->target.get() == site)
-        pending += m_running->files.size() - std::min(m_runningAdded, m_running->files.size());
+        pending += m_running->requests.size() - std::min(m_runningAdded, m_running->requests.size());
     for (const ImportBatch& batch : m_queue) {
-        if (batch.target.get() == site) pending += batch.files.size();
+        if (batch.target.get() == site) pending += batch.requests.size();
     }
     return pending;
 }
@@ -247,15 +270,35 @@ std::vector<fs::path> TwMainWindowController::acceptedFiles(const std::vector<fs
     return out;
 }
 
-void TwMainWindowController::openImageURLs(std::vector<fs::path> files, const TwGalleryArray::Object& target) {
+void TwMainWindowController::openImageURLs(const std::vector<fs::path>& files, const TwGalleryArray::Object& target) {
     if (files.empty() || !target) return;
     const std::size_t present = target->numImages() + pendingImportsFor(target.get());
     const TwPhotoLimitResult limit = TwApplyPhotoLimit(present, files.size());
     if (limit.alert) m_services.alerts.alert(kTwPhotoLimitTitle, kTwPhotoLimitMessage);
-    files.resize(limit.keep);
-    if (files.empty()) return;
-    m_queue.push_back(ImportBatch{target, std::move(files)});
-    m_importTotal += m_queue.back().files.size();
+    std::vector<TwThumbAndFullPaths> requests;
+    for (std::size_t i = 0; i < limit.keep; ++i) {
+        requests.emplace_back(files[i], fs::path());
+        requests.back().targetObject = target;
+    }
+    queueImport(std::move(requests), target);
+}
+
+// Photo-source photos come with the source's thumbnail and title (the
+// title becomes the caption once the photo is on the site).
+void TwMainWindowController::addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos,
+                                             const TwGalleryArray::Object& target) {
+    if (photos.empty() || !target) return;
+    TwSourceImportPlan plan = TwPlanSourceImport(photos, target, pendingImportsFor(target.get()));
+    if (plan.overLimit) m_services.alerts.alert(kTwPhotoLimitTitle, kTwPhotoLimitMessage);
+    queueImport(std::move(plan.requests), target);
+}
+
+// Requests within the limit, for target; imports run one batch at a time.
+void TwMainWindowController::queueImport(std::vector<TwThumbAndFullPaths> requests,
+                                         const TwGalleryArray::Object& target) {
+    if (requests.empty()) return;
+    m_queue.push_back(ImportBatch{target, std::move(requests)});
+    m_importTotal += m_queue.back().requests.size();
     if (!m_running) startNextImport();
     notifyImport();
 }
@@ -265,18 +308,12 @@ void TwMainWindowController::startNextImport() {
         ImportBatch batch = std::move(m_queue.front());
         m_queue.pop_front();
         if (!isInCollection(batch.target.get())) {  // the site was deleted while it waited
-            m_importTotal -= std::min(m_importTotal, batch.files.size());
+            m_importTotal -= std::min(m_importTotal, batch.requests.size());
             continue;
         }
-        std::vector<TwThumbAndFullPaths> requests;
-        for (const fs::path& file : batch.files) {
-            TwThumbAndFullPaths request(file, fs::path());
-            request.targetObject = batch.target;
-            requests.push_back(std::move(request));
-        }
         m_library.waitForWorker();  // the previous batch's worker is ending
-        if (!m_library.addImages(std::move(requests))) {
-            m_importTotal -= std::min(m_importTotal, batch.files.size());
+        if (!m_library.addImages(batch.requests)) {
+            m_importTotal -= std::min(m_importTotal, batch.requests.size());
             m_services.alerts.alert("Oh no!", "The photo library cannot be written, so no photos can be added. "
                                               "Check that its folder exists and is writable.");
             continue;
@@ -300,7 +337,7 @@ void TwMainWindowController::onAdded(const TwNotification& note) {
     if (m_running && request->targetObject == m_running->target) ++m_runningAdded;
     // A site deleted during the import gets nothing.
     if (!request->targetObject || !isInCollection(request->targetObject.get())) return;
-    request->targetObject->addImage(request->savedImageName);
+    TwPlaceImportedPhoto(*request);
     saveSites();
     if (request->targetObject == m_selectedSite) {
         reloadPhotos();
@@ -318,7 +355,7 @@ void TwMainWindowController::onFinished() {
 void TwMainWindowController::cancelImportClick() {
     m_queue.clear();
     m_library.cancel();
-    m_importTotal = m_running ? m_running->files.size() : 0;
+    m_importTotal = m_running ? m_running->requests.size() : 0;
     notifyImport();
 }
 
@@ -339,16 +376,41 @@ bool TwMainWindowController::dropFilesOnGrid(const std::vector<fs::path>& files)
     return true;
 }
 
+bool TwMainWindowController::dropOnGrid(const TwDropData& data) {
+    if (!m_selectedSite || data.plainTextOnly) return false;
+    if (!data.photoDrag) return dropFilesOnGrid(data.files);
+    // Photos of the grid itself are moved by the grid (a reorder).
+    const std::vector<TwPhotoLibraryRef>* photos = draggedSourcePhotos(data);
+    if (!photos) return false;
+    addSourcePhotos(*photos, m_selectedSite);
+    return true;
+}
+
+// The photo-source photos a drop names: only those of this window's
+// latest drag.
+const std::vector<TwPhotoLibraryRef>* TwMainWindowController::draggedSourcePhotos(const TwDropData& data) const {
+    if (!data.photoDrag) return nullptr;
+    const std::optional<TwPhotoDragPayload> payload = TwDecodePhotoDrag(*data.photoDrag);
+    if (!payload || !payload->sourceDrag || *payload->sourceDrag != m_sourceDragNumber || m_sourceDrag.empty())
+        return nullptr;
+    return &m_sourceDrag;
+}
+
 bool TwMainWindowController::canDropOnRow(int row, const TwDropData& data) const {
     if (!siteAtRow(row) || data.plainTextOnly) return false;
-    if (data.photoDrag) return TwDecodePhotoDrag(*data.photoDrag).has_value();
+    if (data.photoDrag) {
+        const std::optional<TwPhotoDragPayload> payload = TwDecodePhotoDrag(*data.photoDrag);
+        return payload && (payload->sourceDrag ? draggedSourcePhotos(data) != nullptr : !payload->names.empty());
+    }
     return !data.files.empty();
 }
 
 bool TwMainWindowController::dropOnRow(int row, const TwDropData& data) {
     if (!canDropOnRow(row, data)) return false;
     const auto target = siteAtRow(row);
-    if (data.photoDrag) {
+    if (const std::vector<TwPhotoLibraryRef>* photos = draggedSourcePhotos(data)) {
+        addSourcePhotos(*photos, target);
+    } else if (data.photoDrag) {
         addLibraryNamesToSite(TwDecodePhotoDrag(*data.photoDrag)->names, target);
     } else {
         openImageURLs(acceptedFiles(data.files), target);
@@ -367,7 +429,8 @@ std::vector<wxString> TwMainWindowController::addToSiteNames() const {
 void TwMainWindowController::addSelectionToSite(const wxString& siteName) {
     const auto target = m_sites.getGalleryByName(siteName);
     if (!target || target == m_selectedSite) return;
-    addLibraryNamesToSite(selectedNames(), target);
+    if (m_album) addSourcePhotos(selectedSourcePhotos(), target);
+    else addLibraryNamesToSite(selectedNames(), target);
 }
 
 // Photos already in the library join a site by name: no second copy.
@@ -394,18 +457,40 @@ void TwMainWindowController::addLibraryNamesToSite(const std::vector<wxString>& 
 
 std::vector<wxString> TwMainWindowController::selectedNames() const {
     std::vector<wxString> names;
+    if (m_album) return names;
     for (std::size_t i : m_selection) names.push_back(m_photos[i].fileName);
     return names;
 }
 
-std::optional<wxString> TwMainWindowController::dragPayloadForSelection() const {
+std::vector<TwPhotoLibraryRef> TwMainWindowController::selectedSourcePhotos() const {
+    std::vector<TwPhotoLibraryRef> photos;
+    if (!m_album) return photos;
+    for (std::size_t i : m_selection) photos.push_back((*m_album)[i]);
+    return photos;
+}
+
+std::optional<wxString> TwMainWindowController::dragPayloadForSelection() {
     if (m_selection.empty()) return std::nullopt;
-    return TwEncodePhotoDrag(TwPhotoDragPayload{selectedNames()});
+    if (m_album) return keepSourceDrag(selectedSourcePhotos());
+    return TwEncodePhotoDrag(TwPhotoDragPayload{selectedNames(), std::nullopt});
+}
+
+std::optional<wxString> TwMainWindowController::dragPayloadForAlbum(const TwPhotoList& photos) {
+    // One more than a site can take, so the limit's alert still shows.
+    return keepSourceDrag(photos.first(TwGallery::kMaxImages + 1));
+}
+
+std::optional<wxString> TwMainWindowController::keepSourceDrag(std::vector<TwPhotoLibraryRef> photos) {
+    if (photos.empty()) return std::nullopt;
+    m_sourceDrag = std::move(photos);
+    ++m_sourceDragNumber;
+    return TwEncodePhotoDrag(TwPhotoDragPayload{{}, m_sourceDragNumber});
 }
 
 std::vector<fs::path> TwMainWindowController::dragFilesForSelection() const {
     std::vector<fs::path> files;
-    for (std::size_t i : m_selection) files.push_back(m_photos[i].fullSizePath);
+    for (std::size_t i : m_selection)
+        files.push_back(m_album ? fs::path((*m_album)[i].fullSizePath) : m_photos[i].fullSizePath);
     return files;
 }
 
@@ -449,31 +534,47 @@ void TwMainWindowController::deleteSelectedImages() {
 
 // --- sites ------------------------------------------------------------------
 
-void TwMainWindowController::makeSiteClick() {
-    wxString preset = kNewSiteName;
-    std::optional<TwSiteNameCheck> accepted;
-    while (!accepted) {
+// The site-name sheet until it gives a usable name (cleaned) or is cancelled.
+std::optional<wxString> TwMainWindowController::askNewSiteName(wxString preset) {
+    for (;;) {
         const std::optional<wxString> typed = m_services.siteName.askSiteName(preset);
-        if (!typed) return;
-        TwSiteNameCheck check = TwCheckSiteName(*typed, m_sites);
-        if (!check) {
-            m_services.alerts.alert(check.title, check.message);
-            preset = check.name;
-            continue;
-        }
-        accepted = std::move(check);
+        if (!typed) return std::nullopt;
+        const TwSiteNameCheck check = TwCheckSiteName(*typed, m_sites);
+        if (check) return check.name;
+        m_services.alerts.alert(check.title, check.message);
+        preset = check.name;
     }
-    // The photos selected now go to the new site, by name and within the limit.
+}
+
+void TwMainWindowController::makeSiteClick() {
+    const std::optional<wxString> name = askNewSiteName(kNewSiteName);
+    if (!name) return;
+    // The photos selected now go to the new site, within the limit: library
+    // photos by name, photo-source photos through the library's import.
     const std::vector<wxString> names = selectedNames();
+    const std::vector<TwPhotoLibraryRef> sourcePhotos = selectedSourcePhotos();
     endCaptionEditingIfAny();
-    auto site = std::make_shared<TwGallery>(accepted->name);
+    auto site = std::make_shared<TwGallery>(*name);
     m_sites.addObject(site);
     rebuildRows(site.get());
     if (!names.empty()) {
         addLibraryNamesToSite(names, site);
     } else {
         saveSites();
+        addSourcePhotos(sourcePhotos, site);
     }
+}
+
+void TwMainWindowController::makeSiteWithAlbumClick(const TwPhotoLibraryTreeNode& album) {
+    const std::optional<wxString> name = askNewSiteName(TwSiteNameForAlbum(album));
+    if (!name) return;
+    endCaptionEditingIfAny();
+    TwAlbumSite made = TwMakeSiteFromAlbum(album, *name, m_sites);
+    if (!made.site) return;
+    rebuildRows(made.site.get());
+    if (!made.saveError.empty()) saveSites();  // tries again; says so once when it fails
+    if (made.plan.overLimit) m_services.alerts.alert(kTwPhotoLimitTitle, kTwPhotoLimitMessage);
+    queueImport(std::move(made.plan.requests), made.site);
 }
 
 bool TwMainWindowController::renameSiteAtRow(int row, const wxString& typed) {

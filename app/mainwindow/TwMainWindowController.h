@@ -1,15 +1,18 @@
 // The main window without widgets: the site list, the photos of the
-// selected site with their selection and captions, the effect pop-up, the
-// import progress, every way of adding photos, and the enabled state of
-// every button and menu item. The wx window draws what it says and sends it
-// the user's actions; tests drive it the same way without a display.
+// selected site (or of the selected photo-source album) with their
+// selection and captions, the effect pop-up, the import progress, every way
+// of adding photos, and the enabled state of every button and menu item.
+// The wx window draws what it says and sends it the user's actions; tests
+// drive it the same way without a display.
 #pragma once
 
 #include "TwGalleryArray.h"
 #include "TwImageLibraryRef.h"
 #include "TwNotificationCenter.h"
 #include "TwCaptionRules.h"
+#include "TwPhotoLibraryTreeNode.h"
 #include "TwPlatformServices.h"
+#include "TwThumbAndFullPaths.h"
 
 #include <wx/string.h>
 
@@ -90,6 +93,10 @@ public:
 
     // Photos of the selected site, in the site's order.
     const std::vector<TwImageLibraryRef>& photos() const { return m_photos; }
+    // The photo-source album shown instead of a site; none while a site or
+    // nothing is shown. The selection then counts its photos.
+    const TwPhotoList* shownAlbum() const { return m_album.get(); }
+    std::size_t shownCount() const { return m_album ? m_album->size() : m_photos.size(); }
     const std::set<std::size_t>& photoSelection() const { return m_selection; }
     void setPhotoSelection(const std::set<std::size_t>& selection);
     void selectAllPhotos();
@@ -115,14 +122,20 @@ public:
     void pasteClick();
     bool canDropOnGrid() const { return m_selectedSite != nullptr; }
     bool dropFilesOnGrid(const std::vector<std::filesystem::path>& files);
+    // Photos dragged from a photo source (an album row or its photos) onto
+    // the grid of the selected site.
+    bool dropOnGrid(const TwDropData& data);
     // Drops onto a row of the site list (row 0 or none: refused).
     bool canDropOnRow(int row, const TwDropData& data) const;
     bool dropOnRow(int row, const TwDropData& data);
     // The add-to-site submenu: every site but the selected one, in list order.
     std::vector<wxString> addToSiteNames() const;
     void addSelectionToSite(const wxString& siteName);
-    // Drag out of the grid: the private payload of the selected photos.
-    std::optional<wxString> dragPayloadForSelection() const;
+    // Drag out of the grid: the private payload of the selected photos
+    // (photo-source photos are kept here until the next drag).
+    std::optional<wxString> dragPayloadForSelection();
+    // Drag of a photo-source album's row: the payload of its photos.
+    std::optional<wxString> dragPayloadForAlbum(const TwPhotoList& photos);
     std::vector<std::filesystem::path> dragFilesForSelection() const;
 
     // Reorders the shown photos (block rule) and saves; nothing without a site.
@@ -132,6 +145,9 @@ public:
 
     // Sites.
     void makeSiteClick();
+    // The photo-source list's context menu: a site named after the album
+    // (as the user confirms it) with the album's first 20 photos.
+    void makeSiteWithAlbumClick(const TwPhotoLibraryTreeNode& album);
     // In-place rename of a row; false when refused (the row is edited again).
     bool renameSiteAtRow(int row, const wxString& typed);
     void deleteSelectedSite();
@@ -165,7 +181,7 @@ public:
 private:
     struct ImportBatch {
         std::shared_ptr<TwGallery> target;
-        std::vector<std::filesystem::path> files;
+        std::vector<TwThumbAndFullPaths> requests;
     };
 
     void observe();
@@ -178,11 +194,19 @@ private:
 
     bool isInCollection(const TwGallery* site) const;
     std::size_t pendingImportsFor(const TwGallery* site) const;
-    void openImageURLs(std::vector<std::filesystem::path> files, const TwGalleryArray::Object& target);
+    void openImageURLs(const std::vector<std::filesystem::path>& files, const TwGalleryArray::Object& target);
+    void addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos, const TwGalleryArray::Object& target);
+    void queueImport(std::vector<TwThumbAndFullPaths> requests, const TwGalleryArray::Object& target);
+    std::optional<wxString> keepSourceDrag(std::vector<TwPhotoLibraryRef> photos);
+    const std::vector<TwPhotoLibraryRef>* draggedSourcePhotos(const TwDropData& data) const;
+    std::optional<wxString> askNewSiteName(wxString preset);
+    void selectSite(TwGalleryArray::Object site);
+    void showAlbum(std::shared_ptr<const TwPhotoList> album);
     void addLibraryNamesToSite(const std::vector<wxString>& names, const TwGalleryArray::Object& target);
     void startNextImport();
     void deleteSite(TwGalleryArray::Object site, int row);  // by value: the selection lets go of it
     std::vector<wxString> selectedNames() const;
+    std::vector<TwPhotoLibraryRef> selectedSourcePhotos() const;
     static std::vector<std::filesystem::path> acceptedFiles(const std::vector<std::filesystem::path>& files);
 
     void onAdded(const TwNotification& note);
@@ -202,6 +226,9 @@ private:
     TwGalleryArray::Object m_selectedSite;
     int m_rightClickRow = -1;
     std::vector<TwImageLibraryRef> m_photos;
+    std::shared_ptr<const TwPhotoList> m_album;
+    std::vector<TwPhotoLibraryRef> m_sourceDrag;  // photo-source photos of the last drag
+    unsigned long m_sourceDragNumber = 0;
     std::set<std::size_t> m_selection;
     std::vector<wxString> m_effectNames;
     bool m_captionDirty = false;

@@ -1,7 +1,9 @@
 // Photos dragged inside the program: a private data format holding the
-// library names of the dragged photos and the process that wrote them.
-// Data from another process or in any other shape is refused, so text
-// dropped from outside is never read as photo names or paths.
+// process that wrote it and either the library names of the dragged photos
+// or the number under which the main window keeps the photo-source photos
+// being dragged (their paths never travel through the drag data). Data from
+// another process or in any other shape is refused, so text dropped from
+// outside is never read as photo names or paths.
 #pragma once
 
 #include <wx/string.h>
@@ -12,7 +14,8 @@
 inline constexpr const char* kTwPhotoDragFormat = "application/x-folioset-photos";
 
 struct TwPhotoDragPayload {
-    std::vector<wxString> names;  // library file names, in grid order
+    std::vector<wxString> names;             // library file names, in grid order
+    std::optional<unsigned long> sourceDrag;  // or: photo-source photos kept under this number
 };
 
 wxString TwEncodePhotoDrag(const TwPhotoDragPayload& payload);

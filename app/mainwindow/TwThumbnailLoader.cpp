@@ -1,7 +1,8 @@
 #include "TwThumbnailLoader.h"
 
-#include "TwVipsRuntime.h"
 #include "TwImageDecoder.h"
+#include "TwJpegThumbnail.h"
+#include "TwVipsRuntime.h"
 
 #include <vips/vips8>
 
@@ -28,6 +29,7 @@ TwThumbKey TwMakeThumbKey(const fs::path& path, int size) {
 }
 
 TwThumbPixels TwDecodeThumbnail(const fs::path& path, int size) {
+    if (std::optional<TwThumbPixels> quick = TwDecodeJpegThumbnail(path, size)) return std::move(*quick);
     TwThumbPixels out;
     if (size < 1 || !TwEnsureVips()) return out;
     try {

@@ -63,6 +63,7 @@ public:
     bool setRightClickNode(const TwPhotoSourceTree& node);
     std::optional<TwPhotoList> getAlbumImagesFromRightClick() const;
     std::optional<wxString> getAlbumNameFromRightClick() const;
+    const TwPhotoSourceTree& rightClickNode() const { return m_rightClicked; }
 
     // "SOURCE" or "SOURCE/ALBUM" (root names as shown, album names exact);
     // none when no such row has arrived.

@@ -4,10 +4,10 @@
 #include "TwPhotoLimit.h"
 
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
-                                      const std::shared_ptr<TwGallery>& site) {
+                                      const std::shared_ptr<TwGallery>& site, std::size_t pending) {
     TwSourceImportPlan plan;
     if (!site || photos.empty()) return plan;
-    const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages(), photos.size(), TwGallery::kMaxImages);
+    const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages() + pending, photos.size(), TwGallery::kMaxImages);
     plan.overLimit = limit.alert;
     for (std::size_t i = 0; i < limit.keep; ++i) {
         TwThumbAndFullPaths request(std::filesystem::path(photos[i].fullSizePath),

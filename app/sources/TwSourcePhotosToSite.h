@@ -20,9 +20,10 @@ struct TwSourceImportPlan {
 
 inline constexpr const char* kTwDefaultSiteName = "My Site";
 
-// Requests for the photos, in order, meant for site.
+// Requests for the photos, in order, meant for site; pending counts the
+// photos of imports for the site that are still under way.
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
-                                      const std::shared_ptr<TwGallery>& site);
+                                      const std::shared_ptr<TwGallery>& site, std::size_t pending = 0);
 
 // For each photo the library stored: adds its name to the request's site
 // and, when the source gave the photo a title and the site has no caption

@@ -5,6 +5,7 @@
 #include "TwDataFolder.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
+#include "TwPhotoSourceListPanel.h"
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
 #include "TwSiteListPanel.h"
@@ -23,6 +24,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textentry.h>
+#include <wx/wrapsizer.h>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,7 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
     SetName("mainWindow");
     m_services.setParent(this);
     m_controller = std::make_unique<TwMainWindowController>(library, sites, m_services.services());
+    m_sources = std::make_unique<TwPhotoSourceListController>();
     if (wxArtProvider::GetBitmap("folioset", wxART_FRAME_ICON, wxSize(48, 48)).IsOk()) {
         const wxIconBundle icons = wxArtProvider::GetIconBundle("folioset", wxART_FRAME_ICON);
         if (!icons.IsEmpty()) SetIcons(icons);
@@ -65,17 +68,20 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_THIN_SASH);
     m_splitter->SetName("splitter");
     m_splitter->SetMinimumPaneSize(FromDIP(120));
+    // The panes' own wishes never make the window wider or taller than the
+    // user made it.
+    m_splitter->SetMinSize(FromDIP(wxSize(360, 200)));
     m_splitter->SetBackgroundColour(kDivider);
 
     auto* left = new wxPanel(m_splitter);
     m_siteList = new TwSiteListPanel(left, *m_controller);
-    // The photo sources of the desktop's photo applications go here.
-    m_sourcesPlace = new wxPanel(left);
-    m_sourcesPlace->SetName("photoSources");
-    m_sourcesPlace->Hide();
+    m_siteList->SetMinSize(FromDIP(wxSize(100, 60)));
+    // The photos the desktop already keeps, below the sites.
+    m_sourceList = new TwPhotoSourceListPanel(left, *m_sources, *m_controller);
+    m_sourceList->SetMinSize(FromDIP(wxSize(100, 60)));
     auto* leftSizer = new wxBoxSizer(wxVERTICAL);
     leftSizer->Add(m_siteList, wxSizerFlags(1).Expand());
-    leftSizer->Add(m_sourcesPlace, wxSizerFlags(1).Expand());
+    leftSizer->Add(m_sourceList, wxSizerFlags(1).Expand());
     left->SetSizer(leftSizer);
 
     m_splitter->SplitVertically(left, buildRightPane(m_splitter), FromDIP(220));
@@ -91,9 +97,16 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
     importChanged();
     restoreState();
     Bind(wxEVT_CLOSE_WINDOW, &TwMainFrame::onClose, this);
+    m_sources->loadAllPhotoLibrarys();
 }
 
-TwMainFrame::~TwMainFrame() { m_controller->setView(nullptr); }
+TwMainFrame::~TwMainFrame() {
+    m_publishing.reset();  // closes its sheet, one of this window's children
+    m_controller->setView(nullptr);
+    m_sources->setView(nullptr);
+    // The panels hold the controllers: they go first.
+    DestroyChildren();
+}
 
 wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     auto* bar = new wxPanel(parent);
@@ -118,16 +131,22 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_zoom->SetName("zoom");
     m_zoom->SetToolTip("Thumbnail size");
 
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons on the left, the effect and zoom on the right; in a narrow
+    // window the right group moves to a second row instead of being cut off.
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (wxWindow* button : {static_cast<wxWindow*>(m_makeSite), static_cast<wxWindow*>(m_editSite),
                              static_cast<wxWindow*>(m_publish)})
-        sizer->Add(button, wxSizerFlags().Border(wxALL, FromDIP(6)));
-    sizer->AddStretchSpacer();
-    sizer->Add(effectLabel, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT, FromDIP(4)));
-    sizer->Add(m_effect, wxSizerFlags().CentreVertical());
-    sizer->AddSpacer(FromDIP(16));
-    sizer->Add(zoomLabel, wxSizerFlags().CentreVertical().Border(wxRIGHT, FromDIP(4)));
-    sizer->Add(m_zoom, wxSizerFlags().CentreVertical().Border(wxRIGHT, FromDIP(8)));
+        buttons->Add(button, wxSizerFlags().Border(wxALL, FromDIP(6)));
+    auto* view = new wxBoxSizer(wxHORIZONTAL);
+    view->AddStretchSpacer();
+    view->Add(effectLabel, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT, FromDIP(4)));
+    view->Add(m_effect, wxSizerFlags().CentreVertical());
+    view->AddSpacer(FromDIP(16));
+    view->Add(zoomLabel, wxSizerFlags().CentreVertical().Border(wxRIGHT, FromDIP(4)));
+    view->Add(m_zoom, wxSizerFlags().CentreVertical().Border(wxTOP | wxBOTTOM | wxRIGHT, FromDIP(8)));
+    auto* sizer = new wxWrapSizer(wxHORIZONTAL, wxEXTEND_LAST_ON_EACH_LINE);
+    sizer->Add(buttons, wxSizerFlags().CentreVertical());
+    sizer->Add(view, wxSizerFlags(1).Expand());
     bar->SetSizer(sizer);
 
     m_makeSite->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->makeSiteClick(); }); });
@@ -181,6 +200,9 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     m_grid->acceptsFiles = [this] { return m_controller->canDropOnGrid(); };
     m_grid->onFilesDropped = [this](const std::vector<fs::path>& files) {
         CallAfter([this, files] { m_controller->dropFilesOnGrid(files); });
+    };
+    m_grid->onPhotosDropped = [this](const wxString& payload) {
+        CallAfter([this, payload] { m_controller->dropOnGrid(TwDropData{{}, payload, false}); });
     };
     m_grid->onDeleteKey = [this] { CallAfter([this] { m_controller->deleteSelectedImages(); }); };
     m_grid->onContextMenu = [this](int, const wxPoint& where) { showPhotoMenu(where); };
@@ -313,7 +335,23 @@ void TwMainFrame::photosChanged() {
     std::vector<wxString> names;
     for (const auto& photo : photos) names.push_back(photo.fileName);
     const TwGallery* site = m_controller->selectedSite().get();
-    if (site == m_gridSite && names == m_gridNames) {
+    const TwPhotoList* album = m_controller->shownAlbum();
+    if (album) {
+        if (album != m_gridAlbum) {
+            // The source's own thumbnails where it keeps them; its titles.
+            std::vector<TwGridItem> items;
+            items.reserve(album->size());
+            for (std::size_t i = 0; i < album->size(); ++i) {
+                const TwPhotoLibraryRef& photo = (*album)[i];
+                items.push_back({photo.imageRepresentation().value_or(fs::path()), wxString::FromUTF8(photo.title)});
+            }
+            m_grid->setItems(std::move(items));
+            m_grid->setEmptyText("This album has no photos.");
+            m_gridAlbum = album;
+            m_gridSite = nullptr;
+            m_gridNames.clear();
+        }
+    } else if (site == m_gridSite && !m_gridAlbum && names == m_gridNames) {
         // Same photos: titles only, nothing decoded again.
         std::vector<wxString> titles;
         for (const auto& photo : photos) titles.push_back(photo.title);
@@ -324,6 +362,7 @@ void TwMainFrame::photosChanged() {
             items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title});
         m_grid->setItems(std::move(items));
         m_gridSite = site;
+        m_gridAlbum = nullptr;
         m_gridNames = std::move(names);
         m_grid->setEmptyText(site ? "This site has no photos yet. Drop photos here, paste them, or use File > Add Photos."
                                   : "Choose a site on the left, or make a new one.");
@@ -335,12 +374,16 @@ void TwMainFrame::photosChanged() {
 void TwMainFrame::stateChanged() {
     const TwMainWindowState state = m_controller->state();
     m_makeSite->Enable(state.makeSiteButton);
+    // While a site is selected a new site starts from the list's header.
+    m_makeSite->SetToolTip(state.makeSiteButton ? "Make a new site"
+                                                : "Make a new site (first click SITES or an empty place in the list)");
     m_editSite->Enable(state.editButton);
     m_publish->Enable(state.publishButton);
     m_effect->Set(m_controller->effectNames());
     m_effect->SetSelection(m_controller->effectSelection());
     m_effect->Enable(state.effectPopup);
-    m_label->SetLabel(m_controller->selectedSite() ? m_controller->label() : wxString());
+    const bool showsPhotos = m_controller->selectedSite() || m_controller->shownAlbum();
+    m_label->SetLabel(showsPhotos ? m_controller->label() : wxString());
     if (wxMenuBar* bar = GetMenuBar()) {
         bar->Enable(ID_NEW_SITE, state.makeNewSiteItem);
         bar->Enable(ID_ADD_PHOTOS, state.addImageItem);

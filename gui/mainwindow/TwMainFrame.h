@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TwMainWindowController.h"
+#include "TwPhotoSourceListController.h"
 #include "TwWindowState.h"
 #include "TwWxServices.h"
 
@@ -14,6 +15,7 @@
 
 class TwCaptionPanel;
 class TwPhotoGrid;
+class TwPhotoSourceListPanel;
 class TwPublishWindow;
 class TwSiteListPanel;
 class wxButton;
@@ -48,6 +50,9 @@ public:
     TwMainWindowController& controller() { return *m_controller; }
     TwPhotoGrid* grid() const { return m_grid; }
     TwSiteListPanel* siteList() const { return m_siteList; }
+    TwPhotoSourceListController& photoSources() { return *m_sources; }
+    TwPhotoSourceListPanel* photoSourceList() const { return m_sourceList; }
+    wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
     TwPublishWindow& publishing() { return *m_publishing; }
     wxSplitterWindow* splitter() const { return m_splitter; }
@@ -75,12 +80,13 @@ private:
 
     TwWxServices m_services;
     std::unique_ptr<TwMainWindowController> m_controller;
+    std::unique_ptr<TwPhotoSourceListController> m_sources;
     std::unique_ptr<TwPublishWindow> m_publishing;
     std::filesystem::path m_stateFile;
 
     wxSplitterWindow* m_splitter = nullptr;
     TwSiteListPanel* m_siteList = nullptr;
-    wxWindow* m_sourcesPlace = nullptr;
+    TwPhotoSourceListPanel* m_sourceList = nullptr;
     TwPhotoGrid* m_grid = nullptr;
     TwCaptionPanel* m_caption = nullptr;
     wxButton* m_makeSite = nullptr;
@@ -93,5 +99,6 @@ private:
     wxStaticText* m_importText = nullptr;
     wxGauge* m_importGauge = nullptr;
     const TwGallery* m_gridSite = nullptr;  // whose photos the grid holds
+    const TwPhotoList* m_gridAlbum = nullptr;
     std::vector<wxString> m_gridNames;
 };

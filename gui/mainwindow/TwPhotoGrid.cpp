@@ -1,6 +1,7 @@
 #include "TwPhotoGrid.h"
 
 #include "TwDataFolder.h"
+#include "TwPhotoDragPayload.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -22,14 +23,15 @@ const wxColour kTitle(0xd1, 0xd1, 0xd1);
 const wxColour kPlaceholder(0x55, 0x55, 0x55);
 constexpr int kAutoScrollMs = 30;
 
-// File drops from the file manager; the grid's own photos (private data)
-// are refused here, since moving them is a reorder.
+// File drops from the file manager, and photos dragged from the program's
+// photo sources (private data); moving the grid's own photos is a reorder
+// the grid does itself.
 class GridDropTarget : public wxDropTarget {
 public:
     explicit GridDropTarget(TwPhotoGrid* grid) : m_grid(grid) {
         auto* composite = new wxDataObjectComposite();
         composite->Add(m_files = new wxFileDataObject(), true);
-        composite->Add(m_private = new wxCustomDataObject(wxDataFormat("application/x-folioset-photos")));
+        composite->Add(m_private = new wxCustomDataObject(wxDataFormat(kTwPhotoDragFormat)));
         SetDataObject(composite);
     }
     wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult def) override {
@@ -38,6 +40,11 @@ public:
     wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {
         if (!GetData()) return wxDragNone;
         auto* composite = static_cast<wxDataObjectComposite*>(GetDataObject());
+        if (composite->GetReceivedFormat() == wxDataFormat(kTwPhotoDragFormat)) {
+            if (!m_grid->onPhotosDropped) return wxDragNone;
+            m_grid->onPhotosDropped(wxString::FromUTF8(static_cast<const char*>(m_private->GetData()), m_private->GetSize()));
+            return wxDragCopy;
+        }
         if (composite->GetReceivedFormat() != wxDF_FILENAME || !m_grid->onFilesDropped) return wxDragNone;
         std::vector<fs::path> files;
         for (const wxString& name : m_files->GetFilenames()) files.push_back(TwStringToPath(name));
@@ -98,6 +105,7 @@ TwPhotoGrid::~TwPhotoGrid() {
 void TwPhotoGrid::setItems(std::vector<TwGridItem> items) {
     m_items = std::move(items);
     m_keys.assign(m_items.size(), std::nullopt);
+    m_shortTitles.assign(m_items.size(), std::nullopt);
     m_selection.clear();
     m_focus = m_items.empty() ? -1 : std::min(std::max(m_focus, 0), static_cast<int>(m_items.size()) - 1);
     m_anchor = m_focus;
@@ -106,7 +114,10 @@ void TwPhotoGrid::setItems(std::vector<TwGridItem> items) {
 }
 
 void TwPhotoGrid::setTitles(const std::vector<wxString>& titles) {
-    for (std::size_t i = 0; i < titles.size() && i < m_items.size(); ++i) m_items[i].title = titles[i];
+    for (std::size_t i = 0; i < titles.size() && i < m_items.size(); ++i) {
+        if (m_items[i].title != titles[i]) m_shortTitles[i].reset();
+        m_items[i].title = titles[i];
+    }
     Refresh();
 }
 
@@ -223,7 +234,30 @@ void TwPhotoGrid::thumbnailArrived(const TwThumbKey& key, std::shared_ptr<const 
         const wxImage image(pixels->width, pixels->height, data);
         m_cache.insert(key, wxBitmap(image), pixels->rgb.size() / 3 * 4);
     }
-    Refresh();
+    // Only the cells that show this thumbnail are drawn again.
+    const Layout l = layout();
+    const int firstRow = std::max(0, (m_scroll - l.margin) / l.cellH);
+    const int lastRow = std::min(l.rows - 1, (m_scroll + GetClientSize().y - l.margin) / l.cellH);
+    const auto columns = static_cast<std::size_t>(l.columns);
+    for (std::size_t i = static_cast<std::size_t>(firstRow) * columns;
+         i < m_items.size() && i < static_cast<std::size_t>(lastRow + 1) * columns; ++i) {
+        if (m_keys[i] && *m_keys[i] == key) RefreshRect(itemRect(i));
+    }
+}
+
+// Titles cut to the cell's width with an ellipsis, kept until the width or
+// the title changes: measuring text is the costly part of drawing a cell.
+const TwPhotoGrid::ShortTitle& TwPhotoGrid::shortTitle(std::size_t index, wxDC& dc, int width) {
+    if (width != m_shortTitleWidth) {
+        m_shortTitles.assign(m_items.size(), std::nullopt);
+        m_shortTitleWidth = width;
+    }
+    std::optional<ShortTitle>& title = m_shortTitles[index];
+    if (!title) {
+        const wxString text = wxControl::Ellipsize(m_items[index].title, dc, wxELLIPSIZE_END, width);
+        title = ShortTitle{text, dc.GetTextExtent(text)};
+    }
+    return *title;
 }
 
 bool TwPhotoGrid::visibleThumbnailsReady() const {
@@ -286,11 +320,13 @@ void TwPhotoGrid::onPaint(wxPaintEvent&) {
 
     const int firstRow = std::max(0, (m_scroll - l.margin) / l.cellH);
     const int lastRow = std::min(l.rows - 1, (m_scroll + client.y - l.margin) / l.cellH);
+    const wxRegion& update = GetUpdateRegion();
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 0; column < l.columns; ++column) {
             const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(l.columns) + static_cast<std::size_t>(column);
             if (i >= m_items.size()) break;
             const wxRect cell = itemRect(i);
+            if (update.Contains(cell) == wxOutRegion) continue;
             const wxRect box(cell.x + (cell.width - l.thumb) / 2, cell.y + FromDIP(6), l.thumb, l.thumb);
             if (m_selection.count(i)) {
                 dc.SetPen(*wxTRANSPARENT_PEN);
@@ -320,9 +356,8 @@ void TwPhotoGrid::onPaint(wxPaintEvent&) {
                 dc.DrawRectangle(wxRect(box).Deflate(box.width / 6));
             }
             dc.SetTextForeground(m_selection.count(i) ? *wxWHITE : kTitle);
-            const wxString title = wxControl::Ellipsize(m_items[i].title, dc, wxELLIPSIZE_END, cell.width - FromDIP(8));
-            const wxSize extent = dc.GetTextExtent(title);
-            dc.DrawText(title, cell.x + (cell.width - extent.x) / 2, box.GetBottom() + FromDIP(4));
+            const ShortTitle& title = shortTitle(i, dc, cell.width - FromDIP(8));
+            dc.DrawText(title.text, cell.x + (cell.width - title.extent.x) / 2, box.GetBottom() + FromDIP(4));
             if (focused && static_cast<int>(i) == m_focus) {
                 dc.SetPen(wxPen(highlight.ChangeLightness(140), FromDIP(2)));
                 dc.SetBrush(*wxTRANSPARENT_BRUSH);

@@ -22,6 +22,7 @@
 #include <vector>
 
 class wxDataObject;
+class wxDC;
 
 struct TwGridItem {
     std::filesystem::path image;  // thumbnail or photo file
@@ -65,6 +66,8 @@ public:
     std::function<void(const std::set<std::size_t>& moved, std::size_t destination)> onMove;
     std::function<bool()> acceptsFiles;
     std::function<void(const std::vector<std::filesystem::path>&)> onFilesDropped;
+    // Photos dragged from elsewhere in the program (the program's private data).
+    std::function<void(const wxString& payload)> onPhotosDropped;
     std::function<void(int index, const wxPoint& where)> onContextMenu;
     std::function<void()> onDeleteKey;
     // The data of a drag that leaves the grid (to the site list, say).
@@ -83,6 +86,11 @@ private:
     void requestVisibleThumbnails();
     const TwThumbKey& keyFor(std::size_t index, int size);
     void thumbnailArrived(const TwThumbKey& key, std::shared_ptr<const TwThumbPixels> pixels);
+    struct ShortTitle {
+        wxString text;
+        wxSize extent;
+    };
+    const ShortTitle& shortTitle(std::size_t index, wxDC& dc, int width);
 
     void changeSelection(std::set<std::size_t> selection);
     void moveFocus(int to, bool extend, bool keepSelection);
@@ -105,6 +113,8 @@ private:
 
     std::vector<TwGridItem> m_items;
     std::vector<std::optional<TwThumbKey>> m_keys;  // per item, made when first drawn
+    std::vector<std::optional<ShortTitle>> m_shortTitles;  // per item, as drawn at m_shortTitleWidth
+    int m_shortTitleWidth = -1;
     std::set<std::size_t> m_selection;
     int m_focus = -1;
     int m_anchor = -1;

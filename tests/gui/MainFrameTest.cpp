@@ -1,6 +1,9 @@
-// The main window on a display: start-up rows, Delete with Cancel, Ctrl+A
-// and a drag reorder that reaches sites.xml, typing a caption. Each test
-// saves a screenshot under <build>/screenshots for a person to look at.
+// The main window on a display: start-up rows and the layout of a small
+// window, Delete with Cancel, Ctrl+A and a drag reorder that reaches
+// sites.xml, typing a caption, zoom and scroll, and the photo sources of a
+// home folder made by the test. Each test saves a screenshot under
+// <build>/screenshots for a person to look at.
+#include "LibraryFixtures.h"
 #include "SkybinAccountArray.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -10,6 +13,7 @@
 #include "TwMainFrame.h"
 #include "TwNotificationCenter.h"
 #include "TwPhotoGrid.h"
+#include "TwPhotoSourceListPanel.h"
 #include "TwPlist.h"
 #include "TwSiteListPanel.h"
 
@@ -17,7 +21,9 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
+#include <wx/slider.h>
+#include <wx/textdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
@@ -50,10 +56,42 @@ bool pumpUntil(const std::function<bool()>& done, long ms = 5000) {
     return done();
 }
 
+// Answers the site-name dialog with what it offers, and remembers it.
+class ExpectSiteName : public wxExpectModalBase<wxTextEntryDialog, ExpectSiteName> {
+public:
+    explicit ExpectSiteName(wxString* offered) : m_offered(offered) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override {
+        *m_offered = dialog->GetValue();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_offered;
+};
+
+// A home folder of its own: Pictures with 40 small photos and a Holidays
+// folder of three, so the photo sources show PICTURES and one album.
+struct TestHome {
+    explicit TestHome(const fs::path& home)
+        : homeEnv("HOME", home.string()), config("XDG_CONFIG_HOME", (home / ".config").string()),
+          dataHome("XDG_DATA_HOME", (home / ".local/share").string()),
+          cache("XDG_CACHE_HOME", (home / ".cache").string()) {
+        fs::create_directories(home / "Pictures/Holidays");
+        for (int i = 0; i < 40; ++i)
+            library_fixtures::writePhoto(home / "Pictures" / wxString::Format("pic%02d.jpg", i).ToStdString(), 60, 40, i);
+        for (int i = 0; i < 3; ++i)
+            library_fixtures::writePhoto(home / "Pictures/Holidays" / ("day" + std::to_string(i) + ".jpg"), 60, 40, i);
+    }
+    testing_support::ScopedEnv homeEnv, config, dataHome, cache;
+};
+
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
+        home = std::make_unique<TestHome>(data.path() / "home");
         reset();
         TwAppDelegate().applicationDidFinishLaunching();
         frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
@@ -83,15 +121,18 @@ protected:
         const wxPoint pointer = wxGetMousePosition();
         sim.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
         frame->Refresh();
+        frame->Update();
         pump(400);
         sim.MouseMove(pointer);
         pump(200);
-        const wxRect area = frame->GetScreenRect();
-        wxBitmap bitmap(area.width, area.height);
+        // The window's own pixels: reading the screen can give stale ones
+        // where an earlier window was.
+        const wxSize area = frame->GetClientSize();
+        wxBitmap bitmap(area.x, area.y);
         {
-            wxScreenDC screen;
+            wxWindowDC window(frame);
             wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+            memory.Blit(0, 0, area.x, area.y, &window, 0, 0);
         }
         const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
         fs::create_directories(folder);
@@ -127,7 +168,37 @@ protected:
         return names;
     }
 
+    // The row's centre on the screen.
+    wxPoint sourceRowCentre(const wxString& path) {
+        wxTreeCtrl* tree = frame->photoSourceList()->tree();
+        const wxTreeItemId item = frame->photoSourceList()->itemOf(path);
+        wxRect rect;
+        if (!item.IsOk() || !tree->GetBoundingRect(item, rect, true)) return wxPoint();
+        return tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    }
+    bool sourcesShown() {
+        return pumpUntil([this] {
+            return !frame->photoSourceList()->spinning() && frame->photoSourceList()->itemOf("PICTURES/Holidays").IsOk();
+        });
+    }
+    // Every photo of the first row lies inside the grid's width.
+    bool firstRowFits() {
+        const int width = frame->grid()->GetClientSize().x;
+        for (std::size_t i = 0; i < frame->grid()->itemCount(); ++i) {
+            const wxRect r = frame->grid()->itemRect(i);
+            if (r.y != frame->grid()->itemRect(0).y) break;
+            if (r.x < 0 || r.GetRight() >= width) return false;
+        }
+        return true;
+    }
+    // The control lies wholly inside the window's client area.
+    bool insideWindow(wxWindow* control) {
+        const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+        return control->IsShownOnScreen() && client.Contains(control->GetScreenRect());
+    }
+
     testing_support::ScopedDataFolder data;
+    std::unique_ptr<TestHome> home;
     TwMainFrame* frame = nullptr;
     wxUIActionSimulator sim;
 };
@@ -162,7 +233,13 @@ TEST_F(MainFrameTest, StartUpShowsTheSitesHeaderAndTheSites) {
     frame->Show();
     ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
     EXPECT_EQ(frame->controller().selectedSite()->galleryName(), "Morning Light");
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 5; }));
     screenshot("startup-720x480");
+    // Nothing is cut off: the toolbar's last controls, the grid's columns.
+    EXPECT_TRUE(insideWindow(frame->zoomSlider()));
+    EXPECT_TRUE(insideWindow(frame->FindWindow("effect")));
+    EXPECT_TRUE(insideWindow(frame->FindWindow("photoCount")));
+    EXPECT_TRUE(firstRowFits());
 }
 
 TEST_F(MainFrameTest, DeleteKeyOnASiteWithCancelKeepsIt) {
@@ -231,4 +308,99 @@ TEST_F(MainFrameTest, TypingACaptionShowsCapitalsAndSavesIt) {
     // Leaving the field saves the caption.
     click(photoCentre(0));
     EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("ROCKET AT DAWN"), std::string::npos);
+}
+
+TEST_F(MainFrameTest, ZoomChangesTheCellsAndReflowsTheColumns) {
+    click(listRowCentre(rowOf("Morning Light")));
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 5; }));
+    const int smallWidth = frame->grid()->itemRect(0).width;
+    EXPECT_TRUE(firstRowFits());
+
+    // The slider from the keyboard: to its largest value.
+    frame->zoomSlider()->SetFocus();
+    pump(100);
+    sim.Char(WXK_END);
+    pump(200);
+    EXPECT_EQ(frame->zoomSlider()->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(frame->grid()->zoom(), 1.0);
+    EXPECT_GT(frame->grid()->itemRect(0).width, smallWidth);
+    EXPECT_TRUE(firstRowFits());
+    EXPECT_GT(frame->grid()->itemRect(4).y, frame->grid()->itemRect(0).y) << "fewer columns, more rows";
+    screenshot("zoom-largest");
+
+    // Zoom Out from the menu's key moves the slider with it.
+    frame->grid()->SetFocus();
+    sim.Char('-', wxMOD_CONTROL);
+    pump(200);
+    EXPECT_NEAR(frame->grid()->zoom(), 0.9, 1e-9);
+    EXPECT_EQ(frame->zoomSlider()->GetValue(), 90);
+    frame->Close();
+    frame = nullptr;
+    pump(300);
+    EXPECT_NEAR(TwWindowState::load(data.path() / "window.xml").zoom, 0.9, 1e-9) << "remembered for the next run";
+}
+
+TEST_F(MainFrameTest, ScrollingFollowsTheFocusAndLoadsOnlyWhatIsShown) {
+    ASSERT_TRUE(sourcesShown());
+    click(sourceRowCentre("PICTURES"));
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 40; }));
+    TwPhotoGrid* grid = frame->grid();
+    ASSERT_GT(grid->maxScroll(), 0) << "forty photos overflow the window";
+    EXPECT_TRUE(pumpUntil([grid] { return grid->visibleThumbnailsReady(); }));
+    EXPECT_LT(grid->cachedThumbnails(), 40u) << "photos out of view are not decoded";
+
+    click(photoCentre(0));
+    sim.Char(WXK_END);
+    pump(200);
+    EXPECT_EQ(grid->focusIndex(), 39);
+    EXPECT_GT(grid->scrollPosition(), 0);
+    const wxRect last = grid->itemRect(39);
+    EXPECT_GE(last.y, 0);
+    EXPECT_LE(last.GetBottom(), grid->GetClientSize().y);
+    EXPECT_TRUE(pumpUntil([grid] { return grid->visibleThumbnailsReady(); }));
+    screenshot("scrolled-to-end");
+
+    sim.Char(WXK_PAGEUP);
+    pump(100);
+    EXPECT_LT(grid->scrollPosition(), grid->maxScroll());
+    sim.Char(WXK_HOME);
+    pump(100);
+    EXPECT_EQ(grid->focusIndex(), 0);
+    EXPECT_EQ(grid->scrollPosition(), 0);
+}
+
+TEST_F(MainFrameTest, AnAlbumOfThePicturesFolderBecomesASite) {
+    ASSERT_TRUE(sourcesShown());
+    click(listRowCentre(rowOf("Night Sky")));
+    ASSERT_TRUE(frame->controller().selectedSite());
+
+    // Selecting the album: its photos, the site list lets go, a new site is possible.
+    click(sourceRowCentre("PICTURES/Holidays"));
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 3; }));
+    EXPECT_FALSE(frame->controller().selectedSite());
+    EXPECT_EQ(frame->siteList()->list()->GetSelectedItemCount(), 0);
+    EXPECT_TRUE(frame->FindWindow(TwMainFrame::ID_NEW_SITE)->IsEnabled());
+    screenshot("photo-sources");
+
+    // The album's context menu command.
+    const TwPhotoSourceTree album = frame->photoSources().findAlbum("PICTURES/Holidays");
+    ASSERT_TRUE(frame->photoSources().setRightClickNode(album));
+    wxString offered;
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent command(wxEVT_MENU, TwPhotoSourceListPanel::ID_MAKE_SITE);
+            frame->photoSourceList()->GetEventHandler()->ProcessEvent(command);
+            pump(300);
+        },
+        ExpectSiteName(&offered));
+    EXPECT_EQ(offered, "Holidays");
+    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Holidays");
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(pumpUntil([&] { return site->numImages() == 3 && !frame->controller().isImporting(); }));
+    EXPECT_EQ(frame->controller().selectedSite(), site);
+    EXPECT_EQ(frame->grid()->itemCount(), 3u);
+    EXPECT_FALSE(frame->photoSourceList()->tree()->IsSelected(frame->photoSourceList()->itemOf("PICTURES/Holidays")))
+        << "one selection across both lists";
+    EXPECT_EQ(storedImages("Holidays").size(), 3u);
+    screenshot("album-site");
 }

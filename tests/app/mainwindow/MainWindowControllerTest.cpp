@@ -12,6 +12,7 @@
 #include "TwNotifications.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoLimit.h"
+#include "TwPhotoLibraryTreeNode.h"
 #include "TwPlist.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ protected:
     }
     void TearDown() override {
         TwImageLibrary::sharedInstance().waitForWorker();
+        // What the last batch still posts reaches this test's controller,
+        // not the next test's.
+        testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
         controller.reset();
         reset();
     }
@@ -67,6 +71,30 @@ protected:
             library_fixtures::writePhoto(files.back(), 48, 32, i);
         }
         return files;
+    }
+    // A photo-source album over the files, the first photo with a title.
+    static TwPhotoSourceTree albumOf(const std::vector<fs::path>& files, const wxString& name = "Holidays") {
+        auto store = std::make_shared<TwPhotoStore>(files.size());
+        std::vector<std::uint32_t> positions;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            (*store)[i].fullSizePath = files[i].string();
+            positions.push_back(static_cast<std::uint32_t>(i));
+        }
+        if (!files.empty()) (*store)[0].title = "beach at noon";
+        auto album = TwPhotoLibraryTreeNode::nodeDataWithName(name);
+        album->dataPointer = TwPhotoList(store, positions);
+        return album;
+    }
+    // What the photo-source list posts when the user selects an album row.
+    static void selectAlbum(const TwPhotoSourceTree& album) {
+        static const int sourceList = 0;
+        TwNotification selected;
+        selected.name = TW_SELECTED_IMAGES_NOTIFICATION;
+        selected.payload = std::shared_ptr<const TwPhotoList>(album, &album->dataPointer);
+        TwNotificationCenter::defaultCenter().post(std::move(selected), TwDelivery::Soon);
+        TwNotificationCenter::defaultCenter().postObject(TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, &sourceList,
+                                                         TwDelivery::Soon);
+        TwNotificationCenter::defaultCenter().deliverPending();
     }
     bool waitForImports() {
         return testing_support::runUntil([this] { return !controller->isImporting(); });
@@ -201,6 +229,25 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
         {"add-to-site submenu", byNameFromMorningLight([&](const TwGalleryArray::Object& target) {
              controller->addSelectionToSite(target->galleryName());
          })},
+        {"photo-source album dragged onto a site row",
+         [&](const TwGalleryArray::Object& target) {
+             TwDropData drop;
+             drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+         }},
+        {"photo-source album dragged onto the grid",
+         [&](const TwGalleryArray::Object& target) {
+             TwDropData drop;
+             drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
+             controller->selectRow(rowOf(target->galleryName()));
+             EXPECT_TRUE(controller->dropOnGrid(drop));
+         }},
+        {"album photos through the add-to-site submenu",
+         [&](const TwGalleryArray::Object& target) {
+             selectAlbum(albumOf(files));
+             controller->selectAllPhotos();
+             controller->addSelectionToSite(target->galleryName());
+         }},
     };
     struct Case { std::size_t present, added; std::size_t alerts; };
     const Case cases[] = {{0, 5, 0}, {18, 2, 1}, {20, 0, 1}};
@@ -485,4 +532,49 @@ TEST_F(MainWindowControllerTest, HelpOpensTheShippedPage) {
     controller->helpClick();
     ASSERT_EQ(scripted.opened.size(), 1u);
     EXPECT_NE(scripted.opened[0].find("help/index.html"), std::string::npos);
+}
+
+TEST_F(MainWindowControllerTest, AnAlbumShowsItsPhotosAndBecomesASiteWithCaptions) {
+    controller->selectRow(rowOf("Morning Light"));
+    const TwPhotoSourceTree album = albumOf(photoFiles(25, "album"));
+    selectAlbum(album);
+    ASSERT_TRUE(controller->shownAlbum());
+    EXPECT_FALSE(controller->selectedSite());
+    EXPECT_EQ(controller->selectedRow(), -1);
+    EXPECT_EQ(controller->state(), TwMainWindowState()) << "make-site possible, nothing else";
+    EXPECT_EQ(controller->label(), "25 images");
+    controller->setPhotoSelection({0, 3});
+    EXPECT_EQ(controller->label(), "2 of 25 selected");
+    EXPECT_EQ(controller->dragFilesForSelection().size(), 2u);
+    EXPECT_FALSE(controller->moveItemsAtIndexes({0}, 3)) << "an album is never reordered";
+
+    // A new site from the two selected album photos.
+    scripted.typedNames = {wxString("Two Of Them")};
+    controller->makeSiteClick();
+    ASSERT_TRUE(waitForImports());
+    const auto two = sites().getGalleryByName("Two Of Them");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->numImages(), 2u);
+    EXPECT_EQ(controller->selectedSite(), two);
+    EXPECT_FALSE(controller->shownAlbum());
+
+    // The whole album: its first 20 photos, one alert, the title as caption.
+    scripted.alerts.clear();
+    scripted.typedNames = {wxString("two of them"), wxString("Holidays")};  // a clash first, then the album's name
+    controller->makeSiteWithAlbumClick(*album);
+    ASSERT_TRUE(waitForImports());
+    const auto made = sites().getGalleryByName("Holidays");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(controller->selectedSite(), made);
+    EXPECT_EQ(made->numImages(), 20u);
+    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
+    EXPECT_EQ(scripted.alerts.front().first, "Oh no!") << "the clash is shown, the sheet asked again";
+    EXPECT_EQ(made->getCaptionForImageName(made->images().front()).value_or(""), "BEACH AT NOON");
+    EXPECT_EQ(storedImages("Holidays").size(), 20u);
+
+    // Foreign or stale source drags are refused.
+    TwDropData stale;
+    stale.photoDrag = controller->dragPayloadForAlbum(album->dataPointer);
+    controller->dragPayloadForAlbum(album->dataPointer);  // a newer drag replaces it
+    EXPECT_FALSE(controller->canDropOnRow(rowOf("Morning Light"), stale));
 }

@@ -51,10 +51,15 @@ TEST(CaptionRules, UpperCaseAtMost125WithCaretAndSelectionKept) {
 }
 
 TEST(PhotoDragPayload, RoundTripAndForeignDataRefused) {
-    const TwPhotoDragPayload payload{{"coffee.jpg", L"n\u00e4me with space.png"}};
+    const TwPhotoDragPayload payload{{"coffee.jpg", L"n\u00e4me with space.png"}, std::nullopt};
     const auto back = TwDecodePhotoDrag(TwEncodePhotoDrag(payload));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->names, payload.names);
+    EXPECT_FALSE(back->sourceDrag);
+    const auto source = TwDecodePhotoDrag(TwEncodePhotoDrag(TwPhotoDragPayload{{}, 42ul}));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->sourceDrag, 42ul);
+    EXPECT_TRUE(source->names.empty());
 
     const wxString pid = wxString::Format("pid %lu", static_cast<unsigned long>(wxGetProcessId()));
     const wxString otherPid = wxString::Format("pid %lu", static_cast<unsigned long>(wxGetProcessId()) + 1);
@@ -67,6 +72,9 @@ TEST(PhotoDragPayload, RoundTripAndForeignDataRefused) {
         {"folioset-photos 1\n" + pid + "\n../sites.xml\n", "a path, not a name"},
         {"folioset-photos 1\n" + pid + "\n..\n", "dot dot"},
         {"folioset-photos 1\n" + pid + "\ncoffee.jpg", "cut short"},
+        {"folioset-source-photos 1\n" + otherPid + "\n7\n", "photo-source drag of another process"},
+        {"folioset-source-photos 1\n" + pid + "\n-7\n", "not a number"},
+        {"folioset-source-photos 1\n" + pid + "\n7\n/etc/passwd\n", "a path after the number"},
     };
     for (const auto& [text, why] : foreign) EXPECT_FALSE(TwDecodePhotoDrag(text)) << why;
 }

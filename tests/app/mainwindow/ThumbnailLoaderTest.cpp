@@ -2,10 +2,12 @@
 // wanted list that replaces what was waiting.
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
+#include "TwJpegThumbnail.h"
 #include "TwThumbnailLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -40,4 +42,34 @@ TEST(ThumbnailLoader, DecodesFittedThumbnailsAndMarksMissingFiles) {
         ASSERT_TRUE(testing_support::runUntil([&] { return loader.waiting() == 0; }));
     }
     EXPECT_EQ(done.size(), 3u);
+}
+
+// Plain JPEGs take the quick libjpeg way; what it cannot do right (an
+// EXIF orientation, damaged data) goes the full way.
+TEST(ThumbnailLoader, QuickJpegWayMatchesTheFullWayAndLeavesTheRest) {
+    testing_support::TempDir dir;
+    library_fixtures::writePhoto(dir / "plain.jpg", 1200, 600, 3);
+    library_fixtures::writePhoto(dir / "turned.jpg", 400, 200, 4, 6);
+    const auto quick = TwDecodeJpegThumbnail(dir / "plain.jpg", 100);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->width, 100);
+    EXPECT_EQ(quick->height, 50);
+    ASSERT_EQ(quick->rgb.size(), 100u * 50u * 3u);
+    // The same picture as libvips makes of it (a PNG copy takes the full way).
+    library_fixtures::writePhoto(dir / "plain.png", 1200, 600, 3);
+    const TwThumbPixels full = TwDecodeThumbnail(dir / "plain.png", 100);
+    ASSERT_EQ(full.rgb.size(), quick->rgb.size());
+    double difference = 0;
+    for (std::size_t i = 0; i < full.rgb.size(); ++i) difference += std::abs(int(full.rgb[i]) - int(quick->rgb[i]));
+    EXPECT_LT(difference / double(full.rgb.size()), 12.0) << "mean difference per channel";
+
+    EXPECT_FALSE(TwDecodeJpegThumbnail(dir / "turned.jpg", 100)) << "orientation other than upright";
+    const TwThumbPixels turned = TwDecodeThumbnail(dir / "turned.jpg", 100);
+    EXPECT_EQ(turned.width, 50);
+    EXPECT_EQ(turned.height, 100);
+
+    testing_support::writeFile(dir / "damaged.jpg", std::string("\xff\xd8\xff\xe0") + " not really a photo");
+    EXPECT_FALSE(TwDecodeJpegThumbnail(dir / "damaged.jpg", 100));
+    EXPECT_TRUE(TwDecodeThumbnail(dir / "damaged.jpg", 100).rgb.empty());
+    EXPECT_FALSE(TwDecodeJpegThumbnail(dir / "plain.png", 100)) << "not a JPEG";
 }

@@ -1,0 +1,197 @@
+#include "TwPhotoSourceListPanel.h"
+
+#include "TwMainWindowController.h"
+#include "TwPhotoDragPayload.h"
+
+#include <wx/activityindicator.h>
+#include <wx/artprov.h>
+#include <wx/dnd.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <functional>
+
+namespace {
+
+const wxColour kListBackground(0xde, 0xe2, 0xe7);
+const wxColour kHeaderText(0x60, 0x66, 0x6e);
+const wxColour kAlbumText(0x17, 0x17, 0x17);
+constexpr int kIconSide = 18;
+
+// The sources' icon names, drawn with the desktop theme's art.
+struct IconArt {
+    const char* name;
+    const char* themeIcon;
+    const char* fallback;
+};
+constexpr IconArt kIcons[] = {
+    {"photo.tiff", "image-x-generic", wxART_NORMAL_FILE},
+    {"photos.tiff", "folder-pictures", wxART_FOLDER},
+    {"last12months.tiff", "x-office-calendar", wxART_FOLDER},
+    {"lastImport.tiff", "document-open-recent", wxART_FOLDER},
+    {"folder.tiff", "folder", wxART_FOLDER},
+};
+
+class NodeData : public wxTreeItemData {
+public:
+    explicit NodeData(TwPhotoSourceTree node) : node(std::move(node)) {}
+    TwPhotoSourceTree node;
+};
+
+}  // namespace
+
+wxBitmap TwPhotoSourceListPanel::iconFor(const std::string& name, const wxSize& size) {
+    for (const IconArt& art : kIcons) {
+        if (name != art.name) continue;
+        const wxBitmap themed = wxArtProvider::GetBitmap(art.themeIcon, wxART_LIST, size);
+        if (themed.IsOk()) return themed;
+        return wxArtProvider::GetBitmap(art.fallback, wxART_LIST, size);
+    }
+    return wxNullBitmap;
+}
+
+TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceListController& sources,
+                                               TwMainWindowController& window)
+    : wxPanel(parent), m_sources(sources), m_window(window) {
+    SetBackgroundColour(kListBackground);
+    m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_SINGLE | wxTR_FULL_ROW_HIGHLIGHT |
+                                wxBORDER_NONE);
+    m_tree->SetName("photoSources");
+    m_tree->SetBackgroundColour(kListBackground);
+    auto* images = new wxImageList(FromDIP(kIconSide), FromDIP(kIconSide));
+    for (const IconArt& art : kIcons) images->Add(iconFor(art.name, FromDIP(wxSize(kIconSide, kIconSide))));
+    m_tree->AssignImageList(images);
+    m_tree->AddRoot("root");
+    m_spinner = new wxActivityIndicator(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(16, 16)));
+    m_spinner->SetName("photoSourcesLoading");
+    m_spinner->SetToolTip("Looking for photos on this computer");
+    m_spinner->Hide();
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_spinner, wxSizerFlags().Right().Border(wxALL, FromDIP(4)));
+    sizer->Add(m_tree, wxSizerFlags(1).Expand());
+    SetSizer(sizer);
+
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &TwPhotoSourceListPanel::onSelectionChanged, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_MENU, &TwPhotoSourceListPanel::onItemMenu, this);
+    m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &TwPhotoSourceListPanel::onBeginDrag, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        const TwPhotoSourceTree album = m_sources.rightClickNode();
+        if (album) CallAfter([this, album] { m_window.makeSiteWithAlbumClick(*album); });
+    }, ID_MAKE_SITE);
+
+    m_sources.setView(this);
+    reloadSources();
+    setLoading(m_sources.isLoading());
+    setListEnabled(m_sources.isListEnabled());
+}
+
+TwPhotoSourceListPanel::~TwPhotoSourceListPanel() { m_sources.setView(nullptr); }
+
+bool TwPhotoSourceListPanel::spinning() const { return m_spinner->IsShown(); }
+
+TwPhotoSourceTree TwPhotoSourceListPanel::nodeOf(const wxTreeItemId& item) const {
+    if (!item.IsOk()) return nullptr;
+    const auto* data = dynamic_cast<const NodeData*>(m_tree->GetItemData(item));
+    return data ? data->node : nullptr;
+}
+
+wxTreeItemId TwPhotoSourceListPanel::itemOf(const wxString& path) const {
+    const TwPhotoSourceTree wanted = m_sources.findAlbum(path);
+    if (!wanted) return wxTreeItemId();
+    wxTreeItemIdValue rootCookie;
+    for (wxTreeItemId root = m_tree->GetFirstChild(m_tree->GetRootItem(), rootCookie); root.IsOk();
+         root = m_tree->GetNextChild(m_tree->GetRootItem(), rootCookie)) {
+        if (nodeOf(root) == wanted) return root;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m_tree->GetFirstChild(root, cookie); child.IsOk(); child = m_tree->GetNextChild(root, cookie))
+            if (nodeOf(child) == wanted) return child;
+    }
+    return wxTreeItemId();
+}
+
+void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSourceTree& node) {
+    int image = -1;
+    for (std::size_t i = 0; i < std::size(kIcons); ++i)
+        if (node->image == kIcons[i].name) image = static_cast<int>(i);
+    const wxTreeItemId item = m_tree->AppendItem(parent, node->name, image, image, new NodeData(node));
+    wxFont font = GetFont();
+    const bool header = parent == m_tree->GetRootItem();
+    if (header) {
+        font.SetPointSize(std::max(7, font.GetPointSize() - 1));
+        font.MakeBold();
+    }
+    m_tree->SetItemFont(item, font);
+    m_tree->SetItemTextColour(item, header ? kHeaderText : kAlbumText);
+    for (const TwPhotoSourceTree& child : node->children) addNode(item, child);
+    if (node->container && !node->children.empty()) m_tree->Expand(item);
+}
+
+// --- what the controller says ------------------------------------------------------
+
+void TwPhotoSourceListPanel::reloadSources() {
+    m_quiet = true;
+    m_tree->Freeze();
+    m_tree->DeleteChildren(m_tree->GetRootItem());
+    for (const TwPhotoSourceTree& root : m_sources.roots()) addNode(m_tree->GetRootItem(), root);
+    // A source arriving later keeps the row the user chose.
+    if (const TwPhotoSourceTree& selected = m_sources.selectedNode()) {
+        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk();
+                 item = m_tree->GetNextChild(parent, cookie)) {
+                if (nodeOf(item) == selected) return item;
+                if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
+            }
+            return wxTreeItemId();
+        };
+        if (const wxTreeItemId item = find(m_tree->GetRootItem()); item.IsOk()) m_tree->SelectItem(item);
+    }
+    m_tree->Thaw();
+    m_quiet = false;
+}
+
+void TwPhotoSourceListPanel::setLoading(bool loading) {
+    m_spinner->Show(loading);
+    if (loading) m_spinner->Start();
+    else m_spinner->Stop();
+    Layout();
+}
+
+void TwPhotoSourceListPanel::setListEnabled(bool enabled) { m_tree->Enable(enabled); }
+
+void TwPhotoSourceListPanel::deselectAll() {
+    m_quiet = true;
+    m_tree->UnselectAll();
+    m_quiet = false;
+}
+
+// --- the user's actions -------------------------------------------------------------
+
+void TwPhotoSourceListPanel::onSelectionChanged(wxTreeEvent& event) {
+    if (m_quiet) return;
+    const TwPhotoSourceTree node = nodeOf(event.GetItem());
+    if (!node || node == m_sources.selectedNode()) return;
+    m_sources.outlineViewSelectionDidChange(node);
+}
+
+void TwPhotoSourceListPanel::onItemMenu(wxTreeEvent& event) {
+    if (!m_sources.setRightClickNode(nodeOf(event.GetItem()))) return;  // roots of catalogues have none
+    wxMenu menu;
+    menu.Append(ID_MAKE_SITE, "&Make Site from Album...", "Make a new site with the album's first 20 photos");
+    PopupMenu(&menu, m_tree->GetPosition() + event.GetPoint());
+}
+
+void TwPhotoSourceListPanel::onBeginDrag(wxTreeEvent& event) {
+    const TwPhotoSourceTree node = nodeOf(event.GetItem());
+    if (!node) return;
+    const std::optional<wxString> payload = m_window.dragPayloadForAlbum(node->dataPointer);
+    if (!payload) return;
+    wxCustomDataObject data{wxDataFormat(kTwPhotoDragFormat)};
+    const wxScopedCharBuffer bytes = payload->utf8_str();
+    data.SetData(bytes.length(), bytes.data());
+    wxDropSource source(data, m_tree);
+    source.DoDragDrop(wxDrag_CopyOnly);
+}

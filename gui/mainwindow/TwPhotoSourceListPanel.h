@@ -1,0 +1,47 @@
+// The photo-source list below the site list: each source's tree (its root
+// drawn as a header, albums with their icons), a spinner while the sources
+// load, one selection shared with the site list, a context menu that makes
+// a site from an album, and drags of an album to the grid or onto a site.
+#pragma once
+
+#include "TwPhotoSourceListController.h"
+
+#include <wx/panel.h>
+#include <wx/treectrl.h>
+
+class TwMainWindowController;
+class wxActivityIndicator;
+
+class TwPhotoSourceListPanel : public wxPanel, private TwPhotoSourceListView {
+public:
+    enum { ID_MAKE_SITE = wxID_HIGHEST + 300 };
+
+    TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceListController& sources, TwMainWindowController& window);
+    ~TwPhotoSourceListPanel() override;
+
+    wxTreeCtrl* tree() const { return m_tree; }
+    bool spinning() const;
+    // The row of "SOURCE" or "SOURCE/ALBUM"; not ok when it is not shown.
+    wxTreeItemId itemOf(const wxString& path) const;
+    // The icon art of a source's icon name ("photo.tiff", ...).
+    static wxBitmap iconFor(const std::string& name, const wxSize& size);
+
+private:
+    // TwPhotoSourceListView
+    void reloadSources() override;
+    void setLoading(bool loading) override;
+    void setListEnabled(bool enabled) override;
+    void deselectAll() override;
+
+    TwPhotoSourceTree nodeOf(const wxTreeItemId& item) const;
+    void addNode(const wxTreeItemId& parent, const TwPhotoSourceTree& node);
+    void onSelectionChanged(wxTreeEvent& event);
+    void onItemMenu(wxTreeEvent& event);
+    void onBeginDrag(wxTreeEvent& event);
+
+    TwPhotoSourceListController& m_sources;
+    TwMainWindowController& m_window;
+    wxTreeCtrl* m_tree = nullptr;
+    wxActivityIndicator* m_spinner = nullptr;
+    bool m_quiet = false;  // the list changes itself: no selection events
+};
