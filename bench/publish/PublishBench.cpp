@@ -12,6 +12,7 @@
 #include "SkybinAdapter.h"
 #include "SkybinLocalHarness.h"
 #include "TwDataFolder.h"
+#include "TwEffectDictionary.h"
 #include "TwGalleryExporter.h"
 #include "TwGalleryThemeDictionary.h"
 #include "TwResources.h"
@@ -181,7 +182,8 @@ public:
             m_factory.SetSyncContext("/", false);
             m_factory.ClearLastPage();
             std::ofstream config(work / "curl.cfg");
-            config << "user = \"" << m_user << ":" << kPassword << "\"\n";
+            config << "user = \"" << m_user << ":" << kPassword << "\"\n"
+                   << "header = \"Expect:\"\n";
             size_t uploads = 0;
             while (!m_factory.IsLastPage()) {
                 const std::string page =
@@ -248,6 +250,7 @@ int main(int argc, char** argv) {
     TwResources::setFolder(FOLIOSET_BENCH_RESOURCES);
     TwGalleryThemeDictionary::initializeDictionary();
     TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
 
     fs::create_directories(work / "photos");
     std::vector<TwGalleryPhotoRef> records;
@@ -264,10 +267,14 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = TwStringToPath(site.gallerySettings().outputDir);
     size_t files = 0;
-    uintmax_t bytes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) ++files, bytes += entry.file_size();
-    std::printf("site: %zu files, %.1f MB\n", files, bytes / 1e6);
+    uintmax_t bytes = 0, largest = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        bytes += entry.file_size();
+        largest = std::max<uintmax_t>(largest, entry.file_size());
+    }
+    std::printf("site: %zu files, %.1f MB, largest %.0f KB\n", files, bytes / 1e6, largest / 1e3);
 
     // A fresh account per run and side, so that every first run uploads everything.
     std::vector<std::string> args = {"--root", (work / "service").string()};
