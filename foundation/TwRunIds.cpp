@@ -9,4 +9,3 @@ std::atomic<std::uint32_t> g_uidCounter{0};
 
 wxString getNewUID() { return wxString::Format("%u", g_uidCounter.fetch_add(1)); }
 
-void resetUIDCounterForTests() { g_uidCounter = 0; }

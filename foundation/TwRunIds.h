@@ -5,4 +5,3 @@
 #include <wx/string.h>
 
 wxString getNewUID();
-void resetUIDCounterForTests();

@@ -144,6 +144,7 @@ bool TwImageExporter::prepareOutputFolder() {
 
 void TwImageExporter::postProgress() {
     ++startFile;
+    if (progressHandler) progressHandler(startFile);
     TwNotificationCenter::defaultCenter().post(
         TW_SAVED_FILE_NOTIFICATION,
         wxString::Format("Processing image %ld of %ld", static_cast<long>(startFile), static_cast<long>(totalFiles)),

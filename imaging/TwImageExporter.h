@@ -38,6 +38,7 @@
 #include "TwNotificationCenter.h"
 #include "TwPlist.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -65,6 +66,8 @@ public:
     TwPlistValue previousSources;                      // its getRecordedSources(); None when unknown
     unsigned totalFiles = 0;                           // for the progress text
     unsigned startFile = 0;                            // advanced once per photo
+    // Called on the export's thread with startFile each time it advances.
+    std::function<void(unsigned startFile)> progressHandler;
 
     // Runs one export on the calling thread. False when it could not start
     // (no writable output folder; see getError()) or was cancelled.

@@ -12,7 +12,6 @@
 #include "TwResources.h"
 #include "TwUtilities.h"
 
-#include <wx/app.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,27 +49,11 @@ bool isRegularFile(const fs::path& path) {
 
 wxString lastComponent(const fs::path& path) { return wxString::FromUTF8(path.filename().string()); }
 
-// Workers hand each notification to the main thread without waiting; it is
-// posted there, so a "now" notification is delivered at once and none of a
-// batch's "added" notifications replaces another. What was queued before
-// (the batch's "began") goes out first, which keeps the batch's order.
-void postFromWorker(TwNotification notification, TwDelivery delivery) {
-    if (!wxTheApp) {
-        TwNotificationCenter::defaultCenter().post(std::move(notification), delivery);
-        return;
-    }
-    wxTheApp->CallAfter([notification = std::move(notification), delivery]() mutable {
-        TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
-        if (delivery == TwDelivery::Now) center.deliverPending();
-        center.post(std::move(notification), delivery);
-    });
-}
-
 void postText(const char* name, const wxString& text, TwDelivery delivery) {
     TwNotification notification;
     notification.name = name;
     notification.text = text;
-    postFromWorker(std::move(notification), delivery);
+    TwNotificationCenter::defaultCenter().post(std::move(notification), delivery);
 }
 
 }  // namespace
@@ -311,8 +294,7 @@ std::vector<TwImportProblem> TwImageLibrary::lastBatchProblems() const {
 void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
     postText(TW_BEGAN_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION, kBeganText, TwDelivery::Soon);
     bool storedAny = false;
-    for (std::size_t index = 0; index < requests.size(); ++index) {
-        TwThumbAndFullPaths& request = requests[index];
+    for (TwThumbAndFullPaths& request : requests) {
         if (!request.fullPath.empty()) {
             postText(TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, lastComponent(request.fullPath), TwDelivery::Now);
             std::string problem;
@@ -323,14 +305,13 @@ void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
                 TwNotification added;
                 added.name = TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION;
                 added.payload = std::make_shared<const TwThumbAndFullPaths>(request);
-                postFromWorker(std::move(added), TwDelivery::Now);
+                TwNotificationCenter::defaultCenter().post(std::move(added), TwDelivery::Now);
             } else {
                 TwLogLibraryProblem("cannot import " + request.fullPath.string() + ": " + problem);
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_problems.push_back({request.fullPath, problem});
             }
         }
-        if (m_afterEachRequest) m_afterEachRequest(index);
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_cancel) break;
     }

@@ -5,8 +5,8 @@
 // record in library.xml. Sites refer to library photos by that name.
 //
 // Imports run on one worker thread per batch. Its notifications (began,
-// adding, added, finished) are handed to the main thread without waiting and
-// posted there, so every "added" reaches its observers.
+// adding, added, finished) are queued for the main thread in that order;
+// "added" ones are never coalesced, so every one reaches its observers.
 #pragma once
 
 #include "TwImageLibraryRef.h"
@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -65,9 +64,6 @@ public:
     // The files the last batch could not store, with the reasons (and
     // library.xml when it could not be saved at the end).
     std::vector<TwImportProblem> lastBatchProblems() const;
-    // Called on the worker after each request of a batch (tests cancel at an
-    // exact point with it).
-    void setAfterEachRequestHookForTests(std::function<void(std::size_t index)> hook) { m_afterEachRequest = std::move(hook); }
 
     // Why a file cannot be imported (missing, not a file, a type the library
     // does not take, a name it cannot store, not a readable image); none
@@ -124,5 +120,4 @@ private:
 
     std::mutex m_saveLock;      // one library.xml write at a time, newest list last
     std::thread m_worker;       // touched by the main thread only
-    std::function<void(std::size_t)> m_afterEachRequest;
 };

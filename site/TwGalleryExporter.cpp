@@ -466,7 +466,12 @@ bool TwGalleryExporter::runPhotoPass(TwImageExportSettings& settings, unsigned s
         m_activeExporter = &exporter;
         if (m_cancel) exporter.cancel();
     }
-    if (m_beforePhase) m_beforePhase(phase);
+    if (m_progressHandler) {
+        m_progressHandler({phase, exporter.startFile, exporter.totalFiles});
+        exporter.progressHandler = [this, phase, &exporter](unsigned begun) {
+            m_progressHandler({phase, begun, exporter.totalFiles});
+        };
+    }
     exporter.exportImages();
     {
         const std::lock_guard guard(m_lock);

@@ -12,7 +12,8 @@
 //   if (result.status == TwGalleryExportResult::Status::Done) upload the folder;
 //
 // Progress: "TW_SAVED_FILE_NOTIFICATION" with "Saving html files...", the
-// image writer's "Processing image %ld of %ld" and "Canceling...".
+// image writer's "Processing image %ld of %ld" and "Canceling..."; the
+// same as numbers, on the run's thread, through setProgressHandler().
 // "TW_CANCEL_SAVE" (or cancel()) stops the run before the photo export,
 // after the full-size photos or after the thumbnails, and stops the photo
 // export itself before its next photo.
@@ -82,8 +83,16 @@ public:
 
     // Each photo pass; the second of each pair writes the other width.
     enum class Phase { FullSize, SmallFullSize, Thumbnails, LargeThumbnails };
-    // Called on the run's thread right before each photo pass starts.
-    void setBeforePhaseHookForTests(std::function<void(Phase)> hook) { m_beforePhase = std::move(hook); }
+    // Where a run is: the photo pass under way, and the photo files begun of
+    // all the photo files of the run (what a progress bar shows).
+    struct Progress {
+        Phase pass;
+        unsigned filesBegun;
+        unsigned filesToDo;
+    };
+    // Called on the run's thread as each photo pass starts and as each of its
+    // photos is begun. A cancel() from it takes effect before the next photo.
+    void setProgressHandler(std::function<void(const Progress&)> handler) { m_progressHandler = std::move(handler); }
 
 private:
     struct Paths;
@@ -124,7 +133,7 @@ private:
     bool m_cancel = false;
     TwImageExporter* m_activeExporter = nullptr;
     std::uint64_t m_cancelObserver = 0;
-    std::function<void(Phase)> m_beforePhase;
+    std::function<void(const Progress&)> m_progressHandler;
 
     // One run.
     std::shared_ptr<const TwGalleryTheme> m_theme;

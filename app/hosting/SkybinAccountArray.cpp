@@ -32,7 +32,7 @@ void SkybinAccountArray::initializeSingletonInstance() {
 
 SkybinAccountArray* SkybinAccountArray::sharedInstance() { return g_shared.get(); }
 
-void SkybinAccountArray::destroySingletonForTests() { g_shared.reset(); }
+void SkybinAccountArray::releaseSingleton() { g_shared.reset(); }
 
 SkybinAccountArray* SkybinAccountArray::loadSharedFromDataFolder() {
     initializeSingletonInstance();

@@ -10,7 +10,8 @@ public:
     static void initializeSingletonInstance();
     static SkybinAccountArray* sharedInstance();
     static SkybinAccountArray* sharedSingleton() { return sharedInstance(); }
-    static void destroySingletonForTests();
+    // Ends the shared collection; the next start-up reads accounts.xml afresh.
+    static void releaseSingleton();
     // Start-up: the shared collection on the data folder's accounts.xml, loaded.
     static SkybinAccountArray* loadSharedFromDataFolder();
 

@@ -3,6 +3,7 @@
 // messages for names.
 #include "CliCommand.h"
 #include "SiteFromAlbum.h"
+#include "TwEffectDictionary.h"
 
 #include "TwGalleryArray.h"
 #include "TwGallerySerializer.h"
@@ -111,6 +112,13 @@ int runSiteDelete(cli::Context& context) {
     return cli::kOk;
 }
 
+// A misspelt effect would silently mean none, so only a preset's name is taken.
+bool isEffectPreset(const wxString& name) {
+    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
+    const std::vector<std::string> names = TwEffectDictionary::getArrayOfEffectNames();
+    return std::find(names.begin(), names.end(), std::string(name.utf8_str())) != names.end();
+}
+
 int runSiteSet(cli::Context& context) {
     if (context.args.size() != 3) return usage(context, "site set NAME KEY VALUE");
     const std::string& key = context.args[1];
@@ -134,6 +142,11 @@ int runSiteSet(cli::Context& context) {
     if (!value.stored) {
         context.err << "folioset-cli: \"" << context.args[2] << "\" does not fit " << key << "; it takes "
                     << value.acceptedForm << "\n";
+        return cli::kUsage;
+    }
+    if (key == "imageEffect" && !value.stored->empty() && !isEffectPreset(*value.stored)) {
+        context.err << "folioset-cli: there is no effect named \"" << context.args[2]
+                    << "\" (see folioset-cli effects; an empty text means none)\n";
         return cli::kUsage;
     }
     TwGallerySerializer::setValueForKey(*site, key, *value.stored);

@@ -47,9 +47,9 @@ TEST(DataFolder, UncreatableFolderIsReportedNotFatal) {
     TwDataFolder::setLocation({});
 }
 
-TEST(RunIds, CountFromZero) {
-    resetUIDCounterForTests();
-    EXPECT_EQ(getNewUID(), "0");
-    EXPECT_EQ(getNewUID(), "1");
-    EXPECT_EQ(getNewUID(), "2");
+TEST(RunIds, CountUpByOne) {
+    unsigned long first = 0, second = 0;
+    ASSERT_TRUE(getNewUID().ToULong(&first));
+    ASSERT_TRUE(getNewUID().ToULong(&second));
+    EXPECT_EQ(second, first + 1);
 }

@@ -73,7 +73,7 @@ protected:
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
         TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::destroySingletonForTests();
+        SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
 

@@ -292,16 +292,18 @@ TEST_F(ImageLibraryTest, CancelStopsAfterTheCurrentPhotoAndStillFinishes) {
         files.push_back(m_in / ("p" + std::to_string(i) + ".jpg"));
         writePhoto(files.back(), 64, 48);
     }
-    TwImageLibrary* raw = library.get();
-    library->setAfterEachRequestHookForTests([raw](std::size_t index) {
-        if (index == 1) raw->cancel();
-    });
-    EXPECT_EQ(importAll(*library, files), (std::vector<wxString>{"p0.jpg", "p1.jpg"}));
-    EXPECT_EQ(TwReadLibraryFile(library->folders().xmlFile).entries.size(), 2u);
+    // Cancelled before the worker could look: it still finishes the photo it
+    // takes up first, stores it and ends the batch properly.
+    NotificationLog log;
+    ASSERT_TRUE(library->addImages(requestsFor(files)));
+    library->cancel();
+    ASSERT_TRUE(waitForBatch(log));
+    library->waitForWorker();
+    EXPECT_EQ(log.savedNames(), std::vector<wxString>{"p0.jpg"});
+    EXPECT_EQ(TwReadLibraryFile(library->folders().xmlFile).entries.size(), 1u);
     EXPECT_FALSE(library->isLoading());
 
     // The next batch runs again from the start.
-    library->setAfterEachRequestHookForTests({});
     EXPECT_EQ(importAll(*library, {files[4]}), std::vector<wxString>{"p4.jpg"});
 }
 
@@ -326,19 +328,18 @@ TEST_F(ImageLibraryTest, ALibraryXmlThatCannotBeWrittenIsReported) {
 
 TEST_F(ImageLibraryTest, ASecondBatchWhileOneRunsIsDropped) {
     auto library = openUnseeded();
-    writePhoto(m_in / "a.jpg", 64, 48);
-    std::atomic<bool> release{false};
-    library->setAfterEachRequestHookForTests([&release](std::size_t) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    std::vector<fs::path> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(m_in / ("s" + std::to_string(i) + ".jpg"));
+        writePhoto(files.back(), 640, 480);
+    }
     NotificationLog log;
-    ASSERT_TRUE(library->addImages(requestsFor({m_in / "a.jpg"})));
+    ASSERT_TRUE(library->addImages(requestsFor(files)));
     EXPECT_TRUE(library->isLoading());
-    EXPECT_FALSE(library->addImages(requestsFor({m_in / "a.jpg"})));
-    release = true;
+    EXPECT_FALSE(library->addImages(requestsFor({files[0]})));
     ASSERT_TRUE(waitForBatch(log));
     library->waitForWorker();
-    EXPECT_EQ(log.savedNames(), std::vector<wxString>{"a.jpg"});
+    EXPECT_EQ(log.savedNames(), (std::vector<wxString>{"s0.jpg", "s1.jpg", "s2.jpg"}));
 }
 
 TEST_F(ImageLibraryTest, AReadOnlyLibraryLoadsAndImportsNothing) {

@@ -40,11 +40,12 @@ protected:
 
     // Runs the generator the way the publishing flow does and keeps its record.
     TwGalleryExportResult generate(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records,
-                                   std::function<void(TwGalleryExporter&, TwGalleryExporter::Phase)> hook = {}) {
+                                   std::function<void(TwGalleryExporter&, const TwGalleryExporter::Progress&)> hook = {}) {
         TwGalleryExporter exporter(site, records);
         if (hook)
-            exporter.setBeforePhaseHookForTests(
-                [&exporter, &hook](TwGalleryExporter::Phase phase) { hook(exporter, phase); });
+            exporter.setProgressHandler([&exporter, &hook](const TwGalleryExporter::Progress& progress) {
+                hook(exporter, progress);
+            });
         const TwGalleryExportResult result = exporter.exportGallery();
         site.gallerySettings().saveInfo = exporter.savedFiles();
         return result;

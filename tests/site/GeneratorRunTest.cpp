@@ -211,15 +211,26 @@ TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheReco
     TwGallery site("Cancelled");
     site.gallerySettings().showPage3 = true;
     std::vector<TwGalleryPhotoRef> records = photos(3);
-    ASSERT_EQ(generate(site, records).status, Status::Done);
+    // A progress bar fed by the run climbs to its end: 4 files per photo.
+    std::vector<unsigned> begun;
+    ASSERT_EQ(generate(site, records,
+                       [&begun](TwGalleryExporter&, const TwGalleryExporter::Progress& progress) {
+                           EXPECT_EQ(progress.filesToDo, 12u);
+                           begun.push_back(progress.filesBegun);
+                       }).status,
+              Status::Done);
+    EXPECT_TRUE(std::is_sorted(begun.begin(), begun.end()));
+    ASSERT_FALSE(begun.empty());
+    EXPECT_EQ(begun.front(), 0u);
+    EXPECT_EQ(begun.back(), 12u);
     const fs::path folder = folderOf(site);
 
     // Cancelled as the full-size photos start: the thumbnail pass never runs,
     // so its record of the last run must survive for the next run.
     records.pop_back();
     const auto cancelAt = [](TwGalleryExporter::Phase when) {
-        return [when](TwGalleryExporter& exporter, TwGalleryExporter::Phase phase) {
-            if (phase == when) exporter.cancel();
+        return [when](TwGalleryExporter& exporter, const TwGalleryExporter::Progress& progress) {
+            if (progress.pass == when) exporter.cancel();
         };
     };
     EXPECT_EQ(generate(site, records, cancelAt(TwGalleryExporter::Phase::FullSize)).status, Status::Cancelled);

@@ -67,7 +67,11 @@ TEST_F(SiteCommands, NewRenameSetDelete) {
     const CliRun set = run({"site", "set", "trip", "numberOfTableRows", "-4"});
     EXPECT_EQ(set.status, 0);
     EXPECT_EQ(set.out, "Trip: numberOfTableRows = 1\n");
+    EXPECT_EQ(run({"site", "set", "Trip", "imageEffect", ""}).out, "Trip: imageEffect = \n");
     EXPECT_EQ(run({"site", "set", "Trip", "imageEffect", "Sepia"}).status, 0);
+    const CliRun misspelt = run({"site", "set", "Trip", "imageEffect", "Sepiaa"});
+    EXPECT_EQ(misspelt.status, 2);
+    EXPECT_NE(misspelt.err.find("no effect named \"Sepiaa\""), std::string::npos);
     EXPECT_EQ(run({"site", "set", "Trip", "nope", "1"}).status, 2);
     EXPECT_EQ(run({"site", "set", "Trip", "images", "a.jpg"}).status, 2);
     EXPECT_EQ(run({"site", "set", "Trip", "galleryName", "X"}).status, 2);

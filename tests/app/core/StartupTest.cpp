@@ -23,7 +23,7 @@ protected:
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
         TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::destroySingletonForTests();
+        SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
         AppSettings::reloadSharedInstance();
     }

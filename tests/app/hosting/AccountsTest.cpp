@@ -25,7 +25,7 @@ class AccountsTest : public ::testing::Test {
 protected:
     void SetUp() override { AppSettings::reloadSharedInstance(); }
     void TearDown() override {
-        SkybinAccountArray::destroySingletonForTests();
+        SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
     ScopedDataFolder data;

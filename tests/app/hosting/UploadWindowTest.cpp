@@ -43,7 +43,7 @@ protected:
         TwNotificationCenter::defaultCenter().removeObserver(this);
         testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
         server.reset();
-        SkybinAccountArray::destroySingletonForTests();
+        SkybinAccountArray::releaseSingleton();
         AppSettings::reloadSharedInstance();
     }
 

@@ -48,7 +48,7 @@ protected:
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
         TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::destroySingletonForTests();
+        SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
     static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
@@ -265,11 +265,8 @@ TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
     sites().addObject(second);
     TwNotificationCenter::defaultCenter().deliverPending();
 
-    // Slow the first batch down so the rest happens while it runs.
-    std::atomic<bool> release{false};
-    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests([&release](std::size_t) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    // Everything below happens before the main loop hears that the first
+    // batch ended, so that import counts as running throughout.
     TwDropData a, b, c;
     a.files = photoFiles(3, "a");
     b.files = photoFiles(2, "b");
@@ -286,29 +283,21 @@ TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
     controller->setRightClickRow(rowOf("First"));
     controller->deleteRightClickedSite();
     EXPECT_FALSE(sites().getGalleryByName("First"));
-    release = true;
     ASSERT_TRUE(waitForImports());
     EXPECT_EQ(first->numImages(), 0u);
     EXPECT_EQ(second->numImages(), 20u);
     EXPECT_EQ(storedImages("Second").size(), 20u);
     EXPECT_TRUE(storedImages("First").empty());
-    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests(nullptr);
 }
 
 TEST_F(MainWindowControllerTest, QuitAsksBeforeStoppingAnImport) {
-    std::atomic<bool> release{false};
-    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests([&release](std::size_t) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
     controller->selectRow(rowOf("Night Sky"));
     controller->dropFilesOnGrid(photoFiles(2));
     scripted.confirmAnswers = {false};
     EXPECT_FALSE(controller->applicationShouldTerminate());
     EXPECT_TRUE(controller->isImporting());
     scripted.confirmAnswers = {true};
-    release = true;
     EXPECT_TRUE(controller->applicationShouldTerminate());
-    TwImageLibrary::sharedInstance().setAfterEachRequestHookForTests(nullptr);
     EXPECT_TRUE(fs::exists(data.path() / "sites.xml"));
 }
 
