@@ -117,9 +117,10 @@ void SkybinAdapter::OnCloseSettled(UCV_RESULTCODE code) {
     }
 }
 
-// Lock order: the client's callbacks arrive holding the engine's and the
-// client's locks and then take the adapter's, so the adapter never calls the
-// client while it holds its own lock (except inside those callbacks).
+// Lock order: the client's callbacks arrive holding the client's lock and
+// then take the adapter's, so the adapter never calls into the client
+// while it holds its own lock (except inside those callbacks; reading the
+// client's state is lock-free).
 void SkybinAdapter::SkybinStartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode) {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
