@@ -32,19 +32,25 @@ void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocatio
     site.setSkybinUserName(account.username);
 }
 
-Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
-                    const std::atomic<bool>* interrupt) {
-    Generation generation;
+std::vector<wxString> resolvePhotos(TwGallery& site) {
+    std::vector<wxString> missing;
     site.TwimagesArray.clear();
     const std::vector<TwImageLibraryRef> found = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site.images());
     for (const wxString& name : site.images()) {
         const auto ref = std::find_if(found.begin(), found.end(), [&name](const auto& r) { return r.fileName == name; });
         if (ref == found.end()) {
-            generation.missingPhotos.push_back(name);
+            missing.push_back(name);
             continue;
         }
         site.TwimagesArray.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath});
     }
+    return missing;
+}
+
+Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+                    const std::atomic<bool>* interrupt) {
+    Generation generation;
+    generation.missingPhotos = resolvePhotos(site);
 
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
     const int owner = 0;

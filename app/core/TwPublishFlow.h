@@ -25,6 +25,10 @@ std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site);
 // Binds the site to the account's post location (by its number).
 void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location);
 
+// Fills the site's TwimagesArray with its photos from the library, in the
+// site's order; returns the names the library does not have. Main thread.
+std::vector<wxString> resolvePhotos(TwGallery& site);
+
 struct Generation {
     TwGalleryExportResult result;
     std::vector<wxString> missingPhotos;  // names the library does not have

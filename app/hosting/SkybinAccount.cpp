@@ -99,10 +99,12 @@ void SkybinAccount::addPostLocationsFromSkybinDictionary(const Json::Value& skyb
     }
 }
 
-TwPlistValue SkybinAccount::getSerializedDictionary() const {
+TwPlistValue SkybinAccount::getSerializedDictionary(bool withPassword) const {
     TwPlistValue d = TwPlistValue::dictionary();
     if (!username.empty()) d.set("username", username);
-    if (!password.empty()) {
+    if (!withPassword) {
+        // kept elsewhere
+    } else if (!password.empty()) {
         const std::string cipher = SkybinPasswordCipher::encrypt(utf8(password), utf8(accountstats));
         if (!cipher.empty()) d.set("password", TwPlistValue::string(cipher));
     } else if (!m_undecryptedPassword.empty()) {
@@ -128,10 +130,12 @@ void SkybinAccount::deserializeFromDictionary(const TwPlistValue& d) {
     storageUsed = d.get("storage_used").asInteger(storageUsed);
     password.clear();
     m_undecryptedPassword.clear();
+    m_passwordFromFile = false;
     const std::string stored = d.get("password").asString();
     if (!stored.empty()) {
         if (auto plain = SkybinPasswordCipher::decrypt(stored, utf8(accountstats))) {
             password = wxString::FromUTF8(*plain);
+            m_passwordFromFile = true;
         } else {
             m_undecryptedPassword = stored;
             wxLogWarning("The stored password of %s cannot be read; it needs the password again", username);

@@ -46,11 +46,15 @@ public:
     void deleteAllPostLocations() { m_postLocations.clear(); }
     void addPostLocationsFromSkybinDictionary(const Json::Value& skybinAccounts);
 
-    TwPlistValue getSerializedDictionary() const;
+    // Without the password when it is kept elsewhere (the desktop keyring).
+    TwPlistValue getSerializedDictionary(bool withPassword = true) const;
+    // The password came from accounts.xml (not from the keyring).
+    bool passwordFromFile() const { return m_passwordFromFile; }
     void deserializeFromDictionary(const TwPlistValue& dictionary);
     wxString getAsString() const;  // password shown as asterisks
 
 private:
     std::vector<SkybinPostLocation> m_postLocations;
     std::string m_undecryptedPassword;
+    bool m_passwordFromFile = false;
 };

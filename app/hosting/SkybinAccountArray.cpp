@@ -1,6 +1,8 @@
 #include "SkybinAccountArray.h"
 
+#include "AppSettings.h"
 #include "SKGetAccountData.h"
+#include "SkybinPasswordStore.h"
 #include "TraceSystem.h"
 #include "UCVJsonValues.h"
 #include "TwNotifications.h"
@@ -39,20 +41,37 @@ SkybinAccountArray* SkybinAccountArray::loadSharedFromDataFolder() {
     SkybinAccountArray* accounts = sharedInstance();
     accounts->setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
     accounts->setSaveFileName("accounts.xml");
+    if (SkybinPasswordStore::usesKeyring())
+        accounts->setKeyringService(AppSettings::sharedInstance()->get(AppSettings::kServiceAccountHostURL));
     accounts->loadXMLFile();
+    // The first start that finds a keyring moves the stored passwords into it.
+    if (accounts->m_passwordsInFile) {
+        accounts->m_passwordsInFile = false;
+        accounts->saveXMLFile();
+    }
     return accounts;
 }
 
 SkybinAccountArray::SkybinAccountArray() : TwManagedArray<SkybinAccount>(TW_SKYBIN_ARRAY_CHANGE_NOTIFICATION, 0600) {}
 
 std::optional<TwPlistValue> SkybinAccountArray::newSerializedObject(const SkybinAccount& account) const {
-    return account.getSerializedDictionary();
+    // A password the keyring would not take stays in the file, so it is not lost.
+    const bool inKeyring = usesKeyring() && !account.password.empty() &&
+                           SkybinPasswordStore::save(m_keyringService, account.username, account.password);
+    return account.getSerializedDictionary(!inKeyring);
 }
 
 SkybinAccountArray::Object SkybinAccountArray::newDeSerializeObject(const TwPlistValue& dictionary) const {
     auto account = std::make_shared<SkybinAccount>();
     account->deserializeFromDictionary(dictionary);
     if (account->username.empty()) return nullptr;
+    if (usesKeyring()) {
+        if (account->passwordFromFile()) {
+            m_passwordsInFile = true;
+        } else if (auto stored = SkybinPasswordStore::load(m_keyringService, account->username)) {
+            account->password = *stored;
+        }
+    }
     return account;
 }
 

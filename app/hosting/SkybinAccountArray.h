@@ -12,10 +12,17 @@ public:
     static SkybinAccountArray* sharedSingleton() { return sharedInstance(); }
     // Ends the shared collection; the next start-up reads accounts.xml afresh.
     static void releaseSingleton();
-    // Start-up: the shared collection on the data folder's accounts.xml, loaded.
+    // Start-up: the shared collection on the data folder's accounts.xml,
+    // loaded. Where a desktop keyring runs, passwords are kept there and
+    // passwords still stored in the file move into it.
     static SkybinAccountArray* loadSharedFromDataFolder();
 
     SkybinAccountArray();
+
+    // Keep passwords in the desktop keyring under this service address
+    // (empty: in accounts.xml, encrypted).
+    void setKeyringService(const wxString& service) { m_keyringService = service; }
+    bool usesKeyring() const { return !m_keyringService.empty(); }
 
     std::optional<TwPlistValue> newSerializedObject(const SkybinAccount& account) const override;
     Object newDeSerializeObject(const TwPlistValue& dictionary) const override;
@@ -34,4 +41,8 @@ public:
     // account with that user name, or appends a new one.
     void applyAccountData(const wxString& username, const wxString& password, const Json::Value& userAccount,
                           const Json::Value& skybinAccounts);
+
+private:
+    wxString m_keyringService;
+    mutable bool m_passwordsInFile = false;  // read from accounts.xml while a keyring runs
 };

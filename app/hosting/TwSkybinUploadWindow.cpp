@@ -1,11 +1,14 @@
 #include "TwSkybinUploadWindow.h"
 
 #include "SkybinAccountArray.h"
+#include "TwDataFolder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
+
+#include <filesystem>
 
 // Hands the adapter's calls (engine threads) to the window on the main thread.
 class TwSkybinUploadWindow::PGUI : public IGUI {
@@ -69,8 +72,9 @@ void TwSkybinUploadWindow::setUploadAccountAndFolder(const wxString& user, const
     }
 }
 
-void TwSkybinUploadWindow::post(const char* name, const wxString& text) {
-    TwNotificationCenter::defaultCenter().post(name, text, TwDelivery::SoonModal);
+void TwSkybinUploadWindow::post(const char* name, const wxString& text, std::shared_ptr<const void> payload) {
+    TwNotificationCenter::defaultCenter().post(TwNotification{name, text, this, std::move(payload)},
+                                               TwDelivery::SoonModal);
 }
 
 void TwSkybinUploadWindow::addLine(const wxString& line) { m_statusTableStrings.push_back(line); }
@@ -114,7 +118,9 @@ void TwSkybinUploadWindow::FileUploaded(const wxString& path) {
     if (m_done) return;
     const wxString line = "Uploaded file: " + wxFileName(path).GetFullName();
     addLine(line);
-    post(TW_UPLOADED_FILE, line);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(TwStringToPath(path), ec);
+    post(TW_UPLOADED_FILE, line, std::make_shared<TwUploadedFile>(TwUploadedFile{path, ec ? 0 : bytes}));
 }
 
 void TwSkybinUploadWindow::uploadError(const wxString& text) {
@@ -145,12 +151,23 @@ void TwSkybinUploadWindow::stopListening() {
 void TwSkybinUploadWindow::endLifetime() {
     if (m_done) return;
     m_done = true;
+    // Nothing retries this upload any more.
+    m_password.clear();
+    m_password.Shrink();
     stopListening();
     if (m_onDone) m_onDone(this);
 }
 
 namespace {
 std::unique_ptr<TwSkybinUploadWindow> g_current;
+}
+
+std::unique_ptr<TwSkybinUploadWindow> TwUploadLauncher::startUpload(const wxString& user, const wxString& password,
+                                                                   long plID, const wxString& folder) {
+    auto window = std::make_unique<TwSkybinUploadWindow>();
+    window->setUploadAccountAndFolder(user, password, plID, folder);
+    window->uploadButtonClick();
+    return window;
 }
 
 TwSkybinUploadWindow* TwUploadLauncher::uploadToSkybin(const wxString& user, const wxString& password, long plID,

@@ -11,10 +11,20 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+// The payload of "TW_UPLOADED_FILE": which file went up. It also keeps two
+// files of the same name (a photo and its thumbnail) two status lines.
+struct TwUploadedFile {
+    wxString path;
+    std::uintmax_t bytes = 0;
+};
+
+// Every notification the window posts has the window as its object, so an
+// observer can tell the live upload from an earlier one.
 class TwSkybinUploadWindow {
 public:
     static constexpr const char* kQuotaError = "QUOTA_ERROR";
@@ -47,7 +57,7 @@ public:
 private:
     class PGUI;
     void addLine(const wxString& line);
-    void post(const char* name, const wxString& text);
+    void post(const char* name, const wxString& text, std::shared_ptr<const void> payload = nullptr);
     void stopListening();
     void endLifetime();
 
@@ -74,6 +84,9 @@ private:
 // upload is over.
 class TwUploadLauncher {
 public:
+    // One upload owned by the caller: destroying it ends the upload.
+    static std::unique_ptr<TwSkybinUploadWindow> startUpload(const wxString& user, const wxString& password,
+                                                             long plID, const wxString& folder);
     static TwSkybinUploadWindow* uploadToSkybin(const wxString& user, const wxString& password, long plID,
                                                 const wxString& folder);
     static TwSkybinUploadWindow* current();

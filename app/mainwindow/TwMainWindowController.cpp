@@ -534,9 +534,9 @@ void TwMainWindowController::editWebsiteClick() {
     if (m_selectedSite && m_editSite) m_editSite(*m_selectedSite);
 }
 
+// The handler checks for a running import before it saves the sites.
 void TwMainWindowController::publishClick() {
     if (!m_selectedSite) return;
-    if (!saveSites()) return;
     if (m_publish) m_publish(*m_selectedSite);
 }
 

@@ -2,81 +2,36 @@
 // curl command, both to one loopback server in the same run:
 // 1,000 PUTs of 4 KB and 20 PUTs of 5 MB. Prints "ratio engine/curl ...".
 // Build it in Release for meaningful numbers.
-#include "FtpWorkerEngine.h"
 #include "TraceSystem.h"
+#include "UploadTiming.h"
 
 #include <httplib.h>
 #include <netinet/tcp.h>
 #include <wx/init.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Tally {
-    std::mutex lock;
-    std::condition_variable ended;
-    int expected = 0;
-    int done = 0;
-    int failed = 0;
-};
-
-void OnReport(unsigned long, void* data) {
-    auto* job = static_cast<ftpWorkerMsg*>(data);
-    const StateType state = job->getState();
-    if (!IsFinalState(state)) return;
-    // The tally sits in clientValue's place: see RunEngine.
-    auto* tally = reinterpret_cast<Tally*>(job->clientValue);
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> guard(tally->lock);
-        (state == STATE_DONE ? tally->done : tally->failed)++;
-        last = tally->done + tally->failed == tally->expected;
-    }
-    // Only the last job wakes the waiting thread: a wake-up per job would
-    // put a thread switch into every upload that curl does not pay.
-    if (last) tally->ended.notify_all();
-}
 
 double RunEngine(const std::vector<fs::path>& files, const std::string& baseUrl) {
     FtpWorkerEngine engine;
     engine.SetJobPause(std::chrono::milliseconds(0));
-    Tally tally;
-    tally.expected = static_cast<int>(files.size());
-    const auto start = Clock::now();
-    for (const fs::path& file : files) {
-        auto* job = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_NONE);
-        job->taskType = TASK_PUT;
-        job->protocol = PROTO_HTTP;
-        job->confirm = CONFIRM_NONE;
-        job->serverId = 1;
-        job->setRemoteUrl(baseUrl);
-        job->remoteName = file.filename().string();
-        job->localPath = file.string();
-        job->clientValue = reinterpret_cast<long>(&tally);
-        job->callbackData = job;
-        job->callback = &OnReport;
-        engine.AddJob(job);
-    }
-    std::unique_lock<std::mutex> guard(tally.lock);
-    tally.ended.wait(guard, [&] { return tally.done + tally.failed == tally.expected; });
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (tally.failed) std::fprintf(stderr, "engine: %d uploads failed\n", tally.failed);
-    return seconds;
+    return bench::TimeEngineUploads(engine, files, [&](ftpWorkerMsg& job) {
+        job.protocol = PROTO_HTTP;
+        job.setRemoteUrl(baseUrl);
+    });
 }
 
 double RunCurl(const std::vector<fs::path>& files, const std::string& baseUrl, const fs::path& dir) {
@@ -89,20 +44,7 @@ double RunCurl(const std::vector<fs::path>& files, const std::string& baseUrl, c
             out << "output = \"/dev/null\"\n";
         }
     }
-    const std::string command = "curl -s -S -K '" + config.string() + "'";
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<fs::path> MakeFiles(const fs::path& dir, const std::string& prefix, int count, size_t size) {
-    std::vector<fs::path> files;
-    const std::string content(size, 'z');
-    for (int i = 0; i < count; ++i) {
-        files.push_back(dir / (prefix + std::to_string(i) + ".bin"));
-        std::ofstream(files.back(), std::ios::binary) << content;
-    }
-    return files;
+    return bench::TimeCommand("curl -s -S -K '" + config.string() + "'");
 }
 
 }  // namespace
@@ -135,8 +77,8 @@ int main(int argc, char** argv) {
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string baseUrl = "http://127.0.0.1:" + std::to_string(port) + "/u/";
 
-    const auto small = MakeFiles(dir, "s", 1000, 4096);
-    const auto large = MakeFiles(dir, "l", 20, 5 * 1024 * 1024);
+    const auto small = bench::MakeFiles(dir, "s", 1000, 4096);
+    const auto large = bench::MakeFiles(dir, "l", 20, 5 * 1024 * 1024);
     // Best of three rounds, alternating, so that a busy machine hurts both alike.
     double engineSmall = 1e9, curlSmall = 1e9, engineLarge = 1e9, curlLarge = 1e9;
     for (int round = 0; round < 3; ++round) {

@@ -1,82 +1,41 @@
 // Uploads through the transfer engine over FTP (vsftpd) and SFTP (OpenSSH)
 // against the same uploads made by one curl process with a reused
 // connection, to the same loopback servers in the same run: 200 files of
-// 64 KB and 5 files of 50 MB. Prints "ratio engine/curl ...". Needs root
+// 64 KB and 5 files of 50 MB. Prints "ratio engine/curl ..." and, for SFTP,
+// "ratio engine/sftp-b ..." against OpenSSH's sftp in batch mode. Needs root
 // (the servers log in a throwaway system user); build in Release.
 #include "FileServers.h"
-#include "FtpWorkerEngine.h"
 #include "TraceSystem.h"
+#include "UploadTiming.h"
 
 #include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace testing_support;
 
 namespace {
-
-struct Tally {
-    std::mutex lock;
-    std::condition_variable ended;
-    int expected = 0;
-    int finished = 0;
-    int failed = 0;
-};
-
-void OnReport(unsigned long, void* data) {
-    auto* job = static_cast<ftpWorkerMsg*>(data);
-    const StateType state = job->getState();
-    if (!IsFinalState(state)) return;
-    auto* tally = reinterpret_cast<Tally*>(job->clientValue);
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> guard(tally->lock);
-        tally->failed += state != STATE_DONE;
-        last = ++tally->finished == tally->expected;
-    }
-    if (last) tally->ended.notify_all();
-}
 
 double RunEngine(const std::vector<fs::path>& files, EFtpWorkerProtocols protocol, const std::string& folderUrl,
                  const std::string& credentials, const fs::path& knownHosts) {
     FtpWorkerEngine engine;
     engine.SetJobPause(std::chrono::milliseconds(0));
     engine.SetKnownHostsFile(wxString::FromUTF8(knownHosts.string()));
-    Tally tally;
-    tally.expected = static_cast<int>(files.size());
-    const auto start = Clock::now();
-    for (const fs::path& file : files) {
-        auto* job = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_PASSIVE);
-        job->taskType = TASK_PUT;
-        job->protocol = protocol;
-        job->confirm = CONFIRM_NONE;
-        job->serverId = 1;
-        job->setRemoteUrl(wxString::FromUTF8(folderUrl));
-        job->remoteName = wxString::FromUTF8(file.filename().string());
-        job->localPath = wxString::FromUTF8(file.string());
-        job->credentials = wxString::FromUTF8(credentials);
-        job->clientValue = reinterpret_cast<long>(&tally);
-        job->callbackData = job;
-        job->callback = &OnReport;
-        engine.AddJob(job);
-    }
-    std::unique_lock<std::mutex> guard(tally.lock);
-    tally.ended.wait(guard, [&] { return tally.finished == tally.expected; });
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (tally.failed) std::fprintf(stderr, "engine: %d uploads failed\n", tally.failed);
-    return seconds;
+    return bench::TimeEngineUploads(engine, files, [&](ftpWorkerMsg& job) {
+        job.flags = OPT_PASSIVE;
+        job.protocol = protocol;
+        job.setRemoteUrl(wxString::FromUTF8(folderUrl));
+        job.credentials = wxString::FromUTF8(credentials);
+    });
 }
 
 // One curl process for all files; the password stays in a 0600 config file.
@@ -94,19 +53,7 @@ double RunCurl(const std::vector<fs::path>& files, const std::string& folderUrl,
     fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
     std::string command = "curl -s -S --ftp-pasv --disable-epsv -K '" + config.string() + "'";
     if (!knownHosts.empty()) command = "HOME='" + dir.string() + "' " + command;
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<fs::path> MakeFiles(const fs::path& dir, const std::string& prefix, int count, size_t size) {
-    std::vector<fs::path> files;
-    const std::string content(size, 'z');
-    for (int i = 0; i < count; ++i) {
-        files.push_back(dir / (prefix + std::to_string(i) + ".bin"));
-        std::ofstream(files.back(), std::ios::binary) << content;
-    }
-    return files;
+    return bench::TimeCommand(command);
 }
 
 // A server for one round: the fixtures end by themselves after two minutes.
@@ -121,7 +68,7 @@ Target MakeTarget(EFtpWorkerProtocols protocol, const fs::path& dir) {
     Target target;
     target.protocol = protocol;
     if (protocol == PROTO_SFTP) {
-        auto sftp = std::make_unique<SftpServer>();
+        auto sftp = std::make_unique<SftpServer>(/*clientKey=*/true);
         target.knownHosts = dir / "known_hosts";
         writeFile(target.knownHosts, sftp->KnownHostsLine() + "\n");
         // curl reads ~/.ssh/known_hosts: HOME points at the bench folder.
@@ -136,18 +83,39 @@ Target MakeTarget(EFtpWorkerProtocols protocol, const fs::path& dir) {
     return target;
 }
 
+// OpenSSH's sftp in batch mode: one connection, one "put" per file.
+double RunSftpBatch(const std::vector<fs::path>& files, const Target& target, const fs::path& dir) {
+    const auto& server = static_cast<const SftpServer&>(*target.server);
+    const fs::path batch = dir / "sftp.batch";
+    {
+        std::ofstream out(batch);
+        out << "cd \"" << server.root().string() << "\"\n";
+        for (const fs::path& file : files) out << "put \"" << file.string() << "\"\n";
+    }
+    return bench::TimeCommand("sftp -q -b '" + batch.string() + "' -i '" + server.clientKey().string() + "' -P " +
+                              std::to_string(server.port()) + " -o UserKnownHostsFile='" +
+                              target.knownHosts.string() +
+                              "' -o StrictHostKeyChecking=yes -o BatchMode=yes " + server.user() +
+                              "@127.0.0.1 > /dev/null");
+}
+
 bool Compare(const char* label, const std::vector<fs::path>& files, EFtpWorkerProtocols protocol, const fs::path& dir) {
-    double engine = 1e9, curl = 1e9;
-    // Best of three, alternating, so that a busy machine hurts both alike.
+    double engine = 1e9, curl = 1e9, sftp = 1e9;
+    // Best of three, alternating, so that a busy machine hurts all alike.
     for (int round = 0; round < 3; ++round) {
         Target target = MakeTarget(protocol, dir);
         if (!target.server->Started()) return false;
         const std::string credentials = target.server->user() + ":" + target.server->password();
         engine = std::min(engine, RunEngine(files, protocol, target.folderUrl, credentials, target.knownHosts));
         curl = std::min(curl, RunCurl(files, target.folderUrl, credentials, dir, target.knownHosts));
+        if (protocol == PROTO_SFTP) sftp = std::min(sftp, RunSftpBatch(files, target, dir));
     }
     std::printf("%s: engine %.3fs, curl %.3fs\n", label, engine, curl);
     std::printf("ratio engine/curl %s: %.2f\n", label, engine / curl);
+    if (protocol == PROTO_SFTP) {
+        std::printf("%s: sftp -b %.3fs\n", label, sftp);
+        std::printf("ratio engine/sftp-b %s: %.2f\n", label, engine / sftp);
+    }
     return true;
 }
 
@@ -157,8 +125,8 @@ int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
     TraceSystem::GetInstance()->Init(false, nullptr, "bench", "", true, false, false);
     TempDir dir("engine-file-bench");
-    const auto small = MakeFiles(dir.path(), "s", 200, 64 * 1024);
-    const auto large = MakeFiles(dir.path(), "l", 5, 50 * 1024 * 1024);
+    const auto small = bench::MakeFiles(dir.path(), "s", 200, 64 * 1024);
+    const auto large = bench::MakeFiles(dir.path(), "l", 5, 50 * 1024 * 1024);
 
     const bool ok = Compare("ftp small", small, PROTO_FTP, dir.path()) && Compare("ftp large", large, PROTO_FTP, dir.path()) &&
                     Compare("sftp small", small, PROTO_SFTP, dir.path()) &&

@@ -264,10 +264,11 @@ bool ftpWorkerCmdBase::GetFeedback() {
         m_job->finish(STATE_FAILED);
         return true;
     }
-    if (current == STATE_KILLED || StoppedByPause()) {
+    if (current == STATE_KILLED || current == STATE_PAUSED || StoppedByPause()) {
         // Stopped on purpose (the data callbacks refuse a paused job's
         // bytes). The pause or the cancel made its own report; a job resumed
-        // meanwhile is queued again by its worker.
+        // meanwhile is queued again by its worker. The state is asked too:
+        // the pause count may not have grown yet when the transfer stops.
         FTP_LOG(TS_MESSAGE, "Aborted by callback");
         return true;
     }

@@ -64,6 +64,14 @@ bool ftpWorkerCmdGetFolder::Exec() {
     m_job->bytesTotal += 1;
     const wxString top = m_job->remoteName.empty() ? FolderUrl() : FileUrl(m_job->remoteName) + "/";
     if (!GetContent(top, m_job->localPath)) return false;
+    // The walk ends with one request that moves no data on the job's
+    // folder: a server that went away meanwhile fails the job.
+    PerformQuotes({});
+    if (m_result != CURLE_OK) {
+        if (m_result == CURLE_QUOTE_ERROR) TakeServerReply();
+        LogCurlFailure();
+        return false;
+    }
     m_job->bytesDone = 1;
     if (!ProgressUpdateNotifier()) m_result = CURLE_ABORTED_BY_CALLBACK;
     return m_result == CURLE_OK;

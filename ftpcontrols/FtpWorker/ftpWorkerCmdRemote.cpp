@@ -176,10 +176,21 @@ bool ftpWorkerCmdRename::Exec() {
         if (RefuseUnsafeName(from) || RefuseUnsafeName(to)) return false;
         commands = {"RNFR " + from, "RNTO " + to};
     }
-    wxString joined;
-    for (const wxString& command : commands) joined += (joined.empty() ? "" : " | ") + command;
-    FTP_LOG_VERBOSE("Quote: " + joined);
+    LogQuotes(commands);
     PerformQuotes(commands);
+    if (!IsSftp() && m_result != CURLE_OK && m_replyLines.count(550) &&
+        m_replyLines.at(550).find('/') != std::string::npos) {
+        // The refusal names a path: servers that cannot enter nested
+        // folders in one step get one CWD per folder and the old name as
+        // given. The new name keeps its folder, so the file lands where
+        // it was asked to.
+        if (RefuseUnsafeName(m_job->localPath)) return false;
+        commands = {"RNFR " + m_job->localPath, commands.back()};
+        LogQuotes(commands);
+        m_curlInfo.SetOpt(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
+        PerformQuotes(commands);
+        m_curlInfo.SetOpt(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    }
     if (m_result != CURLE_OK) {
         TakeServerReply();
         LogQuoteFailure(m_result, m_job);
@@ -279,6 +290,15 @@ bool ftpWorkerCmdRdir::Exec() {
     }
     wxString text;
     buffer.GetBuffer(text);
+    if (text.empty() && !IsSftp() && m_job->hasFlag(OPT_HIDDEN_FILES) && m_replyLines.count(220) &&
+        m_replyLines.at(220).find("tnftpd") != std::string::npos) {
+        // This server answers "LIST -a" with nothing at all. The listing
+        // fails with a hint rather than showing an empty folder.
+        m_job->resultText = _("Received an empty directory listing. May be the server does not support listings of "
+                              "hidden files.\nDisable the \"Show Hidden Files\" option in the View menu and try again.");
+        m_result = CURLE_REMOTE_FILE_NOT_FOUND;
+        return false;
+    }
     (m_output ? *m_output : m_job->resultText) = text;
     return true;
 }

@@ -48,6 +48,12 @@ int ftpWorkerCmdRemoteBase::PerformQuotes(const std::vector<wxString>& commands)
     return m_result;
 }
 
+void ftpWorkerCmdRemoteBase::LogQuotes(const std::vector<wxString>& commands) {
+    wxString joined;
+    for (const wxString& command : commands) joined += (joined.empty() ? "" : " | ") + command;
+    FTP_LOG_VERBOSE("Quote: " + joined);
+}
+
 void ftpWorkerCmdRemoteBase::TakeServerReply() {
     wxString reply;
     if (GetFtpErrorCodeFromHeaders(&reply) > 0) m_job->resultText = reply;

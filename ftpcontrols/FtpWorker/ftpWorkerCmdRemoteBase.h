@@ -26,6 +26,8 @@ protected:
     // Runs `commands` after a request for the job's folder that moves no
     // data; returns the libcurl result.
     int PerformQuotes(const std::vector<wxString>& commands);
+    // "Quote: " and the commands joined with " | ", at TS_VERBOSE.
+    static void LogQuotes(const std::vector<wxString>& commands);
     // Stores the first reply above 399 in resultText.
     void TakeServerReply();
     void LogCurlFailure() const;

@@ -5,6 +5,7 @@
 #include "TwDataFolder.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
+#include "TwPublishWindow.h"
 #include "TwSiteListPanel.h"
 
 #include <wx/artprov.h>
@@ -50,12 +51,12 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
         m_services.alert("Edit Site", "The site settings window is not in this version yet. Change a setting with:\n"
                                       "folioset-cli site set " + quoted(site.galleryName()) + " KEY VALUE");
     });
-    m_controller->setPublishHandler([this](TwGallery& site) {
-        m_services.alert("Publish", "Publishing from the window is not in this version yet. Publish with:\n"
-                                    "folioset-cli publish " + quoted(site.galleryName()) + " --account EMAIL");
-    });
+    m_publishing = std::make_unique<TwPublishWindow>(
+        this, m_services,
+        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSites(); }});
+    m_controller->setPublishHandler([this](TwGallery& site) { m_publishing->publish(site); });
     m_controller->setSettingsHandler([this] {
-        m_services.alert("Hosting Settings", "Add a hosting account with:\nfolioset-cli account add EMAIL");
+        if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);
     });
 
     auto* root = new wxBoxSizer(wxVERTICAL);
@@ -424,7 +425,7 @@ void TwMainFrame::raiseToFront() {
 }
 
 void TwMainFrame::onClose(wxCloseEvent& event) {
-    if (event.CanVeto() && !m_controller->applicationShouldTerminate()) {
+    if (event.CanVeto() && (!m_publishing->applicationShouldTerminate() || !m_controller->applicationShouldTerminate())) {
         event.Veto();
         return;
     }

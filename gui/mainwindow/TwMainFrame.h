@@ -14,6 +14,7 @@
 
 class TwCaptionPanel;
 class TwPhotoGrid;
+class TwPublishWindow;
 class TwSiteListPanel;
 class wxButton;
 class wxChoice;
@@ -48,6 +49,7 @@ public:
     TwPhotoGrid* grid() const { return m_grid; }
     TwSiteListPanel* siteList() const { return m_siteList; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
+    TwPublishWindow& publishing() { return *m_publishing; }
     wxSplitterWindow* splitter() const { return m_splitter; }
     // Brings the window to the front (a second launch asks for it).
     void raiseToFront();
@@ -73,6 +75,7 @@ private:
 
     TwWxServices m_services;
     std::unique_ptr<TwMainWindowController> m_controller;
+    std::unique_ptr<TwPublishWindow> m_publishing;
     std::filesystem::path m_stateFile;
 
     wxSplitterWindow* m_splitter = nullptr;

@@ -13,6 +13,12 @@
 #include <wx/debug.h>
 
 int main(int argc, char** argv) {
+    // Tests never reach the desktop's own keyring (passwords of test accounts
+    // would land there); the keyring test brings a session bus of its own.
+    if (!std::getenv("FOLIOSET_KEYRING_SESSION")) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // Without a display the tests skip themselves (scripts/test runs them
     // under Xvfb); listing them needs none.

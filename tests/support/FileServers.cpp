@@ -257,7 +257,7 @@ std::vector<std::string> FaultFtpServer::Commands() const {
     return lines;
 }
 
-SftpServer::SftpServer() : m_user(m_root) {
+SftpServer::SftpServer(bool clientKey) : m_user(m_root) {
     if (!m_user.ok()) return;
     m_user.Own(m_root);
     const fs::path key = m_dir / "host_ed25519";
@@ -265,6 +265,17 @@ SftpServer::SftpServer() : m_user(m_root) {
     if (!Run("ssh-keygen -q -t ed25519 -N '' -f '" + key.string() + "' && ssh-keygen -q -t ed25519 -N '' -f '" +
              other.string() + "'")) {
         return;
+    }
+    std::string keyLogin = "PubkeyAuthentication no\n";
+    if (clientKey) {
+        const fs::path client = m_dir / "client_ed25519";
+        if (!Run("ssh-keygen -q -t ed25519 -N '' -f '" + client.string() + "'")) return;
+        // sshd reads the file as the user: it lies in the traversable test folder.
+        writeFile(m_dir / "authorized_keys", KeyTypeAndBlob(client.string() + ".pub") + "\n");
+        fs::permissions(m_dir / "authorized_keys", fs::perms::owner_read | fs::perms::owner_write |
+                                                       fs::perms::group_read | fs::perms::others_read);
+        keyLogin = "PubkeyAuthentication yes\nAuthorizedKeysFile " + (m_dir / "authorized_keys").string() + "\n";
+        m_clientKey = client;
     }
     // sshd wants its privilege separation folder.
     fs::create_directories("/run/sshd");
@@ -274,7 +285,7 @@ SftpServer::SftpServer() : m_user(m_root) {
         writeFile(file, "Port " + std::to_string(m_port) +
                             "\nListenAddress 127.0.0.1\nHostKey " + key.string() +
                             "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
-                            "KbdInteractiveAuthentication no\nPubkeyAuthentication no\nPermitRootLogin no\n"
+                            "KbdInteractiveAuthentication no\n" + keyLogin + "PermitRootLogin no\n"
                             "AllowUsers " + m_user.name() +
                             "\nSubsystem sftp internal-sftp\nForceCommand internal-sftp\nStrictModes no\n"
                             "MaxStartups 50\nLogLevel VERBOSE\n");

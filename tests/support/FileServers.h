@@ -118,7 +118,9 @@ private:
 
 // pyftpdlib with faults: "drop-data-once" (the first data transfer is cut
 // after 64 KB), "rename-550", "refuse-active", "login-530", "slow" (each
-// command waits two seconds).
+// command waits two seconds), "no-nested-cwd" (a CWD into more than one
+// level is refused with 550), "tnftpd" (its greeting; "LIST -a" lists
+// nothing).
 class FaultFtpServer : public FileServer {
 public:
     explicit FaultFtpServer(const std::vector<std::string>& faults = {});
@@ -135,8 +137,12 @@ private:
 
 class SftpServer : public FileServer {
 public:
-    SftpServer();
+    // With `clientKey` the user may also log in with a key made for the
+    // purpose (for OpenSSH's own clients, which ask for no password).
+    explicit SftpServer(bool clientKey = false);
     ~SftpServer() override { m_process.reset(); }  // before its user goes
+    // The private key of the key login; empty without one.
+    const std::filesystem::path& clientKey() const { return m_clientKey; }
     std::string user() const override { return m_user.name(); }
     std::string password() const override { return m_user.password(); }
     // "sftp://127.0.0.1:PORT" + path (absolute paths on the server).
@@ -149,6 +155,7 @@ public:
 private:
     void Own(const std::filesystem::path& path) const override { m_user.Own(path); }
     ThrowawayUser m_user;
+    std::filesystem::path m_clientKey;
 };
 
 }  // namespace testing_support

@@ -3,6 +3,8 @@
 // product; no display is needed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -16,6 +18,12 @@ extern "C" const char* __tsan_default_options() { return "suppressions=" FOLIOSE
 #endif
 
 int main(int argc, char** argv) {
+    // Tests never reach the desktop's own keyring (passwords of test accounts
+    // would land there); the keyring test brings a session bus of its own.
+    if (!std::getenv("FOLIOSET_KEYRING_SESSION")) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxAppConsole());
     wxInitializer initializer(argc, argv);

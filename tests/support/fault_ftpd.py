@@ -7,6 +7,8 @@ Faults (--fault, repeatable):
   refuse-active   PORT and EPRT are refused with 500
   login-530       every login is refused with 530
   slow            each command waits two seconds
+  no-nested-cwd   CWD into more than one folder level at once is refused with 550
+  tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
 Every command received is appended to --commands (passwords masked).
 """
 import argparse
@@ -14,7 +16,7 @@ import logging
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 DROP_AFTER = 64 * 1024
@@ -81,13 +83,22 @@ class FaultHandler(FTPHandler):
         if cmd in ("RNFR", "RNTO") and "rename-550" in faults:
             self.respond("550 Renaming is refused here.")
             return
+        if cmd == "CWD" and "no-nested-cwd" in faults and "/" in (arg or "").strip("/"):
+            self.respond("550 %s: enter one folder at a time." % arg)
+            return
+        self.hidden_listing = cmd == "LIST" and (arg or "").startswith("-a")
         super().pre_process_command(line, cmd, arg)
+
+    def ftp_LIST(self, path):
+        if "tnftpd" in faults and self.hidden_listing:
+            return self.push_dtp_data(BufferedIteratorProducer(iter([])), isproducer=True, cmd="LIST")
+        return super().ftp_LIST(path)
 
 
 authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, password, args.root, perm="elradfmwMT")
 FaultHandler.authorizer = authorizer
-FaultHandler.banner = "fault ftpd ready"
+FaultHandler.banner = "tnftpd 20200704 ready" if "tnftpd" in faults else "fault ftpd ready"
 FaultHandler.passive_ports = None
 FaultHandler.permit_foreign_addresses = False
 server = FTPServer(("127.0.0.1", args.port), FaultHandler)

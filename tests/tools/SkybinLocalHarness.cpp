@@ -2,14 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +100,17 @@ size_t Supply(char* buffer, size_t size, size_t count, void* state) {
     return n;
 }
 
+// True once `text` holds a response's headers and the body they announce.
+bool ResponseComplete(const std::string& text) {
+    const size_t end = text.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    std::string headers = text.substr(0, end);
+    for (char& c : headers) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = headers.find("\r\ncontent-length:");
+    if (at == std::string::npos) return false;
+    return text.size() >= end + 4 + std::strtoull(headers.c_str() + at + 17, nullptr, 10);
+}
+
 HttpReply Perform(CURL* curl, const std::string& url, const HttpOptions& options, curl_slist* headers) {
     HttpReply reply;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -103,7 +118,7 @@ HttpReply Perform(CURL* curl, const std::string& url, const HttpOptions& options
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (!options.user.empty()) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
@@ -222,6 +237,31 @@ HttpReply Put(const std::string& url, const std::string& bytes, const HttpOption
     curl_easy_setopt(curl, CURLOPT_READDATA, &state);
     if (!chunked) curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     return Perform(curl, url, options, nullptr);
+}
+
+std::string Exchange(int port, const std::string& request, std::chrono::milliseconds limit) {
+    std::string reply;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return reply;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        const auto deadline = Clock::now() + limit;
+        char buffer[4096];
+        while (Clock::now() < deadline) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (poll(&pfd, 1, 50) <= 0) continue;
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<size_t>(n));
+            if (ResponseComplete(reply)) break;
+        }
+    }
+    close(fd);
+    return reply;
 }
 
 HttpReply Get(const std::string& url, const HttpOptions& options) {

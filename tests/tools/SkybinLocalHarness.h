@@ -56,6 +56,7 @@ struct HttpOptions {
     std::string user;
     std::string password;
     std::string caFile;  // for https
+    long timeoutMs = 20000;
 };
 
 // POST with the body "message=" and the escaped text (as the engine's jobs do).
@@ -65,6 +66,10 @@ HttpReply PostRaw(const std::string& url, const std::string& body, const std::st
 // `chunked`: no size announced, as an upload of a text held in memory.
 HttpReply Put(const std::string& url, const std::string& bytes, const HttpOptions& options = {}, bool chunked = false);
 HttpReply Get(const std::string& url, const HttpOptions& options = {});
+
+// Sends `request` as it stands over a fresh connection to 127.0.0.1:`port`
+// and returns what comes back until the peer closes or `limit` passes.
+std::string Exchange(int port, const std::string& request, std::chrono::milliseconds limit);
 
 // The path of the skybin-local executable.
 std::string SkybinLocalPath();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace skybin_test;
 namespace fs = std::filesystem;
@@ -101,7 +102,8 @@ TEST(SkybinLocalCommandLine, HelpAndBadUsage) {
     EXPECT_NE(help.output.find("--make-cert DIR"), std::string::npos);
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{}, {"--root", "/tmp/x", "--bogus"}, {"--root", "/tmp/x", "--user", "nocolon"},
-          {"--root", "/tmp/x", "--fault", "nonsense"}, {"--root", "/tmp/x", "--port", "70000"}}) {
+          {"--root", "/tmp/x", "--fault", "nonsense"}, {"--root", "/tmp/x", "--port", "70000"},
+          {"--root", "/tmp/x", "--max-body-bytes", "0"}, {"--root", "/tmp/x", "--idle-transaction-seconds", "1h"}}) {
         EXPECT_EQ(RunSkybinLocal(bad).exitCode, 2);
     }
 }
@@ -240,6 +242,112 @@ TEST_F(StandInTest, AFullAccountRefusesFilesAsWarningsAndThenTheClose) {
     EXPECT_EQ(close["errors"][0]["error_code"].asInt(), 507);
     EXPECT_EQ(close["errors"][0]["error_description"].asString(), "Your account is full.");
     EXPECT_FALSE(fs::exists(root / "sites" / "me" / "small.txt"));
+}
+
+TEST_F(StandInTest, TheAccountQuotaCountsEveryOpenTransaction) {
+    Start({"--quota-bytes", "20"});
+    Login();
+    const std::string first = session;
+    const Json::Value reserved = Manifest({FileEntry(1, "/", "a.txt", std::string(15, 'a'))});
+    ASSERT_EQ(reserved["files"][0]["upload_code"].asInt(), 1);
+
+    // A second session of the same user cannot reserve the same room again.
+    session.clear();
+    Login();
+    const std::string second = session;
+    const Json::Value refused = Manifest({FileEntry(1, "/", "b.txt", std::string(15, 'b'))});
+    EXPECT_EQ(refused["files"][0]["upload_code"].asInt(), 0);
+    EXPECT_EQ(refused["files"][0]["reason_code"].asInt(), 507);
+
+    session = first;
+    Put(reserved["files"][0]["upload_url"].asString(), std::string(15, 'a'), kMe);
+    EXPECT_EQ(Close(1)["status"].asString(), "success");
+    session = second;
+    EXPECT_EQ(Close(1)["errors"][0]["error_code"].asInt(), 507);
+    EXPECT_TRUE(fs::exists(root / "sites" / "me" / "a.txt"));
+    EXPECT_FALSE(fs::exists(root / "sites" / "me" / "b.txt"));
+}
+
+TEST_F(StandInTest, RefusesABodyItsSenderMayNotSendBeforeReadingIt) {
+    Start({"--max-body-bytes", "100000"});
+    Login();
+    const Json::Value answer = Manifest({FileEntry(1, "/", "a.txt", "12345")});
+    const std::string uploadPath = answer["files"][0]["upload_url"].asString().substr(server->BaseUrl().size());
+    const std::string me = "Authorization: Basic bWVAZXhhbXBsZS5jb206c2VjcmV0MQ==\r\n";    // me@example.com:secret1
+    const std::string wrong = "Authorization: Basic bWVAZXhhbXBsZS5jb206d3Jvbmc=\r\n";    // me@example.com:wrong
+    struct Case {
+        const char* label;
+        std::string head;  // request line and headers; the body they announce is never sent
+        const char* status;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"anonymous", "POST /api/skybin/index.json HTTP/1.1\r\nContent-Length: 2000000000\r\n", "413", "1"},
+        {"wrong password", "POST /api/skybin/user/info.json HTTP/1.1\r\n" + wrong + "Content-Length: 2000000\r\n",
+         "413", "1"},
+        {"over --max-body-bytes", "POST /api/skybin/user/info.json HTTP/1.1\r\n" + me + "Content-Length: 100001\r\n",
+         "413", "1"},
+        {"upload, wrong password", "PUT " + uploadPath + " HTTP/1.1\r\n" + wrong + "Content-Length: 5\r\n", "401",
+         "401"},
+        {"upload, unknown address", "PUT /upload/0123456789abcdef0123456789abcdef HTTP/1.1\r\n" + me +
+                                        "Content-Length: 2000000000\r\n", "404", "404"},
+        {"upload, not the manifest's size", "PUT " + uploadPath + " HTTP/1.1\r\n" + me + "Content-Length: 2000000000\r\n",
+         "200", "413"},
+        {"upload, waiting for 100 Continue",
+         "PUT " + uploadPath + " HTTP/1.1\r\n" + wrong + "Expect: 100-continue\r\nContent-Length: 5\r\n", "401", "401"},
+    };
+    for (const Case& c : cases) {
+        const std::string reply =
+            Exchange(server->Port(), c.head + "Host: 127.0.0.1\r\n\r\n", std::chrono::seconds(10));
+        EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << c.label << ": " << reply;
+        EXPECT_NE(reply.find(std::string("\"error_code\":") + c.code + ","), std::string::npos) << c.label << ": " << reply;
+    }
+    // A chunked upload is read no further than the manifest's size.
+    const Json::Value longer = Parse(Put(server->BaseUrl() + uploadPath, std::string(300000, 'x'), kMe, true).body);
+    EXPECT_EQ(longer["response"]["errors"][0]["error_code"].asInt(), 413);
+    EXPECT_EQ(Parse(Put(server->BaseUrl() + uploadPath, "12345", kMe).body)["response"]["status"], "success");
+}
+
+TEST_F(StandInTest, ATransactionIdleForTooLongIsDroppedWithItsSession) {
+    Start({"--idle-transaction-seconds", "3"});
+    Login();
+    const std::string idle = session;
+    const Json::Value staged = Manifest({FileEntry(1, "/", "idle.txt", "idle")});
+    Put(staged["files"][0]["upload_url"].asString(), "idle", kMe);
+    session.clear();
+    Login();
+    const std::string busy = session;
+    const Json::Value kept = Manifest({FileEntry(1, "/", "busy.txt", "busy")});
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Put(kept["files"][0]["upload_url"].asString(), "busy", kMe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+
+    Json::Value close;
+    close["message_id"] = 400000;
+    close["reason_code"] = 1;
+    close["session_id"] = idle;
+    EXPECT_EQ(Call("sync/close.json", close)["headers"]["errors"][0]["error_code"].asInt(), 440);
+    close["session_id"] = busy;
+    EXPECT_EQ(Call("sync/close.json", close)["response"]["status"].asString(), "success");
+    EXPECT_FALSE(fs::exists(root / "sites" / "me" / "idle.txt"));
+    EXPECT_TRUE(fs::exists(root / "sites" / "me" / "busy.txt"));
+    EXPECT_TRUE(fs::is_empty(root / "staging"));
+}
+
+TEST_F(StandInTest, ASlowLoginHoldsUpNoOtherRequest) {
+    Start({"--fault", "slow-login:4000"});
+    std::thread slow([this] {
+        EXPECT_EQ(PostMessage(Api("index.json"), R"({"message_id":100})", {"me@example.com", "wrong", ""}).status, 401);
+    });
+    // Give the slow login a head start; an anonymous connect then answers at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    HttpOptions anonymous;
+    anonymous.timeoutMs = 2500;
+    const HttpReply reply = PostMessage(Api("index.json"), R"({"message_id":100})", anonymous);
+    EXPECT_EQ(reply.curlCode, 0);
+    EXPECT_EQ(Parse(reply.body)["response"]["message_id"].asInt(), 100100);
+    slow.join();
 }
 
 TEST_F(StandInTest, FaultSwitches) {

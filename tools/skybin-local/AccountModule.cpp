@@ -27,8 +27,7 @@ HttpResult ModuleFailure(int messageId, int code, const std::string& text, int s
 }  // namespace
 
 std::optional<HttpResult> Service::HandleAccountModule(const std::string& path, const std::string& body,
-                                                       const std::optional<Credentials>& credentials,
-                                                       const std::string& baseUrl) {
+                                                       const Caller& caller, const std::string& baseUrl) {
     enum class Kind { List, Create, AddPost, EditPost, DeletePost };
     static const std::map<std::string, Kind> kinds = {
         {"/api/skybin/user_accounts_list.json", Kind::List},
@@ -67,7 +66,7 @@ std::optional<HttpResult> Service::HandleAccountModule(const std::string& path, 
         return JsonResult(reply);
     }
 
-    User* user = Authenticate(credentials);
+    User* user = CallerUser(caller);
     if (!user) {
         HttpResult result = ModuleFailure(messageId, kAuthFailed, "Invalid user name or password.", 401);
         result.headers.emplace_back("WWW-Authenticate", "Basic realm=\"skybin-local\"");

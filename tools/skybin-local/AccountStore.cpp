@@ -140,14 +140,21 @@ User* AccountStore::FindUser(const std::string& email) {
     return nullptr;
 }
 
-User* AccountStore::Authenticate(const std::string& email, const std::string& password) {
-    User* user = FindUser(email);
-    if (!user) return nullptr;
-    const std::string digest = SaltedDigest(m_cacheSalt, password);
-    if (const auto it = m_verified.find(email); it != m_verified.end() && it->second == digest) return user;
-    if (!VerifyPassword(password, user->password)) return nullptr;
-    m_verified[email] = digest;
-    return user;
+bool AccountStore::IsRemembered(const std::string& email, const std::string& password) const {
+    const auto it = m_verified.find(email);
+    return it != m_verified.end() && it->second == SaltedDigest(m_cacheSalt, password);
+}
+
+std::optional<PasswordHash> AccountStore::StoredHash(const std::string& email) {
+    if (const User* user = FindUser(email)) return user->password;
+    return std::nullopt;
+}
+
+bool AccountStore::Remember(const std::string& email, const std::string& password, const PasswordHash& verified) {
+    const User* user = FindUser(email);
+    if (!user || user->password != verified) return false;
+    m_verified[email] = SaltedDigest(m_cacheSalt, password);
+    return true;
 }
 
 std::pair<User*, HostingAccount*> AccountStore::FindAccount(int64_t id) {

@@ -51,8 +51,13 @@ public:
     bool Save(std::string& error) const;
 
     User* FindUser(const std::string& email);
-    // The user whose password matches; nullptr otherwise.
-    User* Authenticate(const std::string& email, const std::string& password);
+    // Logins are checked in three steps so that the slow hash runs without
+    // the service's lock: a password verified before is known at once;
+    // otherwise the caller verifies it against the stored hash and then
+    // remembers it, which holds only while that hash is still the user's.
+    bool IsRemembered(const std::string& email, const std::string& password) const;
+    std::optional<PasswordHash> StoredHash(const std::string& email);
+    bool Remember(const std::string& email, const std::string& password, const PasswordHash& verified);
     // The user that owns the hosting account, and the account.
     std::pair<User*, HostingAccount*> FindAccount(int64_t id);
     HostingAccount* FindAccountOf(User& user, int64_t id);

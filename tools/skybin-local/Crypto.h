@@ -17,6 +17,7 @@ struct PasswordHash {
     std::string salt;
     std::string hash;
     int iterations = 0;
+    bool operator==(const PasswordHash&) const = default;
 };
 PasswordHash HashPassword(const std::string& password);
 bool VerifyPassword(const std::string& password, const PasswordHash& stored);

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <iostream>
 #include <regex>
 
@@ -36,20 +37,48 @@ const char* ContentType(const std::string& name) {
 }
 
 // Bodies are read here rather than by the library, whose own reading caps
-// form bodies at a few kilobytes (a long manifest page is larger).
-constexpr size_t kMaxBody = size_t{1} << 30;
+// form bodies at a few kilobytes (a long manifest page is larger). A caller
+// without verified credentials needs no more than a login or a new account.
+constexpr size_t kAnonymousBodyBytes = size_t{64} << 10;
 
-bool ReadBody(const httplib::ContentReader& reader, std::string& body) {
-    return reader([&body](const char* data, size_t length) {
+enum class BodyRead { Complete, TooLarge, Broken };
+
+BodyRead ReadBody(const httplib::ContentReader& reader, uint64_t limit, std::string& body) {
+    bool tooLarge = false;
+    const bool read = reader([&](const char* data, size_t length) {
+        if (body.size() + length > limit) {
+            tooLarge = true;
+            return false;
+        }
         body.append(data, length);
-        return body.size() <= kMaxBody;
+        return true;
     });
+    return read ? BodyRead::Complete : tooLarge ? BodyRead::TooLarge : BodyRead::Broken;
 }
+
+std::optional<uint64_t> DeclaredLength(const httplib::Request& req) {
+    if (!req.has_header("Content-Length")) return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return UINT64_MAX;
+    return value;
+}
+
+// The engine may add a final "/" and the file's name after the address.
+constexpr const char* kUploadPattern = R"(/upload/([0-9a-f]{32})(?:/[^/]*)?)";
 
 void Apply(const HttpResult& result, httplib::Response& res) {
     res.status = result.status;
     for (const auto& [name, value] : result.headers) res.set_header(name, value);
     res.set_content(result.body, result.contentType);
+}
+
+// A refusal given before the body was read: the connection cannot carry
+// another request after it.
+void Refuse(const HttpResult& result, httplib::Response& res) {
+    Apply(result, res);
+    res.set_header("Connection", "close");
 }
 
 void HtmlPage(httplib::Response& res, int status, const std::string& title, const std::string& body) {
@@ -87,6 +116,25 @@ void HttpFront::Stop() {
     m_server->stop();
 }
 
+HttpFront::Admission HttpFront::Admit(const httplib::Request& req) {
+    Admission admission;
+    admission.caller = m_service.Identify(ParseCredentials(req));
+    const std::optional<uint64_t> declared = DeclaredLength(req);
+    std::smatch match;
+    static const std::regex uploadPath(kUploadPattern);
+    if (std::regex_match(req.path, match, uploadPath)) {
+        const UploadCheck check = m_service.CheckUpload(match[1].str(), admission.caller, declared);
+        admission.refusal = check.refusal;
+        admission.bodyLimit = static_cast<uint64_t>(check.size);
+        return admission;
+    }
+    admission.bodyLimit =
+        admission.caller.email ? static_cast<uint64_t>(m_options.maxBodyBytes) : uint64_t{kAnonymousBodyBytes};
+    if (declared && *declared > admission.bodyLimit)
+        admission.refusal = HeadersError(kMalformed, "The request body is too large.", 413);
+    return admission;
+}
+
 void HttpFront::InstallRoutes() {
     httplib::Server& server = *m_server;
     // Only the host names this server answers to go into the addresses it
@@ -115,15 +163,32 @@ void HttpFront::InstallRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // A client that waits for "100 Continue" learns of a refusal before it
+    // sends the body.
+    server.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "POST" && req.method != "PUT") return 100;
+        const Admission admission = Admit(req);
+        if (!admission.refusal) return 100;
+        Refuse(*admission.refusal, res);
+        // The library writes this answer without its usual length header.
+        res.set_header("Content-Length", std::to_string(res.body.size()));
+        return res.status;
+    });
+
     server.Post(R"(/api/skybin/.*)", [this, baseUrl](const httplib::Request& req, httplib::Response& res,
                                                      const httplib::ContentReader& reader) {
+        // Credentials and the body's size are checked before the body is read.
+        const Admission admission = Admit(req);
+        if (admission.refusal) return Refuse(*admission.refusal, res);
         std::string body;
-        if (!ReadBody(reader, body)) {
-            Apply(HeadersError(kMalformed, "The request body is too large or incomplete.", 413), res);
-            return;
+        switch (ReadBody(reader, admission.bodyLimit, body)) {
+        case BodyRead::Complete: break;
+        case BodyRead::TooLarge:
+            return Refuse(HeadersError(kMalformed, "The request body is too large.", 413), res);
+        case BodyRead::Broken:
+            return Refuse(HeadersError(kMalformed, "The request body is incomplete.", 400), res);
         }
-        const auto credentials = ParseCredentials(req);
-        if (auto module = m_service.HandleAccountModule(req.path, body, credentials, baseUrl(req))) {
+        if (auto module = m_service.HandleAccountModule(req.path, body, admission.caller, baseUrl(req))) {
             Apply(*module, res);
             return;
         }
@@ -137,22 +202,28 @@ void HttpFront::InstallRoutes() {
         if (match[1].matched) request.urlAccount = std::stoll(match[1].str());
         request.actionPath = match[2].str();
         request.body = std::move(body);
-        request.credentials = credentials;
+        request.caller = admission.caller;
         request.baseUrl = baseUrl(req);
         Apply(m_service.HandleMessage(request), res);
     });
 
+    // The upload's address, session and credentials are checked before its
+    // body is read, and no more is read than the manifest announced.
     auto upload = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        const Admission admission = Admit(req);
+        if (admission.refusal) return Refuse(*admission.refusal, res);
         std::string body;
-        if (!ReadBody(reader, body)) {
-            Apply(HeadersError(kMalformed, "The upload is too large or incomplete.", 413), res);
-            return;
-        }
-        Apply(m_service.HandleUpload(req.matches[1].str(), body, ParseCredentials(req)), res);
+        const BodyRead read = ReadBody(reader, admission.bodyLimit, body);
+        if (read == BodyRead::Broken)
+            return Refuse(HeadersError(kMalformed, "The upload is incomplete.", 400), res);
+        std::optional<std::string> bytes;
+        if (read == BodyRead::Complete) bytes = std::move(body);
+        const HttpResult result = m_service.HandleUpload(req.matches[1].str(), bytes, admission.caller);
+        if (read == BodyRead::TooLarge) return Refuse(result, res);
+        Apply(result, res);
     };
-    // The engine may add a final "/" and the file's name after the address.
-    server.Put(R"(/upload/([0-9a-f]{32})(?:/[^/]*)?)", upload);
-    server.Post(R"(/upload/([0-9a-f]{32})(?:/[^/]*)?)", upload);
+    server.Put(kUploadPattern, upload);
+    server.Post(kUploadPattern, upload);
 
     server.Get(R"(/sites/([a-z0-9-]+)(/.*)?)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string slug = req.matches[1].str();
@@ -199,7 +270,7 @@ int HttpFront::Run() {
         std::cerr << "skybin-local: cannot load the TLS certificate or key" << std::endl;
         return 1;
     }
-    m_server->set_payload_max_length(kMaxBody);
+    m_server->set_payload_max_length(static_cast<size_t>(m_options.maxBodyBytes));
     m_server->set_read_timeout(30, 0);
     m_server->set_write_timeout(30, 0);
     InstallRoutes();

@@ -12,6 +12,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace skybin_local {
@@ -27,6 +28,13 @@ public:
     void Stop();
 
 private:
+    // What a POST or PUT may send, decided from its headers alone.
+    struct Admission {
+        Caller caller;
+        std::optional<HttpResult> refusal;
+        uint64_t bodyLimit = 0;
+    };
+    Admission Admit(const httplib::Request& req);
     void InstallRoutes();
     // Waits for the stall fault; cut short by Stop().
     void Stall(long ms);

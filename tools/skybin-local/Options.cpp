@@ -40,6 +40,9 @@ bool ParseFault(const std::string& spec, Faults& faults, std::string& error) {
     } else if (name == "expire-session") {
         if (!number(1, 1'000'000'000)) return false;
         faults.expireAfter = static_cast<long>(n);
+    } else if (name == "slow-login") {
+        if (!number(5000, 600000)) return false;
+        faults.slowLoginMs = static_cast<long>(n);
     } else if (name == "html" && arg.empty()) {
         faults.html = true;
     } else if (name == "upload-fail" && arg.empty()) {
@@ -70,6 +73,11 @@ Options:
   --user EMAIL:PASSWORD    create (or reset the password of) a demo account with
                            one active hosting account; may be repeated
   --quota-bytes N          storage per user in bytes (default 524288000)
+  --max-body-bytes N       largest request body a logged-in user may send
+                           (default 536870912); others may send 64 KiB
+  --idle-transaction-seconds N
+                           drop a publishing transaction (and its session) after
+                           N seconds without activity (default 3600)
   --fault NAME[:N]         fault switch for tests; may be repeated:
                              drop[:N]            drop the connection of every request after the N-th (0)
                              stall[:MS]          wait MS milliseconds before each answer (60000)
@@ -77,6 +85,7 @@ Options:
                              upload-fail         answer every upload as failed
                              refuse-close        refuse every close with the quota error
                              expire-session[:N]  forget a session after N of its messages (1)
+                             slow-login[:MS]     take MS milliseconds for every password check (5000)
   --make-cert DIR          write a self-signed certificate for 127.0.0.1 and
                            localhost to DIR/skybin-local.crt and DIR/skybin-local.key
                            and exit; give the .crt to the client as its CA file
@@ -101,17 +110,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         };
         std::string v;
         long long n = 0;
+        // The option's value as a number in [min, max].
+        auto number = [&](long long min, long long max, const char* what) {
+            if (!value(v)) return false;
+            if (ToNumber(v, min, max, n)) return true;
+            error = std::string("bad ") + what + ": " + v;
+            return false;
+        };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--root") {
             if (!value(v)) return false;
             options.root = v;
         } else if (arg == "--port") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 0, 65535, n)) {
-                error = "bad port: " + v;
-                return false;
-            }
+            if (!number(0, 65535, "port")) return false;
             options.port = static_cast<int>(n);
         } else if (arg == "--tls-cert") {
             if (!value(options.tlsCert)) return false;
@@ -126,12 +138,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.users.push_back({v.substr(0, colon), v.substr(colon + 1)});
         } else if (arg == "--quota-bytes") {
-            if (!value(v)) return false;
-            if (!ToNumber(v, 0, INT64_MAX, n)) {
-                error = "bad quota: " + v;
-                return false;
-            }
+            if (!number(0, INT64_MAX, "quota")) return false;
             options.quotaBytes = n;
+        } else if (arg == "--max-body-bytes") {
+            if (!number(1, INT64_MAX, "body size")) return false;
+            options.maxBodyBytes = n;
+        } else if (arg == "--idle-transaction-seconds") {
+            if (!number(1, 1'000'000'000, "idle time")) return false;
+            options.idleTransactionSeconds = static_cast<long>(n);
         } else if (arg == "--fault") {
             if (!value(v) || !ParseFault(v, options.faults, error)) return false;
         } else if (arg == "--make-cert") {

@@ -22,6 +22,7 @@ struct Faults {
     bool uploadFail = false;            // every upload is answered as failed
     bool refuseClose = false;           // every close is refused with the quota error
     std::optional<long> expireAfter;    // a session is forgotten after N of its messages
+    std::optional<long> slowLoginMs;    // every password check takes this long
 };
 
 struct Options {
@@ -31,6 +32,8 @@ struct Options {
     std::string tlsKey;
     std::vector<DemoUser> users;
     int64_t quotaBytes = 524288000;
+    int64_t maxBodyBytes = int64_t{512} << 20;  // largest request body of a logged-in user
+    long idleTransactionSeconds = 3600;         // an open transaction idle this long is dropped
     Faults faults;
     std::filesystem::path makeCertDir;
     bool help = false;

@@ -4,6 +4,7 @@
 #include "SitePaths.h"
 
 #include <iostream>
+#include <thread>
 
 namespace skybin_local {
 
@@ -91,9 +92,29 @@ bool Service::Start(std::string& error) {
 
 bool Service::SaveAccounts(std::string& error) { return m_accounts.Save(error); }
 
-User* Service::Authenticate(const std::optional<Credentials>& credentials) {
-    if (!credentials) return nullptr;
-    return m_accounts.Authenticate(credentials->email, credentials->password);
+Caller Service::Identify(const std::optional<Credentials>& credentials) {
+    Caller caller;
+    if (!credentials) return caller;
+    caller.gaveCredentials = true;
+    std::optional<PasswordHash> stored;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_accounts.IsRemembered(credentials->email, credentials->password)) {
+            caller.email = credentials->email;
+            return caller;
+        }
+        stored = m_accounts.StoredHash(credentials->email);
+    }
+    if (m_options.faults.slowLoginMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(*m_options.faults.slowLoginMs));
+    if (!stored || !VerifyPassword(credentials->password, *stored)) return caller;
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_accounts.Remember(credentials->email, credentials->password, *stored)) caller.email = credentials->email;
+    return caller;
+}
+
+User* Service::CallerUser(const Caller& caller) {
+    return caller.email ? m_accounts.FindUser(*caller.email) : nullptr;
 }
 
 Json::Value Service::AccountJson(const HostingAccount& account, const std::string& baseUrl) const {
@@ -119,6 +140,28 @@ int64_t Service::UsedBytes(const User& user) const {
     return used;
 }
 
+int64_t Service::UsedBytesOf(const std::string& email) {
+    const User* user = m_accounts.FindUser(email);
+    return user ? UsedBytes(*user) : 0;
+}
+
+int64_t Service::ReservedBytes(const std::string& email, const PendingUpload* skip) const {
+    int64_t reserved = 0;
+    for (const Transaction* transaction : m_sessions.TransactionsOf(email))
+        for (const auto& [rel, pending] : transaction->pending)
+            if (&pending != skip) reserved += pending.size - pending.replaces;
+    return reserved;
+}
+
+void Service::DropIdleTransactions() {
+    const auto cutoff = std::chrono::steady_clock::now() - std::chrono::seconds(m_options.idleTransactionSeconds);
+    for (const std::string& id : m_sessions.IdleSince(cutoff)) {
+        std::cerr << "skybin-local: dropped a transaction idle for " << m_options.idleTransactionSeconds
+                  << " s and its session" << std::endl;
+        EraseSession(id);
+    }
+}
+
 Json::Value Service::UserJson(const User& user) const {
     Json::Value v;
     const int64_t used = UsedBytes(user);
@@ -139,6 +182,7 @@ void Service::EraseSession(const std::string& id) {
 
 HttpResult Service::HandleMessage(const MessageRequest& request) {
     const std::lock_guard<std::mutex> guard(m_lock);
+    DropIdleTransactions();
     const std::optional<std::string> text = FormValue(request.body, "message");
     Json::Value msg;
     if (!text || !ParseJson(*text, msg) || !msg.isObject()) return HeadersError(kMalformed, "Malformed message.");
@@ -147,8 +191,8 @@ HttpResult Service::HandleMessage(const MessageRequest& request) {
     const auto action = ActionPaths().find(static_cast<int>(*id));
     if (action == ActionPaths().end() || action->second != request.actionPath)
         return HeadersError(kUnknownAction, "Unknown action.");
-    User* user = Authenticate(request.credentials);
-    if (request.credentials && !user) return AuthRequired("Invalid user name or password.");
+    User* user = CallerUser(request.caller);
+    if (request.caller.gaveCredentials && !user) return AuthRequired("Invalid user name or password.");
 
     if (*id == 100) return Connect(msg, user, request.baseUrl);
 
@@ -159,6 +203,7 @@ HttpResult Service::HandleMessage(const MessageRequest& request) {
         EraseSession(sessionId);
         return HeadersError(kSessionUnknown, "Session unknown or expired.");
     }
+    if (session->transaction) session->transaction->lastActivity = std::chrono::steady_clock::now();
     if (*id == 500000) return CreateAccount(*session, request.baseUrl);
     // Every other message needs the session's own user.
     if (!user) return AuthRequired("Authentication required.");

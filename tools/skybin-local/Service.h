@@ -22,11 +22,23 @@ struct Credentials {
     std::string password;
 };
 
+// Who sent a request, as far as its credentials tell.
+struct Caller {
+    bool gaveCredentials = false;
+    std::optional<std::string> email;  // set once the password is verified
+};
+
+// What an upload may send, decided before its body is read.
+struct UploadCheck {
+    std::optional<HttpResult> refusal;
+    int64_t size = 0;  // the body's size, as the manifest said
+};
+
 struct MessageRequest {
     std::string actionPath;
     std::optional<int64_t> urlAccount;  // from /api/skybin/a/<id>/
     std::string body;                   // the form body with "message"
-    std::optional<Credentials> credentials;
+    Caller caller;
     std::string baseUrl;  // scheme and host of the addresses handed out
 };
 
@@ -37,13 +49,19 @@ public:
     // Loads the accounts, applies --user, prepares the site folders.
     bool Start(std::string& error);
 
+    // Verifies credentials; the password hash runs without the lock, so a
+    // slow login holds up no other request.
+    Caller Identify(const std::optional<Credentials>& credentials);
+
     HttpResult HandleMessage(const MessageRequest& request);
-    HttpResult HandleUpload(const std::string& token, const std::string& bytes,
-                            const std::optional<Credentials>& credentials);
+    // The upload's address, session and caller, and the size its body must
+    // have (`declaredSize` is the Content-Length, when one was sent).
+    UploadCheck CheckUpload(const std::string& token, const Caller& caller, std::optional<uint64_t> declaredSize);
+    // `bytes` is nothing when the body ran past the size CheckUpload gave.
+    HttpResult HandleUpload(const std::string& token, const std::optional<std::string>& bytes, const Caller& caller);
     // The account module's fixed paths; nothing when the path is not one.
     std::optional<HttpResult> HandleAccountModule(const std::string& path, const std::string& body,
-                                                  const std::optional<Credentials>& credentials,
-                                                  const std::string& baseUrl);
+                                                  const Caller& caller, const std::string& baseUrl);
 
     // Published files: the bytes of /sites/<slug>/<rel>, index.html for a folder.
     std::optional<std::string> SiteFile(const std::string& slug, const std::string& rel, std::string& name);
@@ -57,10 +75,14 @@ public:
 private:
     using Reply = HttpResult;
 
-    User* Authenticate(const std::optional<Credentials>& credentials);
+    User* CallerUser(const Caller& caller);
     Json::Value AccountJson(const HostingAccount& account, const std::string& baseUrl) const;
     Json::Value UserJson(const User& user) const;
     int64_t UsedBytes(const User& user) const;
+    int64_t UsedBytesOf(const std::string& email);
+    // Bytes the open transactions of the user's sessions wait for, less what
+    // they replace; `skip` (a transaction's entry) is left out.
+    int64_t ReservedBytes(const std::string& email, const PendingUpload* skip) const;
     bool SaveAccounts(std::string& error);
 
     // Library messages, by number.
@@ -76,9 +98,16 @@ private:
     // The hosting account a message works on; nullptr with an error text.
     HostingAccount* ResolveAccount(Session& session, const Json::Value& msg, std::optional<int64_t> urlAccount,
                                    std::string& error);
-    // One file entry of a manifest or an upload request -> its reply entry.
+    // One file entry of a manifest or an upload request -> its reply entry;
+    // `usedBytes` is what the user's published sites hold.
     Json::Value DecideEntry(Session& session, Transaction& transaction, const Json::Value& entry,
-                            const std::string& baseUrl);
+                            int64_t usedBytes, const std::string& baseUrl);
+    // The pending upload of a token, checked against its session and caller.
+    std::optional<HttpResult> FindUpload(const std::string& token, const Caller& caller, Session*& session,
+                                         PendingUpload*& pending);
+    // Ends the sessions whose transaction saw no message or upload for the
+    // idle time, and discards their staged uploads.
+    void DropIdleTransactions();
     Transaction& OpenTransaction(Session& session, const HostingAccount& account);
     void EndTransaction(Session& session);
     void EraseSession(const std::string& id);

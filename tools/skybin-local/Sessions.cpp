@@ -44,6 +44,20 @@ void Sessions::DropTokensOf(const std::string& sessionId) {
         it = it->second.first == sessionId ? m_tokens.erase(it) : std::next(it);
 }
 
+std::vector<const Transaction*> Sessions::TransactionsOf(const std::string& email) const {
+    std::vector<const Transaction*> found;
+    for (const auto& [id, session] : m_sessions)
+        if (session.transaction && session.email == email) found.push_back(&*session.transaction);
+    return found;
+}
+
+std::vector<std::string> Sessions::IdleSince(std::chrono::steady_clock::time_point cutoff) const {
+    std::vector<std::string> idle;
+    for (const auto& [id, session] : m_sessions)
+        if (session.transaction && session.transaction->lastActivity < cutoff) idle.push_back(id);
+    return idle;
+}
+
 std::optional<std::string> Sessions::OldestSession() const {
     if (m_order.empty()) return std::nullopt;
     return m_order.begin()->second;

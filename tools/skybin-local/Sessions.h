@@ -2,10 +2,12 @@
 // Kept in memory: a restart forgets them, as a real service's expiry would.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace skybin_local {
 
@@ -13,6 +15,7 @@ struct PendingUpload {
     int64_t size = 0;
     std::string md5;
     std::string token;
+    int64_t replaces = 0;  // size of the published file it replaces
     bool received = false;
 };
 
@@ -24,6 +27,7 @@ struct Transaction {
     std::string stagingKey;
     std::map<std::string, PendingUpload> pending;  // by relative path
     bool overQuota = false;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
 };
 
 struct Session {
@@ -50,6 +54,10 @@ public:
     void DropTokensOf(const std::string& sessionId);
 
     std::optional<std::string> OldestSession() const;
+    // The open transactions of a user's sessions.
+    std::vector<const Transaction*> TransactionsOf(const std::string& email) const;
+    // Sessions whose transaction has been idle since before `cutoff`.
+    std::vector<std::string> IdleSince(std::chrono::steady_clock::time_point cutoff) const;
     size_t Count() const { return m_sessions.size(); }
 
 private:

@@ -18,6 +18,10 @@ bool IsMd5Hex(const std::string& text) {
            });
 }
 
+std::string SizeMismatchText(const PendingUpload& pending) {
+    return "The upload's size differs from the " + std::to_string(pending.size) + " bytes the manifest said.";
+}
+
 Json::Value Refusal(uint64_t id, int code, int severity, const std::string& text) {
     Json::Value v;
     v["id"] = Json::UInt64(id);
@@ -72,6 +76,7 @@ Transaction& Service::OpenTransaction(Session& session, const HostingAccount& ac
         transaction.stagingKey = session.id;
         session.transaction = std::move(transaction);
     }
+    session.transaction->lastActivity = std::chrono::steady_clock::now();
     return *session.transaction;
 }
 
@@ -83,7 +88,7 @@ void Service::EndTransaction(Session& session) {
 }
 
 Json::Value Service::DecideEntry(Session& session, Transaction& transaction, const Json::Value& entry,
-                                 const std::string& baseUrl) {
+                                 int64_t usedBytes, const std::string& baseUrl) {
     const Json::Value* idValue = Member(entry, "id");
     if (!idValue || !(idValue->isUInt64() || idValue->isInt64())) return Json::Value();
     const uint64_t id = idValue->asUInt64();
@@ -115,26 +120,23 @@ Json::Value Service::DecideEntry(Session& session, Transaction& transaction, con
         return v;
     }
 
-    // Storage after this transaction: what is published, less what it
-    // replaces, plus every upload it waits for.
-    User* user = m_accounts.FindUser(session.email);
-    int64_t projected = user ? UsedBytes(*user) : 0;
-    if (published) projected -= published->size;
-    for (const auto& [otherRel, pending] : transaction.pending) {
-        if (otherRel == rel) continue;
-        projected += pending.size;
-        if (const auto replaced = m_sites.Stat(transaction.slug, otherRel)) projected -= replaced->size;
-    }
-    if (projected + size > m_options.quotaBytes) {
+    // Storage once every open transaction of the user is published: the
+    // quota belongs to the account, not to one session.
+    const auto old = transaction.pending.find(rel);
+    const int64_t replaces = published ? published->size : 0;
+    const int64_t projected = usedBytes +
+                              ReservedBytes(session.email, old == transaction.pending.end() ? nullptr : &old->second) +
+                              size - replaces;
+    if (projected > m_options.quotaBytes) {
         // A warning per file; the close then refuses the transaction.
         transaction.overQuota = true;
         return Refusal(id, kAccountFull, 1, kAccountFullText);
     }
 
-    if (const auto old = transaction.pending.find(rel); old != transaction.pending.end())
-        m_sessions.DropToken(old->second.token);
+    if (old != transaction.pending.end()) m_sessions.DropToken(old->second.token);
     PendingUpload pending;
     pending.size = size;
+    pending.replaces = replaces;
     pending.md5 = hash;
     pending.token = RandomToken(16);
     transaction.pending[rel] = pending;
@@ -156,9 +158,10 @@ HttpResult Service::Manifest(Session& session, const Json::Value& msg, std::opti
     const Json::Value* files = Member(msg, "files");
     if (!files || !files->isArray()) return JsonResult(Failed(200100, session.id, kMalformed, "Missing \"files\"."));
     Transaction& transaction = OpenTransaction(session, *account);
+    const int64_t used = UsedBytesOf(session.email);
     Json::Value answers(Json::arrayValue);
     for (const Json::Value& entry : *files) {
-        Json::Value answer = DecideEntry(session, transaction, entry, baseUrl);
+        Json::Value answer = DecideEntry(session, transaction, entry, used, baseUrl);
         if (!answer.isNull()) answers.append(answer);
     }
     Json::Value reply = Response(200100, session.id);
@@ -183,7 +186,8 @@ HttpResult Service::RequestUpload(Session& session, const Json::Value& msg, std:
         return JsonResult(Failed(300100, session.id, kConflict, "A transaction for another account is open."));
     const Json::Value* file = Member(msg, "file");
     if (!file || !file->isObject()) return JsonResult(Failed(300100, session.id, kMalformed, "Missing \"file\"."));
-    const Json::Value answer = DecideEntry(session, OpenTransaction(session, *account), *file, baseUrl);
+    const Json::Value answer =
+        DecideEntry(session, OpenTransaction(session, *account), *file, UsedBytesOf(session.email), baseUrl);
     if (answer.isNull()) return JsonResult(Failed(300100, session.id, kMalformed, "The file entry has no id."));
     if (Member(answer, "reason_severity"))
         return JsonResult(Failed(300100, session.id, IntMember(answer, "reason_code").value_or(kMalformed),
@@ -194,32 +198,58 @@ HttpResult Service::RequestUpload(Session& session, const Json::Value& msg, std:
     return JsonResult(reply);
 }
 
-HttpResult Service::HandleUpload(const std::string& token, const std::string& bytes,
-                                 const std::optional<Credentials>& credentials) {
-    const std::lock_guard<std::mutex> guard(m_lock);
+std::optional<HttpResult> Service::FindUpload(const std::string& token, const Caller& caller, Session*& session,
+                                              PendingUpload*& pending) {
     const auto found = m_sessions.FindToken(token);
     if (!found) return HeadersError(kNotFound, "Unknown upload address.", 404);
     const auto& [sessionId, rel] = *found;
-    Session* session = m_sessions.Find(sessionId);
+    session = m_sessions.Find(sessionId);
     if (!session || !session->transaction) return HeadersError(kSessionUnknown, "Session unknown or expired.");
-    User* user = Authenticate(credentials);
-    if (!user || user->email != session->email) return AuthRequired("Invalid user name or password.");
-    auto& pending = session->transaction->pending.at(rel);
+    if (!caller.email || *caller.email != session->email) return AuthRequired("Invalid user name or password.");
+    pending = &session->transaction->pending.at(rel);
+    session->transaction->lastActivity = std::chrono::steady_clock::now();
+    return std::nullopt;
+}
+
+UploadCheck Service::CheckUpload(const std::string& token, const Caller& caller,
+                                 std::optional<uint64_t> declaredSize) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    DropIdleTransactions();
+    UploadCheck check;
+    Session* session = nullptr;
+    PendingUpload* pending = nullptr;
+    check.refusal = FindUpload(token, caller, session, pending);
+    if (check.refusal) return check;
+    check.size = pending->size;
+    if ((declaredSize && *declaredSize != static_cast<uint64_t>(pending->size)) ||
+        pending->size > m_options.maxBodyBytes)
+        check.refusal = JsonResult(Failed(300200, session->id, kSizeMismatch, SizeMismatchText(*pending)));
+    return check;
+}
+
+HttpResult Service::HandleUpload(const std::string& token, const std::optional<std::string>& bytes,
+                                 const Caller& caller) {
+    // The digest of a large upload is taken before the lock.
+    const std::string md5 = bytes ? Md5Hex(*bytes) : std::string();
+    const std::lock_guard<std::mutex> guard(m_lock);
+    Session* session = nullptr;
+    PendingUpload* pending = nullptr;
+    if (auto refusal = FindUpload(token, caller, session, pending)) return *refusal;
+    const std::string rel = m_sessions.FindToken(token)->second;
     auto failed = [&](int code, const std::string& text) {
         Json::Value reply = Failed(300200, session->id, code, text);
         return JsonResult(reply);
     };
     if (m_options.faults.uploadFail) return failed(kServerError, "The upload failed (fault switch).");
-    if (static_cast<int64_t>(bytes.size()) != pending.size)
-        return failed(kSizeMismatch, "The upload has " + std::to_string(bytes.size()) + " bytes, the manifest said " +
-                                         std::to_string(pending.size) + ".");
-    if (Md5Hex(bytes) != pending.md5) return failed(kDigestMismatch, "The upload does not match its MD5 digest.");
+    if (!bytes || static_cast<int64_t>(bytes->size()) != pending->size)
+        return failed(kSizeMismatch, SizeMismatchText(*pending));
+    if (md5 != pending->md5) return failed(kDigestMismatch, "The upload does not match its MD5 digest.");
     std::string error;
-    if (!m_sites.Stage(session->transaction->stagingKey, rel, bytes, error)) {
+    if (!m_sites.Stage(session->transaction->stagingKey, rel, *bytes, error)) {
         std::cerr << "skybin-local: " << error << std::endl;
         return failed(kServerError, "The upload could not be stored.");
     }
-    pending.received = true;
+    pending->received = true;
     m_sessions.DropToken(token);
     return JsonResult(Response(300200, session->id));
 }
@@ -253,6 +283,14 @@ HttpResult Service::Close(Session& session, const Json::Value& msg) {
     if (missing > 0)
         return refuse(kConflict, "The transaction is incomplete: " + std::to_string(missing) +
                                      " file(s) were not received.");
+    // What the manifests reserved is an estimate when transactions of the
+    // account overlap; the sites as they are now decide.
+    int64_t after = UsedBytesOf(session.email);
+    for (const auto& [rel, pending] : transaction.pending) {
+        const auto published = m_sites.Stat(transaction.slug, rel);
+        after += pending.size - (published && !published->isDir ? published->size : 0);
+    }
+    if (after > m_options.quotaBytes) return refuse(kAccountFull, kAccountFullText);
     std::string error;
     if (!rels.empty() && !m_sites.Publish(transaction.slug, transaction.stagingKey, rels, error)) {
         std::cerr << "skybin-local: " << error << std::endl;

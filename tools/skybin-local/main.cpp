@@ -46,10 +46,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     HttpFront front(service, options);
-    std::thread([&front, signals] {
+    std::thread signalWaiter([&front, signals] {
         int number = 0;
         sigwait(&signals, &number);
         front.Stop();
-    }).detach();
-    return front.Run();
+    });
+    const int code = front.Run();
+    // The waiter uses the front: it ends before the front does. A server
+    // that ended by itself wakes it with the signal it waits for.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    return code;
 }

@@ -245,3 +245,18 @@ TEST_F(UploadWindowTest, CancelDuringTheUploadWaitsForTheServiceToTakeTheClose) 
     for (const auto& entry : fs::recursive_directory_iterator(root / "sites", ec))
         EXPECT_NE(entry.path().filename(), "index.html") << entry.path();
 }
+
+TEST_F(UploadWindowTest, TwoFilesOfOneNameAreTwoStatusLinesOfThisWindow) {
+    TwSkybinUploadWindow window;
+    std::vector<const void*> senders;
+    TwNotificationCenter::defaultCenter().addObserver(&senders, TW_UPLOADED_FILE, [&senders](const TwNotification& n) {
+        senders.push_back(n.object);
+    });
+    // A photo and its thumbnail, reported in the same turn of the main loop.
+    window.FileUploaded(wxString::FromUTF8((site / "fullsize" / "a.jpg").string()));
+    window.FileUploaded(wxString::FromUTF8((site / "thumbnails" / "a.jpg").string()));
+    testing_support::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    TwNotificationCenter::defaultCenter().removeObserver(&senders);
+    EXPECT_EQ(texts(TW_UPLOADED_FILE), (std::vector<std::string>{"Uploaded file: a.jpg", "Uploaded file: a.jpg"}));
+    EXPECT_EQ(senders, (std::vector<const void*>{&window, &window}));
+}

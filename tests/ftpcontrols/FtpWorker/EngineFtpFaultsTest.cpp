@@ -182,6 +182,45 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }
 
+TEST(FtpFaults, ARenameRefusedForANestedFolderIsRetriedOneFolderAtATime) {
+    struct Row {
+        const char* fault;
+        StateType expected;
+        const char* kept;  // the name the file has afterwards
+    };
+    for (const Row& row : {Row{"no-nested-cwd", STATE_DONE, "a/b/new.txt"},
+                           Row{"rename-550", STATE_FAILED, "a/b/old.txt"}}) {
+        SCOPED_TRACE(row.fault);
+        TraceCapture trace;
+        FaultFtpServer server({row.fault});
+        ASSERT_TRUE(server.Started()) << server.Log();
+        server.Put("a/b/old.txt", "contents");
+        EngineFixture f;
+        ftpWorkerMsg* job = f.NewJob(PROTO_FTP, TASK_RN, server.url("a/b/"), "new.txt",
+                                     server.user() + ":" + server.password(), OPT_PASSIVE);
+        job->localPath = "old.txt";
+        EXPECT_EQ(f.Run(job), row.expected) << job->resultText << trace.All() << server.Log();
+        EXPECT_EQ(readFile(server.root() / row.kept), "contents");
+        EXPECT_EQ(Count(server, "RNFR"), 1u) << "a refusal that names no path is not retried";
+    }
+}
+
+TEST(FtpFaults, AnEmptyHiddenListingFromTnftpdFailsWithAHint) {
+    TraceCapture trace;
+    FaultFtpServer server({"tnftpd"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.Put("file.txt", "x");
+    EngineFixture f;
+    ftpWorkerMsg* hidden = f.NewJob(PROTO_FTP, TASK_RDIR, server.url(), "", server.user() + ":" + server.password(),
+                                    OPT_PASSIVE | OPT_HIDDEN_FILES);
+    EXPECT_EQ(f.Run(hidden), STATE_FAILED) << trace.All();
+    EXPECT_TRUE(hidden->resultText.Contains("Received an empty directory listing")) << hidden->resultText;
+    ftpWorkerMsg* plain = f.NewJob(PROTO_FTP, TASK_RDIR, server.url(), "", server.user() + ":" + server.password(),
+                                   OPT_PASSIVE);
+    EXPECT_EQ(f.Run(plain), STATE_DONE) << trace.All();
+    EXPECT_TRUE(plain->resultText.Contains("file.txt")) << plain->resultText;
+}
+
 class SftpHostKey : public ::testing::Test {
 protected:
     void SetUp() override {

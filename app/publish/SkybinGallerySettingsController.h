@@ -1,0 +1,103 @@
+// The per-site hosting settings sheet without widgets: log in to the
+// service (or create an account there), choose the post location the site
+// publishes to, and bind the site to it. The service's requests run off the
+// main thread; the sheet shows a busy state meanwhile.
+#pragma once
+
+#include "SkybinAccountArray.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TwGallery;
+
+class SkybinGallerySettingsView {
+public:
+    virtual ~SkybinGallerySettingsView() = default;
+    virtual void settingsChanged() = 0;  // mode, texts, list or busy state
+    virtual void alert(const wxString& title, const wxString& message) = 0;
+    // 1: the site is bound; -1: it was unbound; 0: cancelled.
+    virtual void endSheet(int code) = 0;
+    // Only ever called with http or https addresses.
+    virtual void openWebAddress(const wxString& address) = 0;
+};
+
+// The service's account requests. Each answer comes on the main thread.
+class SkybinAccountService {
+public:
+    virtual ~SkybinAccountService() = default;
+    // "success" (the account collection then holds the account with its post
+    // locations), "refused", "unreachable" or "error", with a reason.
+    using Done = std::function<void(const wxString& result, const wxString& reason)>;
+    virtual void logIn(const wxString& email, const wxString& password, Done done) = 0;
+    // "success", the service's error codes ("1001,1004"), or "ERROR" when
+    // no answer came.
+    virtual void createAccount(const wxString& email, const wxString& password, const wxString& siteName,
+                               Done done) = 0;
+};
+
+class SkybinGallerySettingsController {
+public:
+    static constexpr const char* kLoginFailedTitle = "Oops!";
+    static constexpr const char* kLoginFailed = "Incorrect username or password, please try again.";
+
+    enum class Mode { Login, CreateAccount, Locations };
+
+    struct Services {
+        SkybinGallerySettingsView& view;
+        SkybinAccountService& service;
+        std::function<bool()> saveSites;
+        // Whether passwords go to the desktop keyring (else the data folder).
+        bool keyring = false;
+    };
+
+    SkybinGallerySettingsController(Services services, TwGallery& site, SkybinAccountArray& accounts);
+    ~SkybinGallerySettingsController();
+    SkybinGallerySettingsController(const SkybinGallerySettingsController&) = delete;
+    SkybinGallerySettingsController& operator=(const SkybinGallerySettingsController&) = delete;
+
+    Mode mode() const { return m_mode; }
+    bool isBusy() const { return m_busy; }
+    wxString title() const;
+    // Where the password is kept, for the login view.
+    wxString passwordNote() const;
+
+    // Login and create-account fields.
+    wxString email;
+    wxString password;
+    wxString siteName;    // the new account's site
+    bool remember = true;  // remember the e-mail as the default account
+
+    void loginClick();            // Go: log in (both fields empty: unbind the site)
+    void createAccountClick();    // create the account, then log in
+    void showCreateAccount();     // "Create an account..."
+    void changeClick();           // back to the login view
+    void cancelClick();
+
+    // Post locations of the account.
+    wxString accountEmail() const { return m_account ? m_account->username : wxString(); }
+    std::vector<wxString> locationNames() const;
+    int selectedLocation() const { return m_selected; }
+    void selectLocation(int index);
+    bool canClose() const { return !m_busy && m_account && m_selected >= 0; }
+    void closeClick();  // binds the site to the chosen location
+    void refreshClick();
+    void manageClick();
+
+private:
+    void showLocations(SkybinAccountArray::Object account);
+    void loggedIn(const wxString& result, const wxString& reason, const wxString& email);
+    void setBusy(bool busy);
+
+    Services m_services;
+    TwGallery& m_site;
+    SkybinAccountArray& m_accounts;
+    Mode m_mode = Mode::Login;
+    bool m_busy = false;
+    SkybinAccountArray::Object m_account;
+    int m_selected = -1;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

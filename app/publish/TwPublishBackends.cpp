@@ -1,0 +1,125 @@
+#include "TwPublishBackends.h"
+
+#include "AppSettings.h"
+#include "SKGetAccountData.h"
+#include "SkybinAccountRequests.h"
+#include "SkybinAccountArray.h"
+#include "TwGalleryExporter.h"
+#include "TwPublishFlow.h"
+#include "TwSkybinUploadWindow.h"
+
+#include <wx/app.h>
+
+std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) const {
+    const auto account = TwPublishFlow::boundAccount(site);
+    if (!account) return std::nullopt;
+    const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
+    TwUploadTarget target;
+    target.user = account->username;
+    target.password = account->password;
+    target.postLocation = site.slug();
+    target.active = location && location->siteActivated;
+    target.hasPassword = !account->password.empty();
+    return target;
+}
+
+void TwSnapshotGeneration::prepare(TwGallery& snapshot) {
+    TwPublishFlow::resolvePhotos(snapshot);
+    m_scriptLibraryURL = AppSettings::sharedInstance()->get(AppSettings::kScriptLibraryURL);
+}
+
+TwGenerationOutcome TwSnapshotGeneration::generate(TwGallery& snapshot, const std::atomic<bool>& cancel) {
+    TwGalleryExporter exporter(snapshot, snapshot.TwimagesArray);
+    exporter.setScriptLibraryURL(m_scriptLibraryURL);
+    {
+        const std::lock_guard guard(m_lock);
+        m_running = &exporter;
+    }
+    // A cancel that came before the generator existed.
+    if (cancel) exporter.cancel();
+    const TwGalleryExportResult result = exporter.exportGallery();
+    {
+        const std::lock_guard guard(m_lock);
+        m_running = nullptr;
+    }
+    snapshot.gallerySettings().saveInfo = exporter.savedFiles();
+    snapshot.TwimagesArray.clear();
+    TwGenerationOutcome outcome;
+    if (result.status == TwGalleryExportResult::Status::Cancelled) outcome.status = TwGenerationOutcome::Status::Cancelled;
+    if (result.status == TwGalleryExportResult::Status::Failed) {
+        outcome.status = TwGenerationOutcome::Status::Failed;
+        outcome.reason = wxString::FromUTF8(result.reason);
+    }
+    return outcome;
+}
+
+void TwSnapshotGeneration::cancel() {
+    const std::lock_guard guard(m_lock);
+    if (m_running) m_running->cancel();
+}
+
+namespace {
+
+class SkybinUpload : public TwPublishUpload {
+public:
+    explicit SkybinUpload(std::unique_ptr<TwSkybinUploadWindow> window) : m_window(std::move(window)) {}
+    const void* identity() const override { return m_window.get(); }
+    bool isAttemptOver() const override { return m_window->isAttemptOver(); }
+    bool retry() override {
+        if (m_window->isDone()) return false;
+        m_window->uploadButtonClick();
+        return true;
+    }
+    void cancel() override { m_window->cancelClick(); }
+
+private:
+    std::unique_ptr<TwSkybinUploadWindow> m_window;
+};
+
+}  // namespace
+
+std::unique_ptr<TwPublishUpload> TwSkybinUploads::start(const TwUploadTarget& target, const wxString& folder) {
+    return std::make_unique<SkybinUpload>(
+        TwUploadLauncher::startUpload(target.user, target.password, target.postLocation, folder));
+}
+
+TwSkybinAccountService::~TwSkybinAccountService() {
+    m_alive.reset();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+// Runs the work on a thread; what it returns runs on the main thread.
+void TwSkybinAccountService::run(std::function<std::function<void()>()> work) {
+    std::weak_ptr<bool> alive = m_alive;
+    m_threads.emplace_back([work = std::move(work), alive] {
+        std::function<void()> answer = work();
+        if (wxTheApp)
+            wxTheApp->CallAfter([answer, alive] {
+                if (alive.lock()) answer();
+            });
+    });
+}
+
+void TwSkybinAccountService::logIn(const wxString& email, const wxString& password, Done done) {
+    run([email, password, done] {
+        auto request = std::make_shared<SKGetAccountData>();
+        const wxString result = request->refreshAccountData(email, password);
+        return std::function<void()>([request, result, email, password, done] {
+            if (result == "success") {
+                if (SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance())
+                    accounts->applyAccountData(email, password, request->getAccountDict(), request->getStreamsDict());
+            }
+            done(result, request->errorText());
+        });
+    });
+}
+
+void TwSkybinAccountService::createAccount(const wxString& email, const wxString& password, const wxString& siteName,
+                                           Done done) {
+    run([email, password, siteName, done] {
+        SkybinCreateAccount request;
+        const wxString result = request.createNewAccount(email, password, siteName);
+        const wxString reason = request.errorString();
+        return std::function<void()>([result, reason, done] { done(result, reason); });
+    });
+}

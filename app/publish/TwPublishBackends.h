@@ -1,0 +1,54 @@
+// The publishing flow's real services: the binding kept in the account
+// collection, the site generator run on a snapshot, and uploads through the
+// upload window.
+#pragma once
+
+#include "SkybinGallerySettingsController.h"
+#include "TwPublishServices.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TwGalleryExporter;
+
+class TwAccountBinding : public TwPublishBinding {
+public:
+    std::optional<TwUploadTarget> target(const TwGallery& site) const override;
+};
+
+class TwSnapshotGeneration : public TwSiteGeneration {
+public:
+    void prepare(TwGallery& snapshot) override;
+    TwGenerationOutcome generate(TwGallery& snapshot, const std::atomic<bool>& cancel) override;
+    void cancel() override;
+
+private:
+    std::mutex m_lock;  // guards m_running
+    TwGalleryExporter* m_running = nullptr;
+    wxString m_scriptLibraryURL;
+};
+
+class TwSkybinUploads : public TwUploadStarter {
+public:
+    std::unique_ptr<TwPublishUpload> start(const TwUploadTarget& target, const wxString& folder) override;
+};
+
+// The account module's requests on worker threads; the answers are applied
+// to the shared account collection on the main thread.
+class TwSkybinAccountService : public SkybinAccountService {
+public:
+    TwSkybinAccountService() = default;
+    ~TwSkybinAccountService() override;
+    TwSkybinAccountService(const TwSkybinAccountService&) = delete;
+    TwSkybinAccountService& operator=(const TwSkybinAccountService&) = delete;
+
+    void logIn(const wxString& email, const wxString& password, Done done) override;
+    void createAccount(const wxString& email, const wxString& password, const wxString& siteName, Done done) override;
+
+private:
+    void run(std::function<std::function<void()>()> work);
+
+    std::vector<std::thread> m_threads;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,93 @@
+// What the publishing flow works through: the sheets it shows, the main
+// window it belongs to, the site's binding to a hosting account, the site
+// generator and the upload. The window gives real ones, tests scripted ones.
+#pragma once
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TwGallery;
+
+enum class TwPublishSheet { HostingSettings, Saving, Uploading, ViewSite, Quota };
+
+class TwPublishView {
+public:
+    virtual ~TwPublishView() = default;
+    virtual void alert(const wxString& title, const wxString& message) = 0;
+    // "OK" and "Cancel"; true for OK.
+    virtual bool confirm(const wxString& title, const wxString& message) = 0;
+    // Opens one sheet; the hosting settings sheet ends with the controller's
+    // hostingSettingsEnded.
+    virtual void showSheet(TwPublishSheet sheet) = 0;
+    virtual void closeSheet(TwPublishSheet sheet) = 0;
+    // A text, a line, a progress figure or a button state changed.
+    virtual void publishChanged() = 0;
+    // Only ever called with http or https addresses.
+    virtual void openWebAddress(const wxString& address) = 0;
+};
+
+// The main window the flow runs over.
+struct TwPublishHost {
+    std::function<bool()> isImporting;
+    std::function<bool()> saveSites;  // shows its own failure
+};
+
+// The account and post location a site publishes to.
+struct TwUploadTarget {
+    wxString user;
+    wxString password;
+    long postLocation = 0;
+    bool active = false;      // the post location is activated
+    bool hasPassword = false;  // a password is known for the account
+};
+
+class TwPublishBinding {
+public:
+    virtual ~TwPublishBinding() = default;
+    // None when the site is not bound to a remembered account's post location.
+    virtual std::optional<TwUploadTarget> target(const TwGallery& site) const = 0;
+};
+
+struct TwGenerationOutcome {
+    enum class Status { Done, Cancelled, Failed };
+    Status status = Status::Done;
+    wxString reason;  // why it failed
+};
+
+class TwSiteGeneration {
+public:
+    virtual ~TwSiteGeneration() = default;
+    // Main thread, before the worker starts: puts what the worker needs
+    // (the photos' files) into the snapshot.
+    virtual void prepare(TwGallery& snapshot) = 0;
+    // Worker thread: generates the snapshot into its output folder. Reports
+    // with "TW_SAVED_FILE_NOTIFICATION"; stops soon once cancel is set.
+    virtual TwGenerationOutcome generate(TwGallery& snapshot, const std::atomic<bool>& cancel) = 0;
+    // Any thread: asks a running generate() to stop.
+    virtual void cancel() = 0;
+};
+
+// One upload: it reports through "TW_BEGIN_UPLOAD", "TW_UPLOADED_FILE",
+// "TW_ERROR_UPLOAD" and "TW_FINSHED_UPLOAD" with itself as the object;
+// destroying it ends it.
+class TwPublishUpload {
+public:
+    virtual ~TwPublishUpload() = default;
+    virtual const void* identity() const = 0;
+    // Nothing more comes from the current attempt: an error may come while
+    // the rest of the files still go up, and Retry waits for the end.
+    virtual bool isAttemptOver() const = 0;
+    // False when this upload has ended for good and cannot start again.
+    virtual bool retry() = 0;
+    virtual void cancel() = 0;
+};
+
+class TwUploadStarter {
+public:
+    virtual ~TwUploadStarter() = default;
+    virtual std::unique_ptr<TwPublishUpload> start(const TwUploadTarget& target, const wxString& folder) = 0;
+};

@@ -1,0 +1,67 @@
+// The hosting settings sheet: a login view (or the create-account view) and
+// the post-location view of the logged-in account. It draws what its
+// controller says; the controller decides.
+#pragma once
+
+#include "SkybinGallerySettingsController.h"
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <memory>
+
+class wxButton;
+class wxCheckBox;
+class wxListBox;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
+class wxActivityIndicator;
+
+class SkybinGallerySettingsDialog : public wxDialog, private SkybinGallerySettingsView {
+public:
+    // onEnd gets the sheet's end code once (1 bound, -1 unbound, 0 cancelled).
+    SkybinGallerySettingsDialog(wxWindow* parent, TwGallery& site, SkybinAccountArray& accounts,
+                                SkybinAccountService& service, std::function<bool()> saveSites, bool keyring,
+                                std::function<void(int)> onEnd);
+    ~SkybinGallerySettingsDialog() override;
+
+    SkybinGallerySettingsController& controller() { return *m_controller; }
+
+private:
+    // SkybinGallerySettingsView
+    void settingsChanged() override;
+    void alert(const wxString& title, const wxString& message) override;
+    void endSheet(int code) override;
+    void openWebAddress(const wxString& address) override;
+
+    wxPanel* buildLogin();
+    wxPanel* buildLocations();
+    void readFields();
+
+    std::function<void(int)> m_onEnd;
+    std::unique_ptr<SkybinGallerySettingsController> m_controller;
+    bool m_ended = false;
+
+    wxPanel* m_login = nullptr;
+    wxStaticText* m_loginTitle = nullptr;
+    wxTextCtrl* m_email = nullptr;
+    wxTextCtrl* m_password = nullptr;
+    wxStaticText* m_siteNameLabel = nullptr;
+    wxTextCtrl* m_siteName = nullptr;
+    wxCheckBox* m_remember = nullptr;
+    wxStaticText* m_note = nullptr;
+    wxButton* m_go = nullptr;
+    wxButton* m_create = nullptr;
+    wxButton* m_loginCancel = nullptr;
+    wxActivityIndicator* m_busy = nullptr;
+
+    wxPanel* m_locations = nullptr;
+    wxStaticText* m_account = nullptr;
+    wxListBox* m_list = nullptr;
+    wxButton* m_refresh = nullptr;
+    wxButton* m_change = nullptr;
+    wxButton* m_manage = nullptr;
+    wxButton* m_close = nullptr;
+    wxButton* m_locationsCancel = nullptr;
+};

@@ -1,0 +1,239 @@
+// Publishing from the window to the local stand-in service: logging in and
+// binding through the hosting settings sheet, the saving and uploading
+// sheets, the view-site sheet with the address; an upload the service
+// fails, then Retry; a full account. Screenshots of every sheet go to
+// <build>/screenshots.
+#include "AppSettings.h"
+#include "SkybinAccountArray.h"
+#include "SkybinLocalHarness.h"
+#include "TestSupport.h"
+#include "TraceSystem.h"
+#include "TwAppDelegate.h"
+#include "TwDataFolder.h"
+#include "TwGalleryArray.h"
+#include "TwImageLibrary.h"
+#include "TwMainFrame.h"
+#include "TwNotificationCenter.h"
+#include "TwPublishFlow.h"
+#include "TwPublishWindow.h"
+
+#include "ScreenPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUser = "ann@example.com";
+constexpr const char* kPassword = "pa55word";
+
+bool pumpUntil(const std::function<bool()>& done, long ms = 20000) {
+    wxStopWatch watch;
+    while (watch.Time() < ms) {
+        if (done()) return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+void pump(long ms) { pumpUntil([] { return false; }, ms); }
+
+bool saveScreenArea(const wxRect& area, const fs::path& file) {
+    std::vector<unsigned char> rgb = ScreenPixels(area.x, area.y, area.width, area.height);
+    if (rgb.empty()) return false;
+    wxImage image(area.width, area.height, rgb.data(), true);
+    return image.SaveFile(TwPathToString(file), wxBITMAP_TYPE_PNG);
+}
+
+class PublishWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!wxTheApp) GTEST_SKIP() << "no display";
+        reset();
+        TraceSystem::Acquire("Folioset", true);
+        TwAppDelegate().applicationDidFinishLaunching();
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Destroy();
+            pump(100);
+        }
+        server.reset();
+        reset();
+        TraceSystem::ReleaseShared();
+    }
+    static void reset() {
+        TwImageLibrary::releaseSharedInstance();
+        TwGalleryArray::releaseSingleton();
+        SkybinAccountArray::releaseSingleton();
+        TwNotificationCenter::defaultCenter().deliverPending();
+        AppSettings::reloadSharedInstance();
+    }
+
+    void startServer(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--root", root.path().string(), "--user", std::string(kUser) + ":" + kPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
+        server.reset();
+        server = std::make_unique<skybin_test::SkybinLocal>(args);
+        ASSERT_TRUE(server->Started());
+        AppSettings* settings = AppSettings::sharedInstance();
+        settings->set(AppSettings::kServiceAccountHostURL, server->BaseUrl());
+        settings->set(AppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
+    }
+    void openFrame(wxSize size = wxSize(1080, 800)) {
+        frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
+                                data.path() / "window.xml");
+        frame->SetSize(size);
+        frame->Show();
+        frame->Raise();
+        ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
+        frame->controller().selectSiteNamed("Night Sky");
+        pump(300);
+    }
+    wxDialog* sheetNamed(const char* name) {
+        wxDialog* sheet = frame->publishing().openSheet();
+        return sheet && sheet->GetName() == name && sheet->IsShownOnScreen() ? sheet : nullptr;
+    }
+    bool waitForSheet(const char* name) { return pumpUntil([&] { return sheetNamed(name) != nullptr; }); }
+    template <class T>
+    T* child(const char* name) {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, frame->publishing().openSheet()));
+    }
+    void press(wxWindow* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+        pump(50);
+    }
+    // The frame with the sheet over it; false when the sheet closed meanwhile.
+    bool screenshot(const std::string& name) {
+        wxDialog* const sheet = frame->publishing().openSheet();
+        const auto sameSheet = [&] { return frame->publishing().openSheet() == sheet; };
+        // GTK draws on its frame clock: nudge it with pointer movements.
+        for (int round = 0; round < 2; ++round) {
+            for (wxWindow* window : {static_cast<wxWindow*>(frame), static_cast<wxWindow*>(sheet)}) {
+                if (!window || !sameSheet()) continue;
+                window->Refresh();
+                const wxRect rect = window->GetScreenRect();
+                sim.MouseMove(round == 0 ? rect.GetBottomRight() - wxPoint(4, 4) : rect.GetTopLeft() + wxPoint(4, 4));
+                pump(200);
+            }
+        }
+        if (!sameSheet()) return false;
+        wxRect area = frame->GetScreenRect();
+        if (sheet) area.Union(sheet->GetScreenRect());
+        const fs::path folder = FOLIOSET_SCREENSHOT_DIR;
+        fs::create_directories(folder);
+        EXPECT_TRUE(saveScreenArea(area, folder / (name + ".png")));
+        return true;
+    }
+    void bindOnTheService() {
+        auto* accounts = SkybinAccountArray::sharedInstance();
+        ASSERT_EQ(accounts->refreshAccountData(kUser, kPassword), "success");
+        auto account = accounts->getAccountByEmail(kUser);
+        auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+        ASSERT_TRUE(account && site);
+        TwPublishFlow::bind(*site, *account, *account->getActivePostLocationByIndex(0));
+    }
+    std::vector<wxString> lines() const { return frame->publishing().controller().statusLines(); }
+
+    testing_support::ScopedDataFolder data;
+    testing_support::TempDir root;
+    std::unique_ptr<skybin_test::SkybinLocal> server;
+    TwMainFrame* frame = nullptr;
+    wxUIActionSimulator sim;
+};
+
+}  // namespace
+
+TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
+    startServer();
+    openFrame();
+    // Ctrl+P on an unbound site opens the hosting settings first.
+    sim.Char('p', wxMOD_CONTROL);
+    ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
+    child<wxTextCtrl>("email")->SetValue(kUser);
+    child<wxTextCtrl>("password")->SetValue(kPassword);
+    screenshot("publish-1-login");
+    child<wxTextCtrl>("password")->SetFocus();
+    pump(50);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return child<wxWindow>("locationsView") && child<wxWindow>("locationsView")->IsShown(); }));
+    EXPECT_EQ(child<wxListBox>("locationList")->GetSelection(), 0);
+    screenshot("publish-2-locations");
+    press(child<wxWindow>("closeButton"));
+
+    // Saving, then uploading, then the address.
+    const bool sawSaving = waitForSheet("savingSheet");
+    if (sawSaving) screenshot("publish-3-saving");
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
+    screenshot("publish-4-view-site");
+    const wxString address = child<wxStaticText>("siteAddress")->GetLabel();
+    EXPECT_TRUE(address.StartsWith(wxString::FromUTF8(server->BaseUrl()))) << address;
+    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+    EXPECT_EQ(site->skybinUserName(), kUser);
+    EXPECT_EQ(AppSettings::sharedInstance()->defaultAccount(), kUser);
+    // Escape answers "Not Now".
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+    EXPECT_FALSE(frame->publishing().controller().isBusy());
+
+    // The files are on the service, as generated.
+    const fs::path folder = TwStringToPath(site->gallerySettings().outputDir);
+    for (const char* file : {"index.html", "stylesheets/default.css"}) {
+        const std::string base(address.utf8_str());
+        const auto reply = skybin_test::Get(base + (base.back() == '/' ? "" : "/") + file);
+        EXPECT_EQ(reply.status, 200) << base << file;
+        EXPECT_EQ(reply.body, testing_support::readFile(folder / file)) << file;
+    }
+}
+
+TEST_F(PublishWindowTest, AFailedUploadEndsOnAnErrorLineAndRetrySucceeds) {
+    startServer({"--fault", "upload-fail"});
+    bindOnTheService();
+    openFrame(wxSize(720, 480));
+    frame->controller().publishClick();
+    ASSERT_TRUE(waitForSheet("uploadingSheet"));
+    TwPublishController& flow = frame->publishing().controller();
+    ASSERT_TRUE(pumpUntil([&] { return flow.canRetryUpload(); }));
+    pump(300);
+    EXPECT_FALSE(sheetNamed("viewSiteSheet"));
+    ASSERT_FALSE(lines().empty());
+    EXPECT_NE(lines().back(), "Finished.");
+    EXPECT_EQ(child<wxListBox>("statusList")->GetCount(), lines().size());
+    screenshot("publish-5-upload-error");
+
+    // The service works again; Retry (focused after the error) publishes.
+    const int port = server->Port();
+    server.reset();
+    startServer({"--port", std::to_string(port)});
+    ASSERT_EQ(server->Port(), port);
+    ASSERT_TRUE(child<wxWindow>("retryButton")->HasFocus());
+    press(child<wxWindow>("retryButton"));
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back()) << server->Stop();
+    screenshot("publish-6-view-site-small");
+    press(wxWindow::FindWindowById(wxID_CANCEL, frame->publishing().openSheet()));
+
+    // A full account ends on the quota sheet.
+    server.reset();
+    startServer({"--port", std::to_string(port), "--fault", "refuse-close"});
+    frame->controller().publishClick();
+    ASSERT_TRUE(waitForSheet("quotaSheet")) << (lines().empty() ? "" : lines().back());
+    screenshot("publish-7-quota");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+}

@@ -1,0 +1,26 @@
+#include "ScreenPixels.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+std::vector<unsigned char> ScreenPixels(int x, int y, int width, int height) {
+    std::vector<unsigned char> rgb;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return rgb;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image) {
+        rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> 16));
+                rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> 8));
+                rgb.push_back(static_cast<unsigned char>(pixel & image->blue_mask));
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return rgb;
+}

@@ -1,0 +1,8 @@
+// The screen's pixels as they are now, read from the X server (a screen DC
+// may hand back an older picture).
+#pragma once
+
+#include <vector>
+
+// RGB bytes of the area, row by row; empty when the screen cannot be read.
+std::vector<unsigned char> ScreenPixels(int x, int y, int width, int height);
