@@ -16,6 +16,8 @@ enum UCV_CLIENT_STATE {
 };
 
 enum UCV_RESULTCODE {
+    // No address to send to, or (at the connect callback) no answer from
+    // the service at all: it could not be reached.
     RC_NOT_CONNECTED = -10,
     RC_OK = 0,
     RC_DONE = 1,
@@ -27,6 +29,9 @@ enum UCV_RESULTCODE {
     // A message could not be sent for a reason on this side (no address for
     // it, no text): not a refusal by the service.
     RC_LOCAL_ERROR = 7,
+    // One file transfer finished: for a download the text is the sync's
+    // userValue; for an upload, sent once the service confirmed the file,
+    // it is the file's local path.
     RC_FILE_DONE = 8,
     RC_PROGRESS = 9,
     RC_DOWNLOAD_DONE = 10,

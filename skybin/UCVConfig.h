@@ -5,14 +5,21 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <string>
 
 struct UCVConfig {
     // The user-information result is the reply's JSON text instead of the
     // tab-separated text.
     bool jsonResults = false;
-    // Given to every job as its serverId.
-    int serverId = -1;
+    // Given to every job as its serverId. A job with a server id is retried
+    // once after a connection error (the engine then allows that server a
+    // single connection); -1 would never be retried.
+    int serverId = 0;
+    // Transfers of the engine the client makes for itself: jobs that run at
+    // once (1 to 8), and the pause of a worker after each job.
+    int connections = 4;
+    std::chrono::milliseconds jobPause{0};
     // When false, download and upload records stay with the engine after
     // they end (OPT_OWNER_0800).
     bool cleanUpJobs = true;

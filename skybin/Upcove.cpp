@@ -10,6 +10,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -72,6 +73,18 @@ Upcove::~Upcove() {
 void Upcove::Config(const UCVConfig& config) {
     Guard guard(*this);
     m_config = config;
+    ApplyTransferSettings();
+}
+
+void Upcove::ApplyTransferSettings() {
+    if (!m_ownedEngine) return;
+    const int connections = std::clamp(m_config.connections, kMinConnections, kMaxConnections);
+    m_ownedEngine->SetMaxThreadNumber(static_cast<size_t>(connections));
+    // With one connection the server stays unmanaged: the engine's retry
+    // after a connection error falls back to one connection, which it
+    // cannot do for a server that has only one.
+    if (m_config.serverId >= 0) m_ownedEngine->SetThreadNumber(m_config.serverId, connections > 1 ? connections : 0);
+    m_ownedEngine->SetJobPause(std::max(m_config.jobPause, std::chrono::milliseconds(0)));
 }
 
 void Upcove::SetFtpWorker(FtpWorkerEngine* engine, const wxString& applicationName) {
@@ -90,6 +103,7 @@ void Upcove::CreateEngineIfNeeded() {
     if (m_engine) return;
     m_ownedEngine = std::make_unique<UCVFtpWorker>(&Upcove::OnFtpFeedbackCB, this);
     if (!m_caFile.empty()) m_ownedEngine->SetCaFile(m_caFile);
+    ApplyTransferSettings();
     m_engine = m_ownedEngine.get();
 }
 
@@ -365,6 +379,12 @@ std::string Upcove::GetSendMsg(unsigned long jobNumber) const {
     return found == m_pending.end() ? std::string() : found->second.text;
 }
 
+bool Upcove::FolderPagePending(unsigned long exceptJob) const {
+    for (const auto& [number, pending] : m_pending)
+        if (number != exceptJob && pending.messageId == UCV_MSG_DOWNLOAD_FOLDER) return true;
+    return false;
+}
+
 int Upcove::SentMessageId(unsigned long jobNumber) const {
     const auto found = m_pending.find(jobNumber);
     return found == m_pending.end() ? 0 : found->second.messageId;
@@ -383,6 +403,11 @@ int Upcove::GetLastServerErrorCode() const {
 wxString Upcove::GetLastServerErrorText() const {
     Guard guard(*this);
     return wxString::FromUTF8(m_lastServerErrorText);
+}
+
+int Upcove::GetCloseReason() const {
+    Guard guard(*this);
+    return m_closeReason;
 }
 
 bool Upcove::IsAccountFull() const { return GetLastServerErrorCode() == UCV_SERVER_ERROR_ACCOUNT_FULL; }

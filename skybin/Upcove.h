@@ -44,6 +44,10 @@ public:
         int entriesTotal = 0;
     };
 
+    // The range of UCVConfig::connections.
+    static constexpr int kMinConnections = 1;
+    static constexpr int kMaxConnections = 8;
+
     Upcove();
     ~Upcove();
     Upcove(const Upcove&) = delete;
@@ -111,6 +115,9 @@ public:
     wxString GetLastServerErrorText() const;
     // Whether the last transaction was refused because the account is full.
     bool IsAccountFull() const;
+    // The reason of the last close sent (0 none yet): 1 and 4 publish what
+    // was uploaded, 2 cancels, 3 discards after failures.
+    int GetCloseReason() const;
     Progress GetProgress() const;
 
     // --- Used by the reply handlers, which run under the client's lock. ---
@@ -163,6 +170,8 @@ private:
     void OnMessageFailed(ftpWorkerMsg& job, int messageId, const wxString& text, UCV_RESULTCODE loginCode);
     void FailEntry(FileItem& item, int code, const wxString& text);
     int SentMessageId(unsigned long jobNumber) const;
+    // Whether a folder-download page other than `exceptJob` awaits its reply.
+    bool FolderPagePending(unsigned long exceptJob) const;
     void OnUploadEnded(ftpWorkerMsg& job);
     void OnAttachmentEnded(ftpWorkerMsg& job);
     void DispatchReply(ftpWorkerMsg& job, const std::string& text);
@@ -178,6 +187,9 @@ private:
     void DropSession();
     void CancelPendingJobs();
     void CreateEngineIfNeeded();
+    // The configuration's connections and job pause, for the engine the
+    // client made; an engine it was given keeps its owner's settings.
+    void ApplyTransferSettings();
     void RebuildUrl();
     void ApplyCredentials(ftpWorkerMsg& job) const;
     long StartUpload();

@@ -160,10 +160,12 @@ void Upcove::OnFailedMessage(ftpWorkerMsg& job) {
                                               job.httpStatus);
     text.Trim();
     ReportOutput(RC_ERROR, job.jobNumber, text);
-    // A refused login is the service's answer; anything else is a transfer
-    // that did not get through.
+    // A refused login is the service's answer; no answer at all means the
+    // service could not be reached; anything else is a transfer that did
+    // not get through.
     const bool refused = job.httpStatus == 401 || job.httpStatus == 403;
-    OnMessageFailed(job, SentMessageId(job.jobNumber), text, refused ? RC_ERROR : RC_FAILED);
+    const UCV_RESULTCODE loginCode = refused ? RC_ERROR : job.httpStatus == 0 ? RC_NOT_CONNECTED : RC_FAILED;
+    OnMessageFailed(job, SentMessageId(job.jobNumber), text, loginCode);
 }
 
 void Upcove::OnMessageFailed(ftpWorkerMsg& job, int messageId, const wxString& text, UCV_RESULTCODE loginCode) {
@@ -201,7 +203,8 @@ void Upcove::OnAttachmentEnded(ftpWorkerMsg& job) {
     m_list->RemoveFileItemByJob(number);
     RefreshRemaining();
     m_currentFile.clear();
-    if (m_list->GetCount(true) == 0) {
+    // A folder's next manifest page may still bring entries.
+    if (m_list->GetCount(true) == 0 && !FolderPagePending(number)) {
         m_list.reset();
         SetStateLocked(CS_READY);
     }
@@ -221,6 +224,8 @@ void Upcove::OnUploadEnded(ftpWorkerMsg& job) {
         ReportJobStatus(job.getState(), number, wxString());
         return;
     }
+    const wxString localPath = item->GetFullPath();
+    bool confirmed = false;
     wxString result;
     if (job.getState() != STATE_DONE) {
         wxString text = job.resultText;
@@ -242,6 +247,8 @@ void Upcove::OnUploadEnded(ftpWorkerMsg& job) {
                 FailEntry(*item, 0, m_hAfterUpload.GetErrorText());
             }
             result = m_hAfterUpload.GetResultString();
+            // The service took the file: its entry left the list.
+            confirmed = m_list && !m_list->FindFileItemByJob(number);
         }
         if (item && m_list && m_list->FindFileItemByJob(number) && item->GetError() != 0)
             ReportOutput(RC_ERROR, number, item->GetFullName() + ": " + wxString::FromUTF8(text));
@@ -249,6 +256,7 @@ void Upcove::OnUploadEnded(ftpWorkerMsg& job) {
     m_currentFile.clear();
     RefreshRemaining();
     RefreshUploadedBytes();
+    if (confirmed) ReportOutput(RC_FILE_DONE, number, localPath);
     if (m_state == CS_UPLOAD) ReportJobStatus(CS_UPLOAD, number, result);
     CheckUploadComplete(job.clientValue);
 }
@@ -374,7 +382,7 @@ void Upcove::AfterHandler(UCVRespHandler& handler, ftpWorkerMsg& job, UCV_CLIENT
         SetStateLocked(CS_READY);
         ReportConnect(RC_OK, number, result);
     } else if (now == CS_DOWNLOAD) {
-        if (!m_list || m_list->GetCount(true) == 0) {
+        if (!m_list || (m_list->GetCount(true) == 0 && !FolderPagePending(number))) {
             m_list.reset();
             ReportOutput(RC_DOWNLOAD_DONE, 0, wxString::Format("%u", m_sync.userValue));
             SetStateLocked(CS_READY);

@@ -18,6 +18,9 @@ std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site) {
     if (!accounts || site.skybinUserName().empty()) return nullptr;
     auto account = accounts->getAccountByEmail(site.skybinUserName());
     if (!account || !account->hasPostLocation(wxString::Format("%d", site.slug()))) return nullptr;
+    // A stored password that cannot be read makes the site count as unbound,
+    // so that the password is asked for again instead of a login failing.
+    if (account->needsPassword()) return nullptr;
     return account;
 }
 

@@ -20,7 +20,7 @@ class SkybinPostLocation;
 namespace TwPublishFlow {
 
 // The account the site is bound to, when that account has the site's post
-// location; none otherwise.
+// location and a password that could be read; none otherwise.
 std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site);
 // Binds the site to the account's post location (by its number).
 void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location);

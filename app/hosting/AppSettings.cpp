@@ -41,6 +41,8 @@ const std::vector<std::pair<std::string, std::string>>& AppSettings::knownProper
         {kScriptLibraryURL, ""},
         {kCaFile, ""},
         {kPasswordKey, ""},
+        {kUploadConnections, "4"},
+        {kUploadJobPause, "0"},
     };
     return properties;
 }
@@ -49,6 +51,38 @@ bool AppSettings::isKnownProperty(const std::string& name) {
     for (const auto& [key, value] : knownProperties()) {
         if (key == name) return true;
     }
+    return false;
+}
+
+namespace {
+
+struct NumberRange {
+    const char* name;
+    long low;
+    long high;
+};
+constexpr NumberRange kNumberRanges[] = {
+    {AppSettings::kUploadConnections, 1, 8},
+    {AppSettings::kUploadJobPause, 0, 10000},
+};
+
+const NumberRange* rangeOf(const std::string& name) {
+    for (const NumberRange& range : kNumberRanges)
+        if (name == range.name) return &range;
+    return nullptr;
+}
+
+bool inRange(const NumberRange& range, const wxString& value, long& number) {
+    return value.ToLong(&number) && number >= range.low && number <= range.high;
+}
+
+}  // namespace
+
+bool AppSettings::isValidValue(const std::string& name, const wxString& value, std::string* why) {
+    const NumberRange* range = rangeOf(name);
+    long number = 0;
+    if (!range || inRange(*range, value, number)) return true;
+    if (why) *why = name + " must be a whole number from " + std::to_string(range->low) + " to " + std::to_string(range->high);
     return false;
 }
 
@@ -130,12 +164,23 @@ wxString AppSettings::get(const std::string& name) const {
 }
 
 bool AppSettings::set(const std::string& name, const wxString& value, std::string* error) {
+    if (!isValidValue(name, value, error)) return false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto it = m_values.find(name);
     if (it != m_values.end() && it->second == value) return true;
     m_values[name] = value;
     if (m_isOpeningFile || m_loadingOnInit) return true;
     return saveXMLFile(error);
+}
+
+int AppSettings::uploadConnections() const {
+    long number = 0;
+    return inRange(*rangeOf(kUploadConnections), get(kUploadConnections), number) ? static_cast<int>(number) : 4;
+}
+
+long AppSettings::uploadJobPauseMs() const {
+    long number = 0;
+    return inRange(*rangeOf(kUploadJobPause), get(kUploadJobPause), number) ? number : 0;
 }
 
 long AppSettings::defaultSlug() const {

@@ -29,10 +29,16 @@ public:
     static constexpr const char* kScriptLibraryURL = "scriptLibraryURL";
     static constexpr const char* kCaFile = "caFile";
     static constexpr const char* kPasswordKey = "accountstats";
+    // Uploads to the hosting service that run at once (1 to 8), and the
+    // pause in milliseconds after each upload job (0 to 10000).
+    static constexpr const char* kUploadConnections = "uploadConnections";
+    static constexpr const char* kUploadJobPause = "uploadJobPause";
 
     // Every property name with its default, in display order.
     static const std::vector<std::pair<std::string, std::string>>& knownProperties();
     static bool isKnownProperty(const std::string& name);
+    // Whether `value` suits the property; `why` says what would.
+    static bool isValidValue(const std::string& name, const wxString& value, std::string* why = nullptr);
 
     wxString get(const std::string& name) const;  // the value, else the default
     bool has(const std::string& name) const;       // stored in the file
@@ -44,6 +50,9 @@ public:
     long defaultSlug() const;
     void setDefaultSlug(long slug) { set(kDefaultSlug, wxString::Format("%ld", slug)); }
     wxString passwordKey() const { return get(kPasswordKey); }
+    // The numeric settings; a stored value out of range reads as the default.
+    int uploadConnections() const;
+    long uploadJobPauseMs() const;
 
     bool openXMLFile();
     bool saveXMLFile(std::string* error = nullptr) const;

@@ -4,6 +4,7 @@
 #include "FileItem.h"
 #include "TraceSystem.h"
 #include "UCVFileList.h"
+#include "UCVOrigin.h"
 #include "Upcove.h"
 
 #include "UCVJsonValues.h"
@@ -38,6 +39,8 @@ bool SkybinAdapter::Init(IGUI* gui) {
                            &SkybinAdapter::OnOutput, nullptr);
     UCVConfig config;
     config.jsonResults = true;
+    config.connections = AppSettings::sharedInstance()->uploadConnections();
+    config.jobPause = std::chrono::milliseconds(AppSettings::sharedInstance()->uploadJobPauseMs());
     m_client->Config(config);
     m_client->SetCaFile(AppSettings::sharedInstance()->get(AppSettings::kCaFile));
     m_gui = gui;
@@ -70,14 +73,54 @@ void SkybinAdapter::SkybinStartTransfer(const std::string& user, const std::stri
         m_accountId = accountId;
         m_folder = folder;
         m_lastReportedFile.clear();
-        m_mode = kUpload;
     }
+    if (StopRunningTransfer()) return;
+    m_mode = kUpload;
     SkybinStartGetAccountInfo(user, password, true);
 }
 
-// Lock order: the client's callbacks arrive holding the engine's and the
-// client's locks and then take the adapter's, so the adapter never calls the
-// client while it holds its own lock (except inside those callbacks).
+bool SkybinAdapter::StopRunningTransfer() {
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_client || m_client->GetState() < CS_DOWNLOAD) return false;
+        // Set before the close leaves: its answer may come at once.
+        m_mode = kCancelled;
+        m_restartPending = true;
+        m_closeUnderWay = true;
+    }
+    m_client->StopCurrentSync(false, 0);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_closeUnderWay) return true;  // answered already; the restart is under way
+    if (m_client->GetState() == CS_CLOSING) return true;
+    // Nothing to wait for (a download stops at once).
+    m_closeUnderWay = false;
+    m_restartPending = false;
+    return false;
+}
+
+void SkybinAdapter::OnCloseSettled(UCV_RESULTCODE code) {
+    m_closeUnderWay = false;
+    if (m_restartPending) {
+        m_restartPending = false;
+        m_lastReportedFile.clear();
+        m_mode = kUpload;
+        SkybinStartGetAccountInfo(m_user, m_password, true);
+        return;
+    }
+    // Only a close that was on its way before the cancel publishes.
+    const int reason = m_client ? m_client->GetCloseReason() : 0;
+    if (!m_gui) return;
+    if (code == RC_DONE && (reason == 1 || reason == 4)) {
+        m_gui->UploadFinished();
+    } else {
+        m_gui->uploadError("");
+    }
+}
+
+// Lock order: the client's callbacks arrive holding the client's lock and
+// then take the adapter's, so the adapter never calls into the client
+// while it holds its own lock (except inside those callbacks; reading the
+// client's state is lock-free).
 void SkybinAdapter::SkybinStartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode) {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -108,8 +151,9 @@ void SkybinAdapter::RetrySkybinTransfer() {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_lastReportedFile.clear();
-        m_mode = kUpload;
     }
+    if (StopRunningTransfer()) return;
+    m_mode = kUpload;
     SkybinStartGetAccountInfo(m_user, m_password, true);
 }
 
@@ -118,9 +162,13 @@ void SkybinAdapter::CancelSkybinTransfer(bool reasonBit0) {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_mode = kCancelled;
         m_over = true;
+        m_restartPending = false;
         if (!m_client) return;
+        m_closeUnderWay = true;
     }
     m_client->StopCurrentSync(reasonBit0, 0);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_closeUnderWay && m_client->GetState() != CS_CLOSING) m_closeUnderWay = false;
 }
 
 std::string SkybinAdapter::siteUrl() const {
@@ -130,6 +178,10 @@ std::string SkybinAdapter::siteUrl() const {
 
 std::string SkybinAdapter::GetSkybinUrl(const std::string& key) const {
     return m_client ? m_client->UrlMapGetKey(key) : std::string();
+}
+
+wxString SkybinAdapter::CannotReachText(const wxString& address, const wxString& detail) {
+    return "Cannot reach the service at " + address + (detail.empty() ? wxString(".") : ": " + detail);
 }
 
 wxString SkybinAdapter::StartErrorText(long code) {
@@ -253,6 +305,14 @@ void SkybinAdapter::OnConnect(UCV_RESULTCODE code, unsigned long, const wxString
         self->ReportError(kCheckCredentials);
         return;
     }
+    if (code == RC_NOT_CONNECTED) {
+        const wxString base = AppSettings::sharedInstance()->get(AppSettings::kServiceAPIBaseURL);
+        const wxString origin = UCVOriginOf(base);
+        wxString detail = text;
+        detail.Trim(true).Trim(false);
+        self->ReportError(CannotReachText(origin.empty() ? base : origin, detail));
+        return;
+    }
     if (IsFailure(code)) {
         // No answer from the service at all is not a wrong password.
         self->ReportError(text.empty() ? wxString(kConnectionError) : wxString(kConnectionError) + " (" + text + ")");
@@ -288,6 +348,10 @@ void SkybinAdapter::OnFinished(UCV_RESULTCODE code, unsigned long, const wxStrin
     auto* self = static_cast<SkybinAdapter*>(data);
     LogCallback("Finished", code, text);
     std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_closeUnderWay && self->m_mode == kCancelled) {
+        self->OnCloseSettled(code);
+        return;
+    }
     if (self->m_mode != kUpload) return;
     if (IsFailure(code)) {
         if (self->m_client && self->m_client->IsAccountFull()) {
@@ -319,9 +383,11 @@ void SkybinAdapter::OnOutput(UCV_RESULTCODE code, unsigned long, const wxString&
             self->m_gui->uploadError(self->m_mode == kUpload ? kConnectionError : kCheckInternet);
         return;
     }
-    const std::string current(self->m_client->GetCurrentFile().utf8_str());
-    if (!current.empty() && current != self->m_lastReportedFile) {
-        self->m_lastReportedFile = current;
-        if (self->m_gui) self->m_gui->FileUploaded(current.c_str());
+    // A file counts as uploaded once the service confirmed it.
+    if (code != RC_FILE_DONE || self->m_mode != kUpload) return;
+    const std::string uploaded(text.utf8_str());
+    if (!uploaded.empty() && uploaded != self->m_lastReportedFile) {
+        self->m_lastReportedFile = uploaded;
+        if (self->m_gui) self->m_gui->FileUploaded(uploaded.c_str());
     }
 }

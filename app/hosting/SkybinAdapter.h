@@ -35,6 +35,9 @@ public:
     static constexpr const char* kCheckInternet = "Please check your internet connection.";
     static constexpr const char* kTimedOut = "The connection to Skybin timed out. Please try again.";
     static constexpr const char* kAccountNotValid = "Your site account seems to be not valid. Please check your settings.";
+    // "Cannot reach the service at ADDRESS: DETAIL": no answer at all, not
+    // a refused login.
+    static wxString CannotReachText(const wxString& address, const wxString& detail);
 
     SkybinAdapter();
     ~SkybinAdapter();
@@ -46,10 +49,17 @@ public:
     // Silences the client and waits for its engine before freeing it.
     void Release();
 
+    // A transfer that still runs is cancelled at the service first; the new
+    // one starts once the service answered that close.
     void SkybinStartTransfer(const std::string& user, const std::string& password, long accountId,
                              const std::string& folder);
     void SkybinStartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode);
+    // After a cancel that sent the close, closeUnderWay() holds until the
+    // service answered it; then the GUI hears UploadFinished() when that
+    // close published the site (it was already on its way), else
+    // uploadError("").
     void CancelSkybinTransfer(bool reasonBit0);
+    bool closeUnderWay() const { return m_closeUnderWay.load(); }
     void RetrySkybinTransfer();
     bool StartSkybinUpload(long* accountId);
     bool GetSkybinFileListToUpload(UCVFileList* list, const std::string& folder, const std::string& root);
@@ -74,11 +84,18 @@ private:
     void Connect();
     void ReportError(const wxString& text);
     void ReportFinished();
+    // Cancels a transfer that runs; true when the restart waits for the
+    // service's answer to that close.
+    bool StopRunningTransfer();
+    // The close a cancel waited for has been answered.
+    void OnCloseSettled(UCV_RESULTCODE code);
 
     bool m_initialised = false;
     std::unique_ptr<Upcove> m_client;
     std::atomic<int> m_mode{kAccountInfo};
     std::atomic<bool> m_over{false};
+    std::atomic<bool> m_closeUnderWay{false};
+    bool m_restartPending = false;
     std::string m_lastReportedFile;
     std::string m_user;
     std::string m_password;

@@ -80,7 +80,7 @@ void TwSkybinUploadWindow::post(const char* name, const wxString& text, std::sha
 void TwSkybinUploadWindow::addLine(const wxString& line) { m_statusTableStrings.push_back(line); }
 
 void TwSkybinUploadWindow::uploadButtonClick() {
-    if (m_done) return;
+    if (m_done || m_cancelPending) return;
     m_uploadErrorOccurred = false;
     m_attemptOver = false;
     m_statusTableStrings.clear();
@@ -90,13 +90,22 @@ void TwSkybinUploadWindow::uploadButtonClick() {
 }
 
 void TwSkybinUploadWindow::cancelClick() {
-    if (m_done) return;
+    if (m_done || m_cancelPending) return;
     m_adapter->CancelSkybinTransfer(false);
     addLine("Canceled.");
     m_attemptOver = true;
+    if (m_adapter->closeUnderWay()) {
+        // Released once the service answered the close, so that the cancel
+        // reaches it.
+        m_cancelPending = true;
+        stopListening();
+        return;
+    }
     endLifetime();
 }
 
+// After a cancel, the service's answer to the close: finished when that
+// close published the site after all.
 void TwSkybinUploadWindow::uploadFinished() {
     if (m_done) return;
     addLine("Finished.");
@@ -116,6 +125,10 @@ void TwSkybinUploadWindow::FileUploaded(const wxString& path) {
 
 void TwSkybinUploadWindow::uploadError(const wxString& text) {
     if (m_done) return;
+    if (m_cancelPending) {
+        endLifetime();
+        return;
+    }
     m_uploadErrorOccurred = true;
     if (!text.empty()) addLine(text);
     if (m_adapter->isOver()) m_attemptOver = true;
@@ -129,16 +142,19 @@ void TwSkybinUploadWindow::uploadError(const wxString& text) {
 }
 
 // Retry and cancel reach only the current upload.
+void TwSkybinUploadWindow::stopListening() {
+    if (!m_listening) return;
+    TwNotificationCenter::defaultCenter().removeObserver(this);
+    m_listening = false;
+}
+
 void TwSkybinUploadWindow::endLifetime() {
     if (m_done) return;
     m_done = true;
     // Nothing retries this upload any more.
     m_password.clear();
     m_password.Shrink();
-    if (m_listening) {
-        TwNotificationCenter::defaultCenter().removeObserver(this);
-        m_listening = false;
-    }
+    stopListening();
     if (m_onDone) m_onDone(this);
 }
 

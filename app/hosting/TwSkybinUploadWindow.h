@@ -58,6 +58,7 @@ private:
     class PGUI;
     void addLine(const wxString& line);
     void post(const char* name, const wxString& text, std::shared_ptr<const void> payload = nullptr);
+    void stopListening();
     void endLifetime();
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -69,6 +70,9 @@ private:
     bool m_done = false;
     bool m_attemptOver = false;
     bool m_listening = false;
+    // Cancelled while the close was on its way: the window lives on, deaf,
+    // until the service answered it (the adapter's client sends it).
+    bool m_cancelPending = false;
     std::vector<wxString> m_statusTableStrings;
     wxString m_userName;
     wxString m_password;

@@ -24,7 +24,10 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-extern "C" void onInterrupt(int) { g_interrupted = true; }
+// A second interrupt while the first one is being honoured ends at once.
+extern "C" void onInterrupt(int) {
+    if (g_interrupted.exchange(true)) std::_Exit(130);
+}
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -51,6 +54,10 @@ bool resolveBinding(cli::Context& context, TwGallery& site, const std::string& e
         }
     } else if (TwPublishFlow::boundAccount(site) && locationText.empty()) {
         return true;
+    } else if (const auto stale = accounts->getAccountByEmail(site.skybinUserName()); stale && stale->needsPassword()) {
+        // The site's account keeps a password that cannot be read: it is
+        // asked for again, as for an unbound site.
+        account = stale;
     } else if (accounts->count() == 1) {
         account = accounts->getFirstAccount();
     } else {
@@ -168,20 +175,34 @@ int runPublish(cli::Context& context) {
     TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account->username, account->password, site->slug(), folder);
     const bool ended = TwRunMainLoopUntil(
         [&] {
-            if (g_interrupted && TwUploadLauncher::current() == window) window->cancelClick();
             if (finished || g_interrupted) return true;
             TwSkybinUploadWindow* current = TwUploadLauncher::current();
             return current == window && window->isAttemptOver() && window->uploadErrorOccurred();
         },
         std::chrono::minutes(30));
+    // An interrupt cancels the upload at the service: the window lives until
+    // the service answered the close (bounded), and a close that was already
+    // on its way may still have published the site.
+    bool cancelAnswered = true;
+    if (g_interrupted && !finished && TwUploadLauncher::current() == window) {
+        window->cancelClick();
+        cancelAnswered = TwRunMainLoopUntil([&] { return finished || TwUploadLauncher::current() != window ||
+                                                         window->isDone(); },
+                                            std::chrono::seconds(20));
+    }
     TwRunMainLoopUntil([&center] { return center.pendingCount() == 0; }, std::chrono::seconds(1));
     center.removeObserver(&owner);
     uploading.finish();
     TwUploadLauncher::releaseCurrent();
-    if (g_interrupted) {
-        context.err << "folioset-cli: publishing was interrupted; nothing was published\n";
+    if (g_interrupted && !finished) {
+        context.err << (cancelAnswered ? "folioset-cli: publishing was interrupted; the upload was cancelled and "
+                                         "nothing of it was published (the site on the service is as before)\n"
+                                       : "folioset-cli: publishing was interrupted and the service did not confirm "
+                                         "the cancel in time; the site on the service may be as before or fully "
+                                         "published, never partly\n");
         return cli::kFailed;
     }
+    if (g_interrupted) context.err << "folioset-cli: interrupted, but the upload had already finished\n";
     if (!ended) {
         context.err << "folioset-cli: the upload did not finish in time\n";
         return cli::kFailed;

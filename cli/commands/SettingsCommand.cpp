@@ -29,6 +29,10 @@ int runSettings(cli::Context& context) {
         return cli::kUsage;
     }
     std::string error;
+    if (!AppSettings::isValidValue(name, wxString::FromUTF8(context.args[1]), &error)) {
+        context.err << "folioset-cli: " << error << "\n";
+        return cli::kUsage;
+    }
     if (!settings->set(name, wxString::FromUTF8(context.args[1]), &error)) {
         context.err << "folioset-cli: cannot save the settings: " << error << "\n";
         return cli::kFailed;

@@ -100,7 +100,9 @@ thread_local int t_reportDepth = 0;
 }
 
 void ftpWorkerMsg::sendEvent() {
-    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+    // Counted before the listeners are read: once silence() has cleared them,
+    // a waiter that sees no report under way knows that none will start.
+    m_reportsUnderWay.fetch_add(1);
     const StateType current = state.load();
     if (wxEvtHandler* handler = eventHandler.load()) {
         wxThreadEvent event(current == STATE_PROGRESS ? twEVT_WORKER_PROGRESS : twEVT_WORKER_STATUS);
@@ -113,6 +115,7 @@ void ftpWorkerMsg::sendEvent() {
         report(jobNumber, callbackData);
         --t_reportDepth;
     }
+    if (m_reportsUnderWay.fetch_sub(1) == 1) m_reportsUnderWay.notify_all();
 }
 
 void ftpWorkerMsg::silence() {
@@ -122,7 +125,8 @@ void ftpWorkerMsg::silence() {
 
 void ftpWorkerMsg::waitForReports() {
     if (inReport()) return;
-    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+    for (int underWay = m_reportsUnderWay.load(); underWay != 0; underWay = m_reportsUnderWay.load())
+        m_reportsUnderWay.wait(underWay);
 }
 
 bool ftpWorkerMsg::inReport() { return t_reportDepth > 0; }

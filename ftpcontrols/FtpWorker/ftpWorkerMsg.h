@@ -130,5 +130,9 @@ public:
     void setFlag(FtpOptionFlags bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
 private:
-    std::recursive_mutex m_reportLock;  // held while a report runs
+    // Reports of this job under way. A count, not a lock held while the
+    // callback runs: the callback takes its owner's locks, and an owner that
+    // queues a job under its own lock gets its first report on its own
+    // thread, so a lock here would be taken in both orders.
+    std::atomic<int> m_reportsUnderWay{0};
 };

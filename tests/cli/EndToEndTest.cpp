@@ -127,5 +127,97 @@ TEST(EndToEnd, ImportGenerateAndPublishToTheStandIn) {
     server.Stop();
     const CliRun offline = cli(data.path(), {"publish", "Trip \xC3\xA9t\xC3\xA9"});
     EXPECT_EQ(offline.exitCode, 1);
-    EXPECT_NE(offline.output.find("error while connecting"), std::string::npos) << offline.output;
+    EXPECT_NE(offline.output.find("Cannot reach the service at " + server.BaseUrl()), std::string::npos)
+        << offline.output;
+    EXPECT_EQ(offline.output.find("username and password"), std::string::npos) << offline.output;
+}
+
+namespace {
+
+// A site of `count` photos, an account for it on `server`; false on a failed step.
+bool prepareSite(const fs::path& data, const fs::path& photos, const skybin_test::SkybinLocal& server,
+                 const std::string& user, const std::string& password, int count) {
+    if (cli(data, {"init"}).exitCode != 0 || cli(data, {"site", "new", "Trip"}).exitCode != 0) return false;
+    std::vector<std::string> importArgs{"import", "--site", "Trip"};
+    for (int i = 0; i < count; ++i) {
+        const fs::path photo = photos / ("photo" + std::to_string(i) + ".jpg");
+        if (std::system(("vips gaussnoise " + quote(photo.string()) + " 400 " + std::to_string(300 + 10 * i) +
+                         " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+        importArgs.push_back(photo.string());
+    }
+    return cli(data, importArgs).exitCode == 0 &&
+           cli(data, {"settings", "serviceAccountHostURL", server.BaseUrl()}).exitCode == 0 &&
+           cli(data, {"settings", "serviceAPIBaseURL", server.BaseUrl() + "/api/skybin/"}).exitCode == 0 &&
+           cli(data, {"account", "add", user}, password + "\n").exitCode == 0;
+}
+
+// Whether any published page lies under the stand-in's sites.
+bool anythingPublished(const fs::path& root) {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "sites", ec))
+        if (entry.path().filename() == "index.html") return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(EndToEnd, AnInterruptedPublishCancelsAtTheServiceAndTheNextOneCompletes) {
+    TempDir data, root, photos;
+    // Every request takes a while, so the interrupt meets a running upload.
+    skybin_test::SkybinLocal server({"--root", root.path().string(), "--user", "int@example.com:pw", "--fault", "stall:300"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(prepareSite(data.path(), photos.path(), server, "int@example.com", "pw", 4));
+
+    // SIGINT once the first file was confirmed.
+    const fs::path out = data / "publish.out";
+    const std::string script =
+        quote(FOLIOSET_CLI_PATH) + " --data-dir " + quote(data.path().string()) +
+        " publish Trip --account int@example.com > " + quote(out.string()) + " 2>&1 & pid=$!; " +
+        "(sleep 120; kill -KILL $pid) 2>/dev/null & watchdog=$!; " +
+        "for i in $(seq 600); do grep -q 'Uploaded file' " + quote(out.string()) +
+        " && break; sleep 0.05; done; kill -INT $pid; wait $pid; rc=$?; kill $watchdog 2>/dev/null; exit $rc";
+    const int status = std::system(("sh -c " + quote(script)).c_str());
+    const std::string output = testing_support::readFile(out);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("Uploaded file:"), std::string::npos) << output;
+    EXPECT_NE(output.find("the upload was cancelled and nothing of it was published"), std::string::npos) << output;
+    EXPECT_FALSE(anythingPublished(root.path()));
+    const std::string log = server.Stop();
+    EXPECT_NE(log.find("sync/close"), std::string::npos) << log;
+
+    skybin_test::SkybinLocal again({"--root", root.path().string(), "--user", "int@example.com:pw",
+                                    "--port", std::to_string(server.Port())});
+    ASSERT_TRUE(again.Started());
+    const CliRun published = cli(data.path(), {"publish", "Trip"});
+    ASSERT_EQ(published.exitCode, 0) << published.output;
+    std::string address = lastLine(published.output);
+    if (!address.empty() && address.back() != '/') address += '/';
+    EXPECT_EQ(skybin_test::Get(address + "index.html").status, 200) << published.output;
+    EXPECT_EQ(skybin_test::Get(address + "gallery.html").status, 200) << published.output;
+}
+
+TEST(EndToEnd, AStoredPasswordThatCannotBeReadIsAskedForAgain) {
+    TempDir data, root, photos;
+    skybin_test::SkybinLocal server({"--root", root.path().string(), "--user", "pw@example.com:right"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(prepareSite(data.path(), photos.path(), server, "pw@example.com", "right", 1));
+    ASSERT_EQ(cli(data.path(), {"publish", "Trip", "--account", "pw@example.com"}).exitCode, 0);
+
+    // The stored password no longer decrypts (another key, a damaged file).
+    std::string accounts = testing_support::readFile(data / "accounts.xml");
+    const size_t key = accounts.find("<key>password</key>");
+    ASSERT_NE(key, std::string::npos);
+    const size_t start = accounts.find("<string>", key) + 8;
+    accounts.replace(start, accounts.find("</string>", start) - start, "AAAA");
+    testing_support::writeFile(data / "accounts.xml", accounts);
+
+    const CliRun bound = cli(data.path(), {"publish", "Trip"});
+    EXPECT_EQ(bound.exitCode, 1);
+    EXPECT_NE(bound.output.find("needs the password again: folioset-cli account add pw@example.com"),
+              std::string::npos)
+        << bound.output;
+    EXPECT_EQ(bound.output.find("username and password"), std::string::npos) << bound.output;
+    ASSERT_EQ(cli(data.path(), {"account", "add", "pw@example.com"}, "right\n").exitCode, 0);
+    EXPECT_EQ(cli(data.path(), {"publish", "Trip"}).exitCode, 0);
 }

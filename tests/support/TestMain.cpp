@@ -11,6 +11,12 @@
 
 #include <clocale>
 
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer every test reads the suppressions kept with the tests
+// (tests/tsan.supp says why each one is there); TSAN_OPTIONS still adds to them.
+extern "C" const char* __tsan_default_options() { return "suppressions=" FOLIOSET_TEST_SOURCE_DIR "/tests/tsan.supp"; }
+#endif
+
 int main(int argc, char** argv) {
     // Tests never reach the desktop's own keyring (passwords of test accounts
     // would land there); the keyring test brings a session bus of its own.

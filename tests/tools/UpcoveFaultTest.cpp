@@ -85,7 +85,9 @@ TEST_F(UpcoveFaultTest, ConnectionDroppedDuringUploadEndsTheSyncOnce) {
     EXPECT_EQ(client->GetState(), CS_READY);
     const auto requests = Stop();
     EXPECT_EQ(CountOf(requests, "POST"), 4u);  // connect, user information, manifest, close
-    EXPECT_EQ(CountOf(requests, "PUT"), 2u);
+    // The first dropped upload is tried once more (on one connection from
+    // then on); nothing is retried a second time.
+    EXPECT_EQ(CountOf(requests, "PUT"), 3u);
     ExpectRetrySucceeds(site);
 }
 

@@ -86,7 +86,16 @@ TEST_P(UpcovePublishTest, PublishesAFolderAndThenOnlyWhatChanged) {
     const std::vector<std::string> requests = RequestLines(server->Stop());
     size_t puts = 0;
     for (const std::string& line : requests) puts += line.rfind("PUT ", 0) == 0;
+    // Each file reaches the service once, though uploads run side by side.
     EXPECT_EQ(puts, 21u);
+    // The first publish closes only after its last upload was answered.
+    size_t seenPuts = 0;
+    for (const std::string& line : requests) {
+        if (line.rfind("PUT ", 0) == 0) ++seenPuts;
+        if (line.find("close") == std::string::npos) continue;
+        EXPECT_EQ(seenPuts, 20u);
+        break;
+    }
 }
 
 TEST_P(UpcovePublishTest, PreparedListPublishesAsTheApplicationFillsIt) {

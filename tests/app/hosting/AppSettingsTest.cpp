@@ -60,3 +60,23 @@ TEST(AppSettings, BrokenFileKeepsDefaults) {
     EXPECT_EQ(AppSettings::sharedInstance()->passwordKey().length(), 30u);
     AppSettings::reloadSharedInstance();
 }
+
+TEST(AppSettings, UploadSettingsKeepToTheirRanges) {
+    ScopedDataFolder data;
+    AppSettings::reloadSharedInstance();
+    AppSettings* settings = AppSettings::sharedInstance();
+    EXPECT_EQ(settings->uploadConnections(), 4);
+    EXPECT_EQ(settings->uploadJobPauseMs(), 0);
+    for (const char* bad : {"0", "9", "four", "", "2.5"}) {
+        std::string why;
+        EXPECT_FALSE(settings->set(AppSettings::kUploadConnections, bad, &why)) << bad;
+        EXPECT_EQ(why, "uploadConnections must be a whole number from 1 to 8") << bad;
+    }
+    EXPECT_FALSE(settings->set(AppSettings::kUploadJobPause, "-1"));
+    EXPECT_EQ(settings->uploadConnections(), 4);
+    EXPECT_TRUE(settings->set(AppSettings::kUploadConnections, "8"));
+    EXPECT_TRUE(settings->set(AppSettings::kUploadJobPause, "250"));
+    AppSettings::reloadSharedInstance();
+    EXPECT_EQ(settings->uploadConnections(), 8);
+    EXPECT_EQ(settings->uploadJobPauseMs(), 250);
+}

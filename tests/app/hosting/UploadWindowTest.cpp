@@ -161,6 +161,9 @@ TEST_F(UploadWindowTest, RetryAfterAnOutageThenCancelReachesOnlyTheCurrentUpload
         TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
     ASSERT_TRUE(waitFor(TW_ERROR_UPLOAD));
     EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+    // No answer at all is told apart from a refused login.
+    const std::string unreachable = "Cannot reach the service at http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(texts(TW_ERROR_UPLOAD).front().rfind(unreachable, 0), 0u) << texts(TW_ERROR_UPLOAD).front();
     ASSERT_EQ(TwUploadLauncher::current(), window);
 
     startServer({"--port", std::to_string(port)});
@@ -190,6 +193,57 @@ TEST_F(UploadWindowTest, CancelStopsTheUploadQuietly) {
     testing_support::runUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
     EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty());
+}
+
+TEST_F(UploadWindowTest, AFileIsReportedUploadedOnlyOnceTheServiceTookIt) {
+    startServer({"--fault", "upload-fail"});
+    const long location = bind();
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_ERROR_UPLOAD));
+    testing_support::runUntil([] { return TwUploadLauncher::current() == nullptr; }, std::chrono::seconds(2));
+    EXPECT_TRUE(texts(TW_UPLOADED_FILE).empty());
+    EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+}
+
+TEST_F(UploadWindowTest, RetryWhileUploadsRunCancelsThemAndPublishesCleanly) {
+    for (int i = 0; i < 10; ++i)
+        testing_support::writeFile(site / "images" / ("p" + std::to_string(i) + ".jpg"), std::string(500 + i, 'j'));
+    startServer({"--fault", "stall:300"});
+    const long location = bind();
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_UPLOADED_FILE));
+    TwNotificationCenter::defaultCenter().post(TW_RETRY_UPLOAD, wxString("retry"), TwDelivery::SoonModal);
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD, std::chrono::seconds(40)));
+    EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty()) << texts(TW_ERROR_UPLOAD).front();
+    EXPECT_EQ(texts(TW_BEGIN_UPLOAD).size(), 2u);
+    const std::string address = texts(TW_FINSHED_UPLOAD).back();
+    EXPECT_EQ(skybin_test::Get(address + (address.back() == '/' ? "" : "/") + "images/p9.jpg").body,
+              std::string(509, 'j'));
+}
+
+TEST_F(UploadWindowTest, CancelDuringTheUploadWaitsForTheServiceToTakeTheClose) {
+    for (int i = 0; i < 10; ++i)
+        testing_support::writeFile(site / "images" / ("p" + std::to_string(i) + ".jpg"), std::string(500 + i, 'j'));
+    startServer({"--fault", "stall:300"});
+    const long location = bind();
+    TwSkybinUploadWindow* window =
+        TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_UPLOADED_FILE));
+    window->cancelClick();
+    // The window stays until the service answered the close it sent.
+    EXPECT_EQ(TwUploadLauncher::current(), window);
+    EXPECT_TRUE(testing_support::runUntil([] { return TwUploadLauncher::current() == nullptr; },
+                                          std::chrono::seconds(20)));
+    EXPECT_TRUE(texts(TW_FINSHED_UPLOAD).empty());
+    EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty());
+    const std::string log = server->Stop();
+    size_t closes = 0;
+    for (size_t at = log.find("sync/close"); at != std::string::npos; at = log.find("sync/close", at + 1)) ++closes;
+    EXPECT_EQ(closes, 1u) << log;
+    // Nothing of the cancelled upload was published.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "sites", ec))
+        EXPECT_NE(entry.path().filename(), "index.html") << entry.path();
 }
 
 TEST_F(UploadWindowTest, TwoFilesOfOneNameAreTwoStatusLinesOfThisWindow) {
