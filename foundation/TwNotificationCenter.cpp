@@ -102,7 +102,9 @@ void TwNotificationCenter::requestWake() {
     if (hook) {
         hook();
     } else if (wxTheApp) {
-        wxTheApp->CallAfter([this] { deliverPending(); });
+        wxTheApp->CallAfter([self = std::weak_ptr<TwNotificationCenter*>(m_self)] {
+            if (const auto center = self.lock()) (*center)->deliverPending();
+        });
     }
 }
 

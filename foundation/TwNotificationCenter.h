@@ -92,6 +92,9 @@ private:
     std::deque<Waiting> m_queue;
     bool m_wakePending = false;
     std::function<void()> m_wakeHook;
+    // Wakes waiting in the application's event queue hold it weakly, so one
+    // that comes after the center is gone does nothing.
+    const std::shared_ptr<TwNotificationCenter*> m_self = std::make_shared<TwNotificationCenter*>(this);
 
     mutable std::mutex m_observerLock;
     std::condition_variable m_callEnded;
