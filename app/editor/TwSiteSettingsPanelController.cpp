@@ -59,6 +59,38 @@ std::vector<wxString> colorBoxStyles() {
 
 int pageIndex(int page) { return std::clamp(page, 1, 4); }
 
+using Picture = TwSiteSettingsPanelController::Picture;
+
+// Where a picture of the settings lives: the image, its file name, and the
+// switch (header, background) or option (page pictures: 0 none, 1 the
+// theme's, 2 the user's) that shows it.
+struct PictureSlot {
+    TwPngData& image;
+    wxString& name;
+    bool* shown = nullptr;
+    int* option = nullptr;
+};
+
+PictureSlot slotOf(TwGallerySettings& s, Picture picture) {
+    switch (picture) {
+        case Picture::Header: return {s.headerImage, s.headerImageName, &s.showHeaderImage};
+        case Picture::Background: return {s.bkImage, s.bkImageName, &s.showBackgroundImage};
+        case Picture::SiteIcon: return {s.favIcon, s.favIconName};
+        case Picture::Page1: return {s.page1Image, s.page1ImageName, nullptr, &s.pageOneImageOption};
+        case Picture::Page3: return {s.page3Image, s.page3ImageName, nullptr, &s.pageThreeImageOption};
+        case Picture::Page4: break;
+    }
+    return {s.page4Image, s.page4ImageName, nullptr, &s.pageFourImageOption};
+}
+
+// Puts a picture in its slot (none for an empty image), shown or not.
+void fillSlot(const PictureSlot& slot, const TwPngData& image, const wxString& name, bool shown, int option) {
+    slot.image = image;
+    slot.name = name;
+    if (slot.shown) *slot.shown = shown;
+    if (slot.option) *slot.option = option;
+}
+
 }  // namespace
 
 TwSiteSettingsPanelController::TwSiteSettingsPanelController(TwGalleryArray& sites, TwAlerts& alerts,
@@ -468,117 +500,33 @@ bool TwSiteSettingsPanelController::choosePictureFile(Picture picture, const fs:
     if (!png) return false;
     const wxString name = TwPathToString(file.filename());
     edit([&](TwGallerySettings& s) {
-        switch (picture) {
-            case Picture::Header:
-                s.headerImage = png;
-                s.headerImageName = name;
-                s.showHeaderImage = true;
-                m_logoUseDefault = false;
-                break;
-            case Picture::Background:
-                s.bkImage = png;
-                s.bkImageName = name;
-                s.showBackgroundImage = true;
-                m_bkUseDefault = false;
-                break;
-            case Picture::SiteIcon:
-                s.favIcon = png;
-                s.favIconName = name;
-                break;
-            case Picture::Page1:
-                s.page1Image = png;
-                s.page1ImageName = name;
-                s.pageOneImageOption = 2;
-                break;
-            case Picture::Page3:
-                s.page3Image = png;
-                s.page3ImageName = name;
-                s.pageThreeImageOption = 2;
-                break;
-            case Picture::Page4:
-                s.page4Image = png;
-                s.page4ImageName = name;
-                s.pageFourImageOption = 2;
-                break;
-        }
+        fillSlot(slotOf(s, picture), png, name, true, 2);
+        if (picture == Picture::Header) m_logoUseDefault = false;
+        if (picture == Picture::Background) m_bkUseDefault = false;
     });
     return true;
 }
 
 void TwSiteSettingsPanelController::useThemePicture(Picture picture) {
     edit([&](TwGallerySettings& s) {
-        switch (picture) {
-            case Picture::Header:
-                s.headerImage.reset();
-                s.headerImageName.clear();
-                s.showHeaderImage = true;
-                m_logoUseDefault = true;
-                break;
-            case Picture::Background:
-                s.bkImage.reset();
-                s.bkImageName.clear();
-                s.bodyImageRepeat = -1;
-                s.showBackgroundImage = true;
-                m_bkUseDefault = true;
-                break;
-            case Picture::SiteIcon:
-                s.favIcon = TwGallerySettings::themeIcon(m_theme ? m_theme->displayName() : s.themeName);
-                s.favIconName.clear();
-                break;
-            case Picture::Page1:
-                s.page1Image.reset();
-                s.page1ImageName.clear();
-                s.pageOneImageOption = 1;
-                break;
-            case Picture::Page3:
-                s.page3Image.reset();
-                s.page3ImageName.clear();
-                s.pageThreeImageOption = 1;
-                break;
-            case Picture::Page4:
-                s.page4Image.reset();
-                s.page4ImageName.clear();
-                s.pageFourImageOption = 1;
-                break;
+        fillSlot(slotOf(s, picture), {}, {}, true, 1);
+        if (picture == Picture::Header) m_logoUseDefault = true;
+        if (picture == Picture::Background) {
+            s.bodyImageRepeat = -1;
+            m_bkUseDefault = true;
         }
+        if (picture == Picture::SiteIcon)
+            s.favIcon = TwGallerySettings::themeIcon(m_theme ? m_theme->displayName() : s.themeName);
     });
 }
 
 void TwSiteSettingsPanelController::removePicture(Picture picture) {
     edit([&](TwGallerySettings& s) {
-        switch (picture) {
-            case Picture::Header:
-                s.headerImage.reset();
-                s.headerImageName.clear();
-                s.showHeaderImage = false;
-                m_logoUseDefault = true;
-                break;
-            case Picture::Background:
-                s.bkImage.reset();
-                s.bkImageName.clear();
-                s.bodyImageRepeat = -1;
-                s.showBackgroundImage = false;
-                m_bkUseDefault = false;
-                break;
-            case Picture::SiteIcon:
-                s.favIcon.reset();
-                s.favIconName.clear();
-                break;
-            case Picture::Page1:
-                s.page1Image.reset();
-                s.page1ImageName.clear();
-                s.pageOneImageOption = 0;
-                break;
-            case Picture::Page3:
-                s.page3Image.reset();
-                s.page3ImageName.clear();
-                s.pageThreeImageOption = 0;
-                break;
-            case Picture::Page4:
-                s.page4Image.reset();
-                s.page4ImageName.clear();
-                s.pageFourImageOption = 0;
-                break;
+        fillSlot(slotOf(s, picture), {}, {}, false, 0);
+        if (picture == Picture::Header) m_logoUseDefault = true;
+        if (picture == Picture::Background) {
+            s.bodyImageRepeat = -1;
+            m_bkUseDefault = false;
         }
     });
 }
