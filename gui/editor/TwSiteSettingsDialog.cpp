@@ -69,7 +69,7 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
     m_controller.open(site);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
-    auto* settings = new wxPanel(this);
+    auto* settings = m_settingsColumn = new wxPanel(this);
     settings->SetName("settingsColumn");
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(buildNavigation(settings), wxSizerFlags().Expand().Border(wxALL, FromDIP(8)));
@@ -131,7 +131,7 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
 
     m_expanded = s_expanded;
     m_previewToggle->SetValue(m_expanded);
-    m_previewColumn->Show(m_expanded);
+    showPreviewColumn(m_expanded);
     if (m_expanded) createWebView();
     SetSize(FromDIP(wxSize(m_expanded ? kExpandedWidth : kCollapsedWidth, kHeight)));
     SetMinSize(FromDIP(wxSize(kCollapsedWidth, 480)));
@@ -215,10 +215,16 @@ void TwSiteSettingsDialog::selectTab(int tab) {
     showPreviewPage();
 }
 
+// Without the preview the settings take the whole width of the window.
+void TwSiteSettingsDialog::showPreviewColumn(bool shown) {
+    m_previewColumn->Show(shown);
+    if (wxSizer* body = m_settingsColumn->GetContainingSizer()) body->GetItem(m_settingsColumn)->SetProportion(shown ? 0 : 1);
+}
+
 void TwSiteSettingsDialog::setExpanded(bool expanded) {
     m_expanded = s_expanded = expanded;
     m_previewToggle->SetValue(expanded);
-    m_previewColumn->Show(expanded);
+    showPreviewColumn(expanded);
     if (expanded) createWebView();
     const wxSize size = GetSize();
     SetSize(wxSize(FromDIP(expanded ? kExpandedWidth : kCollapsedWidth), size.y));

@@ -60,6 +60,7 @@ public:
     void selectTab(int tab);
 
 private:
+    void showPreviewColumn(bool shown);
     using TextArea = TwSiteSettingsPanelController::TextArea;
     using Picture = TwSiteSettingsPanelController::Picture;
     struct PageControls {
@@ -106,6 +107,7 @@ private:
     std::array<wxToggleButton*, TwSiteSettingsPanelController::kTabCount> m_tabButtons{};
     wxStaticBitmap* m_layoutPicture = nullptr;
     wxSimplebook* m_book = nullptr;
+    wxPanel* m_settingsColumn = nullptr;
     wxPanel* m_previewColumn = nullptr;
     wxWebView* m_webView = nullptr;
     wxToggleButton* m_previewToggle = nullptr;
