@@ -150,14 +150,15 @@ bool FtpWorkerThread::FindJob() {
     {
         Guard guard(m_engine.GetLock());
         ThreadPool& pool = *m_slot->GetPool();
-        const int previous = m_slot->GetServerId();
         ftpWorkerMsg* job = m_slot->GetPrivateJob();
         if (!job) {
             m_slot->SetServerId(-1);
-            pool.GetJobFromQueue(&job, previous, CONFIRM_NONE, false);
+            // Jobs for the server this worker is connected to come first.
+            pool.GetJobFromQueue(&job, m_connectionServer, CONFIRM_NONE, false);
             if (!job) return false;
         }
-        serverChanged = job->serverId != previous;
+        serverChanged = job->serverId != m_connectionServer;
+        m_connectionServer = job->serverId;
         // Taken, marked busy and counted for its server in one step, so
         // that connection limits hold between workers.
         m_slot->SetServerId(job->serverId);
