@@ -141,6 +141,12 @@ wxString TwServerUploadRun::folderUrl(const wxString& relativeFolder) const {
 void TwServerUploadRun::siteScanned(std::optional<TwSiteManifest> site, const wxString& error) {
     if (m_over) return;
     if (!site) return fail(error);
+    // An empty folder is a site that was not generated, not one whose
+    // files all left: publishing it would remove the whole published site.
+    if (site->files.empty())
+        return fail(wxString::Format(_("The site's folder \"%s\" holds no files. Generate the site, then publish "
+                                       "it."),
+                                     m_owner.m_siteFolder));
     m_site = std::move(site);
     if (m_serverRead) planReady();
 }

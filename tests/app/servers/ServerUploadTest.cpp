@@ -228,6 +228,13 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_TRUE(fs::exists(target.folder / "fullsize/p4.jpg"));
     expectPublished(target, site);
 
+    // A folder emptied by mistake removes nothing.
+    fs::remove_all(site.root());
+    fs::create_directories(site.root());
+    const Attempt empty = publish(target, site);
+    EXPECT_FALSE(empty.finished);
+    EXPECT_TRUE(fs::exists(target.folder / "index.html"));
+
     EXPECT_EQ(readFile(target.folder / "notes.txt"), "mine");
     EXPECT_EQ(readFile(target.folder / "fullsize/private.jpg"), "mine too");
 }
