@@ -213,6 +213,16 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_FALSE(fs::exists(target.folder / "fullsize/p3.jpg"));
     expectPublished(target, site);
 
+    // A listed file that is gone already (a publish removed it and stopped
+    // before its manifest) does not stop the next one.
+    fs::remove(target.folder / "thumbnails/p1.jpg");
+    site.remove("thumbnails/p1.jpg");
+    const Attempt gone = publish(target, site);
+    ASSERT_TRUE(gone.finished) << joined(gone.lines);
+    EXPECT_EQ(gone.counts.removed, 1u);
+    EXPECT_EQ(countLines(gone.lines, "Removed file: "), 0u);
+    expectPublished(target, site);
+
     // A damaged manifest (here one that points outside the folder) is no
     // manifest: everything goes up again and nothing is removed.
     target.server->Put("www/keep.txt", "outside");
@@ -222,7 +232,7 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     site.remove("fullsize/p4.jpg");
     const Attempt damaged = publish(target, site);
     ASSERT_TRUE(damaged.finished) << joined(damaged.lines);
-    EXPECT_EQ(damaged.counts.uploaded, files - 2);
+    EXPECT_EQ(damaged.counts.uploaded, files - 3);
     EXPECT_EQ(damaged.counts.removed, 0u);
     EXPECT_EQ(readFile(target.server->root() / "www/keep.txt"), "outside");
     EXPECT_TRUE(fs::exists(target.folder / "fullsize/p4.jpg"));
