@@ -344,6 +344,21 @@ TEST(ServerPublishSftp, LogsInWithAKeyFileAndMakesTheWholeFolder) {
     expectPublished(target, site);
     EXPECT_TRUE(target.server->Log().find("Accepted publickey") != std::string::npos);
 
+    // Cancelled at once: over for good, nothing more written.
+    site.write("index.html", "cancelled");
+    {
+        TwServerUpload upload(target.login, target.address, site.folder(), target.options);
+        upload.start();
+        upload.cancel();
+        EXPECT_TRUE(upload.isDone());
+        EXPECT_TRUE(upload.isAttemptOver());
+        EXPECT_EQ(upload.statusLines().back(), "Canceled.");
+        testing_support::runUntil([] { return false; }, std::chrono::milliseconds(300));
+        upload.start();  // no retry after a cancel
+        EXPECT_EQ(upload.statusLines().back(), "Canceled.");
+    }
+    EXPECT_NE(readFile(target.folder / "index.html"), "cancelled");
+
     // Without the key the password (empty here) does not get in.
     target.login.keyFile.clear();
     site.write("index.html", "changed");
