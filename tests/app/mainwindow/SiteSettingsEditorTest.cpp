@@ -528,8 +528,8 @@ TEST(EffectPreviewTest, RendersTheNewestRequestSmallOffTheMainThread) {
         preview.setFinishedHandler([&](const TwEffectPreviewRequest& request, const TwPngData& png) {
             shown.emplace_back(request, png);
         });
-        const auto settle = [&] {
-            ASSERT_TRUE(testing_support::runUntil([&] { return preview.idle(); }));
+        const auto settle = [&] {  // bounded generously: thread checkers run renders slowly
+            ASSERT_TRUE(testing_support::runUntil([&] { return preview.idle(); }, std::chrono::seconds(120)));
             testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
         };
         preview.request({photo, ""});
