@@ -206,3 +206,23 @@ TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
         EXPECT_EQ(help.out.rfind(std::string("usage: folioset-cli ") + command, 0), 0u) << help.out;
     }
 }
+
+TEST_F(ServerPublish, AnInterruptCancelsTheUploadAndPublishesNothingHalf) {
+    importPhotos();
+    // Every command waits, so the interrupt meets a running upload.
+    testing_support::FaultFtpServer server({"slow"});
+    ASSERT_TRUE(server.Started());
+    const std::string url = "ftp://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/site/";
+    ASSERT_EQ(cli({"server", "add", url}, server.password() + "\n").code, 0);
+
+    const fs::path out = m_in / "publish.out";
+    const std::string script =
+        m_runner.commandLine({"publish", "Trip", "--to", url}, "interrupted") + " & pid=$!; " +
+        "for i in $(seq 600); do grep -q 'Uploading to' " + quote((m_in / "interrupted.out").string()) +
+        " && break; sleep 0.05; done; sleep 0.5; kill -INT $pid; wait $pid";
+    const int status = std::system(("sh -c " + quote(script)).c_str());
+    const std::string err = readFile(m_in / "interrupted.err");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("publishing was interrupted"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(server.root() / "site" / "index.html"));
+}
