@@ -227,7 +227,7 @@ std::string VsftpdServer::url(const std::string& path) const {
 }
 
 FaultFtpServer::FaultFtpServer(const std::vector<std::string>& faults)
-    : m_password(RandomText(24)), m_commands(m_dir / "commands.log") {
+    : m_password(RandomText(24)), m_commands(m_dir / "commands.log"), m_faults(m_dir / "faults") {
     const fs::path passwordFile = m_dir / "password";
     writeFile(passwordFile, m_password);
     fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
@@ -236,7 +236,7 @@ FaultFtpServer::FaultFtpServer(const std::vector<std::string>& faults)
         std::vector<std::string> argv = {"/usr/bin/python3", (sourceDir() / "tests/support/fault_ftpd.py").string(),
                                          "--port", std::to_string(m_port), "--root", m_root.string(),
                                          "--user", user(), "--password-file", passwordFile.string(),
-                                         "--commands", m_commands.string()};
+                                         "--commands", m_commands.string(), "--fault-file", m_faults.string()};
         for (const std::string& fault : faults) {
             argv.push_back("--fault");
             argv.push_back(fault);
@@ -250,6 +250,12 @@ std::string FaultFtpServer::url(const std::string& path) const {
     return "ftp://127.0.0.1:" + std::to_string(m_port) + "/" + path;
 }
 
+void FaultFtpServer::SetFaults(const std::vector<std::string>& faults) const {
+    std::string lines;
+    for (const std::string& fault : faults) lines += fault + "\n";
+    writeFile(m_faults, lines);
+}
+
 std::vector<std::string> FaultFtpServer::Commands() const {
     std::vector<std::string> lines;
     std::istringstream in(readFile(m_commands));
@@ -257,7 +263,7 @@ std::vector<std::string> FaultFtpServer::Commands() const {
     return lines;
 }
 
-SftpServer::SftpServer(bool clientKey) : m_user(m_root) {
+SftpServer::SftpServer(bool clientKey, bool commands) : m_user(m_root) {
     if (!m_user.ok()) return;
     m_user.Own(m_root);
     const fs::path key = m_dir / "host_ed25519";
@@ -287,7 +293,8 @@ SftpServer::SftpServer(bool clientKey) : m_user(m_root) {
                             "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
                             "KbdInteractiveAuthentication no\n" + keyLogin + "PermitRootLogin no\n"
                             "AllowUsers " + m_user.name() +
-                            "\nSubsystem sftp internal-sftp\nForceCommand internal-sftp\nStrictModes no\n"
+                            "\nSubsystem sftp internal-sftp\n" + (commands ? "" : "ForceCommand internal-sftp\n") +
+                            "StrictModes no\n"
                             "MaxStartups 50\nLogLevel VERBOSE\n");
         m_process = std::make_unique<ServerProcess>(
             std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", file.string()}, m_log);
