@@ -24,3 +24,21 @@ std::vector<unsigned char> ScreenPixels(int x, int y, int width, int height) {
     XCloseDisplay(display);
     return rgb;
 }
+
+bool FocusedWindowArea(int* x, int* y, int* width, int* height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XWindowAttributes attributes;
+    Window child = 0;
+    const bool found = focus != None && focus != PointerRoot && XGetWindowAttributes(display, focus, &attributes) &&
+                       XTranslateCoordinates(display, focus, DefaultRootWindow(display), 0, 0, x, y, &child);
+    if (found) {
+        *width = attributes.width;
+        *height = attributes.height;
+    }
+    XCloseDisplay(display);
+    return found;
+}
