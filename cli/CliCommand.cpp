@@ -56,6 +56,12 @@ bool takeOption(std::vector<std::string>& args, const std::string& name, std::st
     return false;
 }
 
+bool takeOptionIfGiven(std::vector<std::string>& args, const std::string& name, std::string& value) {
+    const bool given = std::any_of(args.begin(), args.end(),
+                                   [&name](const std::string& arg) { return arg == name || arg.rfind(name + "=", 0) == 0; });
+    return !given || takeOption(args, name, value);
+}
+
 bool takeFlag(std::vector<std::string>& args, const std::string& name) {
     const auto it = std::find(args.begin(), args.end(), name);
     if (it == args.end()) return false;

@@ -59,6 +59,9 @@ struct Registrar {
 
 // Splits "--key value" options out of args; returns false on a missing value.
 bool takeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
+// Like takeOption, but an option that is not given is fine (value left as
+// it is); false only when it is given without a value.
+bool takeOptionIfGiven(std::vector<std::string>& args, const std::string& name, std::string& value);
 bool takeFlag(std::vector<std::string>& args, const std::string& name);
 
 }  // namespace cli

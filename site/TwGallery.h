@@ -40,6 +40,10 @@ public:
     void setSkybinURLSlug(const wxString& url) { m_skybinURLSlug = url; }
     int slug() const { return m_slug; }
     void setSlug(int slug) { m_slug = slug; }
+    // The server the site is published to ("sftp://user@host/folder/", in
+    // its canonical form); empty: the hosting-service binding above.
+    const wxString& publishTo() const { return m_publishTo; }
+    void setPublishTo(const wxString& url) { m_publishTo = url; }
 
     // Photos, by library file name, in display and generation order; no name
     // occurs twice.
@@ -82,6 +86,7 @@ private:
     TwGallerySettings m_gallerySettings;
     wxString m_skybinUserName;
     wxString m_skybinURLSlug;
+    wxString m_publishTo;
     std::vector<wxString> m_images;
     std::map<wxString, wxString> m_imageCaptions;
     int m_slug = 0;

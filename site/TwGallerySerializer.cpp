@@ -339,6 +339,14 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(textSetting("favIconName", &S::favIconName));
     rules.push_back(siteText("skybinUserName", &TwGallery::skybinUserName, &TwGallery::setSkybinUserName));
     rules.push_back(siteText("skybinURLSlug", &TwGallery::skybinURLSlug, &TwGallery::setSkybinURLSlug));
+    // Written only when set, so sites bound to the hosting service keep their dictionary.
+    rules.push_back({"publishTo", Kind::Value,
+                     [](const TwGallery& site, TwPlistValue& d) {
+                         if (!site.publishTo().empty()) d.set("publishTo", site.publishTo());
+                     },
+                     [](TwGallery& site, const TwPlistValue& v) {
+                         if (auto text = storedText(v)) site.setPublishTo(text->Strip(wxString::both));
+                     }});
     // Checked against the site's own folder once the name is known.
     rules.push_back(textSetting("outputDir", &S::outputDir));
     rules.push_back(choiceOf(textSetting("themeName", &S::themeName), themeNames));

@@ -1,35 +1,13 @@
 #include "CliCommand.h"
+#include "PasswordInput.h"
 
 #include "AppSettings.h"
 #include "SkybinAccountArray.h"
 
-#include <iostream>
+#include <ostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
-
-// Reads one line from standard input without echoing it on a terminal.
-std::string readPassword(cli::Context& context) {
-    const bool terminal = ::isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        context.err << "Password: " << std::flush;
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        context.err << "\n";
-    }
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    return password;
-}
 
 void printAccount(std::ostream& out, const SkybinAccount& account) {
     out << account.username.utf8_str() << (account.needsPassword() ? "  (needs the password again)" : "") << "\n";
@@ -45,7 +23,7 @@ int runAccountAdd(cli::Context& context) {
         return cli::kUsage;
     }
     const wxString email = wxString::FromUTF8(context.args[0]);
-    const wxString password = wxString::FromUTF8(readPassword(context));
+    const wxString password = wxString::FromUTF8(cli::readPassword(context));
     if (email.empty() || password.empty()) {
         context.err << "folioset-cli: an e-mail address and a password are needed\n";
         return cli::kUsage;

@@ -9,6 +9,7 @@
 #include "TwGallerySerializer.h"
 #include "TwGalleryThemeDictionary.h"
 #include "TwSiteNames.h"
+#include "TwServerAddress.h"
 #include "TwSiteStore.h"
 #include "TwThemeApplication.h"
 
@@ -144,12 +145,24 @@ int runSiteSet(cli::Context& context) {
                     << value.acceptedForm << "\n";
         return cli::kUsage;
     }
-    if (key == "imageEffect" && !value.stored->empty() && !isEffectPreset(*value.stored)) {
+    wxString stored = *value.stored;
+    if (key == "publishTo") stored.Trim(true).Trim(false);
+    if (key == "publishTo" && !stored.empty()) {
+        wxString why;
+        const auto address = TwServerAddress::parse(stored, &why);
+        if (!address) {
+            context.err << "folioset-cli: \"" << context.args[2] << "\" is not a server address: " << utf8(why)
+                        << " (an empty text publishes to the hosting service again)\n";
+            return cli::kUsage;
+        }
+        stored = address->url();
+    }
+    if (key == "imageEffect" && !stored.empty() && !isEffectPreset(stored)) {
         context.err << "folioset-cli: there is no effect named \"" << context.args[2]
                     << "\" (see folioset-cli effects; an empty text means none)\n";
         return cli::kUsage;
     }
-    TwGallerySerializer::setValueForKey(*site, key, *value.stored);
+    TwGallerySerializer::setValueForKey(*site, key, stored);
     if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
         if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
             TwApplyTheme(site->gallerySettings(), *theme);

@@ -77,6 +77,16 @@ TEST_F(SiteCommands, NewRenameSetDelete) {
     EXPECT_EQ(run({"site", "set", "Trip", "galleryName", "X"}).status, 2);
     EXPECT_EQ(run({"site", "set", "Nobody", "title", "X"}).status, 1);
     EXPECT_EQ(run({"site", "set", "Trip"}).status, 2);
+    // A server binding is stored in its canonical form; empty removes it.
+    EXPECT_EQ(run({"site", "set", "Trip", "publishTo", "SFTP://ann@Example.org:22/www"}).out,
+              "Trip: publishTo = sftp://ann@example.org/www/\n");
+    const CliRun withPassword = run({"site", "set", "Trip", "publishTo", "sftp://ann:pw@example.org/www/"});
+    EXPECT_EQ(withPassword.status, 2);
+    EXPECT_NE(withPassword.err.find("password"), std::string::npos);
+    EXPECT_EQ(run({"site", "set", "Trip", "publishTo", "https://example.org/"}).status, 2);
+    EXPECT_NE(readFile(m_data / "sites.xml").find("sftp://ann@example.org/www/"), std::string::npos);
+    EXPECT_EQ(run({"site", "set", "Trip", "publishTo", ""}).out, "Trip: publishTo = \n");
+    EXPECT_EQ(readFile(m_data / "sites.xml").find("publishTo"), std::string::npos);
 
     const fs::path sites = m_data / "Sites";
     writeFile(sites / "Trip" / "index.html", "page");

@@ -114,6 +114,7 @@ std::shared_ptr<TwGallery> everyFieldSet(const std::string& png1, const std::str
     site->setSkybinUserName("ann@example.com");
     site->setSkybinURLSlug("http://127.0.0.1:8787/sites/trip/");
     site->setSlug(42);
+    site->setPublishTo("sftp://ann@example.org/www/");
     site->setAllImages({"b.jpg", "a.jpg", "c.jpg"});
     site->setImageCaptions(std::map<wxString, wxString>{{"a.jpg", ""}, {"b.jpg", "Bee"}});
     return site;
@@ -152,6 +153,7 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(site.images(), (std::vector<wxString>{"b.jpg", "a.jpg", "c.jpg"}));
     EXPECT_EQ(site.getCaptionOrFileNameForImageName("a.jpg"), "");
     EXPECT_EQ(site.slug(), 42);
+    EXPECT_EQ(site.publishTo(), "sftp://ann@example.org/www/");
     EXPECT_EQ(s.page4Title, wxString::FromUTF8("\xC3\x9C" "ber"));
     EXPECT_EQ(s.bodyFontColor, rgb(0x12, 0x34, 0x56));
     EXPECT_FLOAT_EQ(s.buttonFontSize, 1.5f);
@@ -200,6 +202,9 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
     EXPECT_EQ(s.page1FileName, "index.html");
     EXPECT_FALSE(s.bodyFontColor);
     EXPECT_FALSE(loaded.gallerySettings().favIcon);
+    // No server binding: the key is not written at all.
+    EXPECT_EQ(loaded.publishTo(), "");
+    EXPECT_FALSE(TwGallerySerializer::newDictionaryFromTwGallery(loaded).find("publishTo"));
 }
 
 TEST_F(SiteStore, ARemovedIconStaysRemoved) {

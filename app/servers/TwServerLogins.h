@@ -1,0 +1,64 @@
+// Remembered server logins: servers.xml in the data folder (atomic write,
+// mode 0600), one entry per origin + user. Passwords live in the desktop
+// keyring (keyed by the address's origin and the user) or, where no keyring
+// runs, encrypted with the password key setting in servers.xml, as for the
+// hosting-service accounts. A key-file login keeps the key file's absolute
+// path and no password.
+//
+// A servers.xml that cannot be read is kept as it is: the logins are then
+// read-only and every change reports loadError().
+#pragma once
+
+#include "TwPlist.h"
+#include "TwServerLogin.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class TwServerLogins {
+public:
+    // The data folder's servers.xml, loaded on first use; the keyring when one runs.
+    static TwServerLogins& shared();
+
+    TwServerLogins(std::filesystem::path file, bool useKeyring);
+
+    // Empty when servers.xml was read (or is not there yet).
+    const wxString& loadError() const { return m_loadError; }
+
+    // By origin + user, with the password (none when it cannot be read).
+    std::optional<TwServerLogin> find(const TwServerAddress& address) const;
+    // Adds or replaces the login for its origin + user and saves. Checks the
+    // key file (SFTP only, an existing file) and the web address (http or
+    // https); the password is needed unless a key file is given.
+    bool remember(const TwServerLogin& login, wxString* error);
+    // False with a reason when there is no such login or it cannot be saved.
+    bool forget(const TwServerAddress& address, wxString* error);
+    // Every login, in the order remembered, without passwords.
+    std::vector<TwServerLogin> all() const;
+
+    enum class PasswordPlace { None, Keyring, File, Unreadable };
+    // Where the login's password is kept (None for a key-file login).
+    PasswordPlace passwordPlace(const TwServerAddress& address) const;
+
+    static bool passwordsInKeyring();
+
+    // Whether `text` is an http:// or https:// address with a host.
+    static bool isWebAddress(const wxString& text);
+
+private:
+    struct Entry {
+        TwServerLogin login;       // without the password
+        std::string filePassword;  // encrypted, as stored in servers.xml; empty: in the keyring
+    };
+
+    void load();
+    bool save(const std::vector<Entry>& entries, wxString* error) const;
+    const Entry* entryFor(const TwServerAddress& address) const;
+
+    std::filesystem::path m_file;
+    bool m_useKeyring;
+    std::vector<Entry> m_entries;
+    std::vector<TwPlistValue> m_unreadable;  // entries written back as they were read
+    wxString m_loadError;
+};

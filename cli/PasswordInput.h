@@ -1,0 +1,14 @@
+// Passwords typed by the user for the commands that remember a login.
+#pragma once
+
+#include "CliCommand.h"
+
+#include <string>
+
+namespace cli {
+
+// One line from standard input; on a terminal it asks "Password: " on
+// standard error and does not echo what is typed.
+std::string readPassword(Context& context);
+
+}  // namespace cli

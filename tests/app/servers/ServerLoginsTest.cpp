@@ -1,0 +1,150 @@
+// Remembered server logins in their stored form (no keyring: passwords
+// encrypted in servers.xml), as a later start reads them back.
+#include "AppSettings.h"
+#include "TestSupport.h"
+#include "TwDataFolder.h"
+#include "TwServerLogins.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::ScopedDataFolder;
+using testing_support::writeFile;
+
+namespace {
+
+class ServerLogins : public ::testing::Test {
+protected:
+    void SetUp() override { AppSettings::reloadSharedInstance(); }
+
+    fs::path file() const { return m_data.path() / "servers.xml"; }
+    TwServerLogins reopened() const { return TwServerLogins(file(), false); }
+
+    static TwServerAddress address(const char* text) {
+        const auto parsed = TwServerAddress::parse(text);
+        EXPECT_TRUE(parsed) << text;
+        return parsed.value_or(TwServerAddress{});
+    }
+
+    ScopedDataFolder m_data;
+};
+
+}  // namespace
+
+TEST_F(ServerLogins, RememberFindReplaceAndForget) {
+    const fs::path key = m_data.path() / "id_ed25519";
+    writeFile(key, "private key");
+    {
+        TwServerLogins logins(file(), false);
+        wxString error;
+        ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/www/"), "", "https://example.org/photos/",
+                                     wxString::FromUTF8("s\xC3\xA9kret")},
+                                    &error))
+            << error;
+        ASSERT_TRUE(logins.remember({address("ftps://web@[::1]:2121/site/"), "", "", "ftp-pass"}, &error)) << error;
+        ASSERT_TRUE(logins.remember({address("sftp://bob@example.org/home/"), TwPathToString(key), "", ""}, &error))
+            << error;
+    }
+    // Private to the user, and no password in the clear.
+    struct stat info{};
+    ASSERT_EQ(::stat(file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string stored = readFile(file());
+    EXPECT_EQ(stored.find("kret"), std::string::npos);
+    EXPECT_EQ(stored.find("ftp-pass"), std::string::npos);
+
+    TwServerLogins logins = reopened();
+    EXPECT_TRUE(logins.loadError().empty());
+    ASSERT_EQ(logins.all().size(), 3u);
+    for (const TwServerLogin& login : logins.all()) EXPECT_TRUE(login.password.empty());
+
+    // Found by origin and user, whatever folder the site uses.
+    const auto ann = logins.find(address("sftp://ann@EXAMPLE.org:22/other/"));
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->password, wxString::FromUTF8("s\xC3\xA9kret"));
+    EXPECT_EQ(ann->webAddress, "https://example.org/photos/");
+    EXPECT_EQ(ann->address.folder, "/www/");
+    EXPECT_EQ(logins.passwordPlace(ann->address), TwServerLogins::PasswordPlace::File);
+    const auto bob = logins.find(address("sftp://bob@example.org/"));
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->keyFile, TwPathToString(key));
+    EXPECT_TRUE(bob->password.empty());
+    EXPECT_EQ(logins.passwordPlace(bob->address), TwServerLogins::PasswordPlace::None);
+    EXPECT_FALSE(logins.find(address("sftp://ann@example.org:2222/www/")));
+    EXPECT_FALSE(logins.find(address("sftp://carl@example.org/www/")));
+    EXPECT_FALSE(logins.find(address("ftp://web@[::1]:2121/site/")));  // another scheme
+
+    // Replacing keeps one entry per origin + user.
+    wxString error;
+    ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/new/"), "", "", "other"}, &error)) << error;
+    ASSERT_TRUE(logins.forget(address("ftps://web@[::1]:2121/"), &error)) << error;
+    EXPECT_FALSE(logins.forget(address("ftps://web@[::1]:2121/"), &error));
+    const TwServerLogins again = reopened();
+    ASSERT_EQ(again.all().size(), 2u);
+    EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->password, "other");
+    EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->address.folder, "/new/");
+    EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->webAddress, "");
+
+    // Another password key (a copied servers.xml): the password cannot be read.
+    AppSettings::sharedInstance()->set(AppSettings::kPasswordKey, "another key");
+    EXPECT_EQ(again.passwordPlace(address("sftp://ann@example.org/")), TwServerLogins::PasswordPlace::Unreadable);
+    EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->password, "");
+}
+
+TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
+    TwServerLogins logins(file(), false);
+    struct Case {
+        const char* what;
+        TwServerLogin login;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no password", {address("sftp://ann@example.org/"), "", "", ""}, "password"},
+        {"missing key file", {address("sftp://ann@example.org/"), "/nonexistent/key", "", ""}, "key file"},
+        {"key file for FTP", {address("ftp://ann@example.org/"), "/etc/hostname", "", ""}, "SFTP"},
+        {"web address not http", {address("ftp://ann@example.org/"), "", "javascript:alert(1)", "pw"}, "http"},
+        {"web address without host", {address("ftp://ann@example.org/"), "", "https:///x", "pw"}, "http"},
+        {"web address with spaces", {address("ftp://ann@example.org/"), "", "https://a b/", "pw"}, "http"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxString error;
+        EXPECT_FALSE(logins.remember(c.login, &error));
+        EXPECT_TRUE(error.Contains(c.reason)) << error;
+    }
+    EXPECT_TRUE(logins.all().empty());
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(ServerLogins, ADamagedFileIsKeptAndNotOverwritten) {
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><array><dict><key>address";
+    writeFile(file(), damaged);
+    TwServerLogins logins = reopened();
+    EXPECT_TRUE(logins.loadError().Contains("servers.xml")) << logins.loadError();
+    EXPECT_TRUE(logins.all().empty());
+    wxString error;
+    EXPECT_FALSE(logins.remember({address("sftp://ann@example.org/"), "", "", "pw"}, &error));
+    EXPECT_EQ(error, logins.loadError());
+    EXPECT_EQ(readFile(file()), damaged);
+
+    // An entry that is not a login is carried along unchanged.
+    writeFile(file(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+              "<dict><key>address</key><string>gopher://x/</string></dict></array></plist>\n");
+    TwServerLogins partly = reopened();
+    EXPECT_TRUE(partly.loadError().empty());
+    ASSERT_TRUE(partly.remember({address("sftp://ann@example.org/"), "", "", "pw"}, &error)) << error;
+    EXPECT_NE(readFile(file()).find("gopher://x/"), std::string::npos);
+    EXPECT_EQ(reopened().all().size(), 1u);
+}
+
+TEST(ServerWebAddress, OnlyHttpAddressesWithAHost) {
+    for (const char* good : {"http://example.org", "HTTPS://example.org/photos/", "https://[::1]:8443/x"})
+        EXPECT_TRUE(TwServerLogins::isWebAddress(good)) << good;
+    for (const char* bad : {"", "example.org", "ftp://example.org/", "http://", "https:///x", "http://a\tb/",
+                            "http://@evil/", "https://x\\y"})
+        EXPECT_FALSE(TwServerLogins::isWebAddress(bad)) << bad;
+}
