@@ -34,6 +34,7 @@ bool IsConnectionError(int code) {
         case CURLE_LOGIN_DENIED:  // 530: the same login fails again
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_FTP_COULDNT_RETR_FILE:  // RETR refused: the file is not there
         case CURLE_PEER_FAILED_VERIFICATION:  // certificate or SSH host key refused
         case CURLE_SSL_CACERT_BADFILE:
             return false;

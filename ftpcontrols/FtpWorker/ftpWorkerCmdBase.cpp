@@ -177,7 +177,17 @@ bool ftpWorkerCmdBase::Init(ftpWorkerMsg* job, MustEndTest mustEnd, void* data, 
             // UTF-8 whatever the locale: a name the locale cannot spell must
             // not turn into an empty credential.
             m_curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
-            m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
+            if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
+                m_curlInfo.SetOpt(CURLOPT_KEYPASSWD, password.utf8_str().data());
+            } else {
+                m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
+            }
+        }
+        if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
+            // The key alone logs in; libssh2 derives the public half from it.
+            m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+            m_curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, m_job->sshKeyFile.fn_str().data());
+            m_curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
         }
         if (m_job->hasFlag(OPT_PASSIVE)) {
             m_curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));

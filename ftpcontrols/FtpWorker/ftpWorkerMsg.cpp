@@ -35,6 +35,7 @@ ftpWorkerMsg::ftpWorkerMsg(const ftpWorkerMsg* other)
       localPath(other->localPath),
       remoteUrl(other->remoteUrl),
       serverId(other->serverId),
+      sshKeyFile(other->sshKeyFile),
       remoteName(other->remoteName),
       options(other->options),
       bufferSink(other->bufferSink),

@@ -22,8 +22,9 @@ using FtpJobCallback = void (*)(unsigned long jobNumber, void* data);
 class ftpWorkerMsg {
 public:
     ftpWorkerMsg(unsigned long jobNumber, wxEvtHandler* handler, FtpOptionFlags flags);
-    // A copy for auxiliary commands run on behalf of `other`: no credentials,
-    // no result text, counters and times reset, no buffers or parameters.
+    // A copy for auxiliary commands run on behalf of `other`: no credentials
+    // (the key file's path goes along: it is no secret), no result text,
+    // counters and times reset, no buffers or parameters.
     explicit ftpWorkerMsg(const ftpWorkerMsg* other);
     ~ftpWorkerMsg();
     ftpWorkerMsg(const ftpWorkerMsg&) = delete;
@@ -37,6 +38,9 @@ public:
     wxString remoteUrl;
     int serverId = -1;
     wxString credentials;  // "user:password"; never logged
+    // SFTP: a private key file that logs in in place of the password; the
+    // password part of `credentials` then unlocks the key (may be empty).
+    wxString sshKeyFile;
     wxString remoteName;
     wxString options;
     wxString resultText;

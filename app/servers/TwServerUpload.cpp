@@ -1,0 +1,112 @@
+#include "TwServerUpload.h"
+
+#include "SftpHostKeys.h"
+#include "TwNotificationCenter.h"
+#include "TwNotifications.h"
+#include "TwServerUploadRun.h"
+#include "TwSkybinUploadWindow.h"
+
+#include <wx/intl.h>
+
+TwServerUpload::TwServerUpload(TwServerLogin login, TwServerAddress target, wxString siteFolder, Options options)
+    : m_login(std::move(login)),
+      m_target(std::move(target)),
+      m_siteFolder(std::move(siteFolder)),
+      m_options(std::move(options)) {}
+
+TwServerUpload::~TwServerUpload() { m_run.reset(); }
+
+void TwServerUpload::post(const char* name, const wxString& text, std::shared_ptr<const void> payload) {
+    TwNotificationCenter::defaultCenter().post(TwNotification{name, text, this, std::move(payload)},
+                                               TwDelivery::SoonModal);
+}
+
+void TwServerUpload::addLine(const wxString& line) { m_statusLines.push_back(line); }
+
+void TwServerUpload::start() {
+    if (m_done || (m_started && !m_attemptOver)) return;
+    m_run.reset();
+    m_started = true;
+    m_attemptOver = false;
+    m_errorOccurred = false;
+    m_offeredHostKey.clear();
+    m_counts = {};
+    m_statusLines.clear();
+    const wxString line = "Uploading to " + m_target.url();
+    addLine(line);
+    post(TW_BEGIN_UPLOAD, line);
+    // The password goes only to the server it belongs to.
+    if (m_login.address.origin() != m_target.origin() ||
+        (!m_target.user.empty() && m_login.address.user != m_target.user)) {
+        attemptFailed(_("The login belongs to another server or user than the address to publish to."), {});
+        return;
+    }
+    m_run = std::make_unique<TwServerUploadRun>(*this, m_changes);
+    m_run->start();
+}
+
+void TwServerUpload::cancel() {
+    if (m_done) return;
+    if (m_run) m_run->stop();
+    addLine("Canceled.");
+    m_attemptOver = true;
+    m_done = true;
+}
+
+void TwServerUpload::fileUploaded(const wxString& relativePath, std::uintmax_t bytes) {
+    const wxString line = "Uploaded file: " + relativePath.AfterLast('/');
+    addLine(line);
+    post(TW_UPLOADED_FILE, line, std::make_shared<TwUploadedFile>(TwUploadedFile{relativePath, bytes}));
+}
+
+void TwServerUpload::fileRemoved(const wxString& relativePath) {
+    addLine("Removed file: " + relativePath.AfterLast('/'));
+}
+
+void TwServerUpload::attemptFailed(const wxString& text, const wxString& offeredHostKey) {
+    m_errorOccurred = true;
+    m_attemptOver = true;
+    m_offeredHostKey = offeredHostKey;
+    addLine(text);
+    post(TW_ERROR_UPLOAD, text);
+}
+
+void TwServerUpload::attemptFinished(const Counts& counts) {
+    m_counts = counts;
+    // The manifest on the server now says what is there.
+    m_changes = {};
+    m_attemptOver = true;
+    m_done = true;
+    addLine("Finished.");
+    post(TW_FINSHED_UPLOAD, siteAddress());
+}
+
+wxString TwServerUpload::offeredHostKeyFingerprint() const {
+    // "[host]:port type base64"
+    const wxString blob = m_offeredHostKey.AfterLast(' ');
+    return blob.empty() ? wxString() : SftpHostKeys::Fingerprint(std::string(blob.utf8_str()));
+}
+
+bool TwServerUpload::acceptOfferedHostKey(wxString* error) {
+    if (m_offeredHostKey.empty()) {
+        if (error) *error = _("No server key waits to be accepted.");
+        return false;
+    }
+    if (!SftpHostKeys::Accept(m_options.knownHostsFile, m_offeredHostKey, error)) return false;
+    m_offeredHostKey.clear();
+    return true;
+}
+
+wxString TwServerUpload::siteAddress() const {
+    if (m_login.webAddress.empty()) return m_target.url();
+    // The login's web address shows its folder; a site below that folder
+    // is seen below the address.
+    const wxString& base = m_login.address.folder;
+    if (!m_target.folder.StartsWith(base)) return m_login.webAddress;
+    TwServerAddress below = m_target;
+    below.folder = m_target.folder.substr(base.size() - 1);  // keeps "/" in front
+    const wxString path = below.url().AfterFirst('@').AfterFirst('/');
+    wxString web = m_login.webAddress;
+    if (!web.EndsWith("/")) web += "/";
+    return web + path;
+}
