@@ -193,7 +193,6 @@ void TwPublishController::startUpload() {
     }
     m_server = target->server;
     m_hostKeyAsked = false;
-    if (m_server) m_siteAddress = TwIsWebAddress(target->login.webAddress) ? target->login.webAddress : m_server->url();
     const wxString folder = m_site->gallerySettings().outputDir;
     countFiles(folder);
     m_communicating = true;
@@ -338,8 +337,8 @@ void TwPublishController::onFinished(const wxString& text) {
     changed();
     m_view.closeSheet(TwPublishSheet::Uploading);
     m_upload.reset();
-    // A server's site is where its login says (or at least its folder).
-    if (!m_server) m_siteAddress = TwIsWebAddress(text) ? text : wxString();
+    // A server's site without a web address: at least where its files went.
+    m_siteAddress = TwIsWebAddress(text) ? text : m_server ? m_server->url() : wxString();
     if (!m_siteAddress.empty()) {
         open(TwPublishSheet::ViewSite);
         return;

@@ -34,6 +34,7 @@
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -64,9 +65,9 @@ bool saveScreenArea(const wxRect& area, const fs::path& file) {
     return image.SaveFile(TwPathToString(file), wxBITMAP_TYPE_PNG);
 }
 
-// Answers the question about a server's unknown key from the keyboard once
-// it is on the screen (a native dialog, in its own modal loop), after a
-// screenshot of it over the window.
+// Answers the question about a server's unknown key once it is on the
+// screen (a native dialog, in its own modal loop), after a screenshot of it
+// over the window.
 class HostKeyAnswer : public wxModalDialogHook {
 public:
     HostKeyAnswer(wxWindow* frame, fs::path screenshots) : m_frame(frame), m_folder(std::move(screenshots)) {
@@ -91,24 +92,25 @@ private:
         return wxID_NONE;
     }
     void Exit(wxDialog*) override { m_current = nullptr; }
+    int FromDIPs(int pixels) const { return m_frame->FromDIP(pixels); }
     void answer() {
         if (!m_current) return;
-        // The question has the focus.
         int x = 0, y = 0, width = 0, height = 0;
-        EXPECT_TRUE(FocusedWindowArea(&x, &y, &width, &height));
+        EXPECT_TRUE(NamedWindowArea("Unknown server key", &x, &y, &width, &height));
         wxRect area = m_frame->GetScreenRect();
         area.Union(wxRect(x, y, width, height));
         if (!m_screenshot.empty()) {
             fs::create_directories(m_folder);
             EXPECT_TRUE(saveScreenArea(area, m_folder / (m_screenshot + ".png")));
         }
-        // Cancel is the default; OK is its neighbour.
-        wxUIActionSimulator keys;
+        // Escape refuses (Cancel is the default); OK is the right half of
+        // the dialog's bottom row.
+        wxUIActionSimulator sim;
         if (m_accept) {
-            keys.Char(WXK_TAB);
-            keys.Char(WXK_RETURN);
+            sim.MouseMove(x + width * 3 / 4, y + height - FromDIPs(16));
+            sim.MouseClick();
         } else {
-            keys.Char(WXK_ESCAPE);
+            sim.Char(WXK_ESCAPE);
         }
     }
 
@@ -347,7 +349,8 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     frame->SetSize(wxSize(720, 480));
     answers.answerNext(true, "publish-10-host-key-small");
     press(child<wxWindow>("retryButton"));
-    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << wxJoin(wxArrayString(lines().size(), lines().data()), '\n')
+                                               << " asked " << answers.questions.size();
     EXPECT_EQ(answers.questions.size(), 2u);
     const std::vector<wxString> shown = lines();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Uploaded file: index.html"), shown.end());

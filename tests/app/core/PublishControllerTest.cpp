@@ -76,14 +76,13 @@ public:
         target.hasPassword = true;
         if (server) {
             target.server = TwServerAddress::parse(server);
-            target.login = {*target.server, {}, webAddress, "pw"};
+            target.login = {*target.server, {}, {}, "pw"};
         }
         return target;
     }
     bool bound = true;
     bool active = true;
     const char* server = nullptr;  // publishes to this server
-    wxString webAddress;
 };
 
 // Generation that can be held at its start until the test lets it go.
@@ -456,15 +455,20 @@ TEST_F(PublishControllerTest, PublishesToTheUsersOwnServer) {
     EXPECT_EQ(view.events.back(), (Event{Event::Close, "view-site"}));
     EXPECT_EQ(controller->stage(), Stage::Idle);
 
-    // With one, that address is offered, whatever the upload says.
-    binding.webAddress = "https://example.com/walks/";
-    view = ScriptedView();
-    publishToUpload();
-    post(TW_FINSHED_UPLOAD, "file:///etc/passwd");
-    settle();
-    EXPECT_TRUE(controller->canViewSite());
-    controller->viewSiteYesClick();
-    EXPECT_EQ(view.events.back(), (Event{Event::Open, "https://example.com/walks/"}));
+    // Only a web address is offered to the browser.
+    for (const char* address : {"file:///etc/passwd", "https://example.com/walks/"}) {
+        SCOPED_TRACE(address);
+        view = ScriptedView();
+        publishToUpload();
+        post(TW_FINSHED_UPLOAD, address);
+        settle();
+        const bool web = address[0] == 'h';
+        EXPECT_EQ(controller->canViewSite(), web);
+        EXPECT_EQ(controller->siteAddress(), web ? address : "sftp://ann@127.0.0.1:2222/www/");
+        controller->viewSiteYesClick();
+        if (web) EXPECT_EQ(view.events.back(), (Event{Event::Open, address}));
+        else EXPECT_EQ(view.events.back(), (Event{Event::Close, "view-site"}));
+    }
 }
 
 TEST_F(PublishControllerTest, AnUnknownServerKeyIsAskedAboutOncePerAttempt) {
