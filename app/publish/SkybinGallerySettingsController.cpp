@@ -49,6 +49,7 @@ SkybinGallerySettingsController::SkybinGallerySettingsController(Services servic
         if (const auto login = m_services.logins.find(*address)) {
             keyFile = login->keyFile;
             webAddress = login->webAddress;
+            m_passwordRemembered = !login->password.empty();
         }
     }
 }

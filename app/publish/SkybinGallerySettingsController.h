@@ -101,6 +101,8 @@ public:
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the site is seen
     bool offersKeyFile() const;  // the address is an SFTP one
+    // The site's server login has a password: an empty field keeps it.
+    bool passwordRemembered() const { return m_passwordRemembered; }
     // What is wrong with the address and the web address, under the fields.
     wxString serverAddressError() const { return m_addressError; }
     wxString webAddressError() const { return m_webAddressError; }
@@ -123,6 +125,7 @@ private:
     Mode m_mode = Mode::Login;
     wxString m_addressError;
     wxString m_webAddressError;
+    bool m_passwordRemembered = false;
     bool m_busy = false;
     SkybinAccountArray::Object m_account;
     int m_selected = -1;

@@ -303,8 +303,14 @@ void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fi
     const wxString text = "The server " + serverName(*m_server) +
                           " identifies itself with a key that Folioset has not seen before. Its fingerprint is:\n\n" +
                           fingerprint + "\n\n" + kHostKeyAdvice;
-    // Refused: the error line and Retry stay.
-    if (!m_view.confirm(kHostKeyTitle, text) || !live()) return;
+    const bool accepted = m_view.confirm(kHostKeyTitle, text);
+    if (!live()) return;
+    if (!accepted) {
+        // The error lines and Retry stay.
+        m_lines.push_back(kHostKeyRefused);
+        changed();
+        return;
+    }
     wxString error;
     if (!m_upload->acceptOfferedHostKey(&error)) {
         onError("The server's key could not be kept.\n" + error);

@@ -30,6 +30,7 @@ public:
         "The password of this account is not known. Enter it again in the hosting settings.";
     static constexpr const char* kHostKeyTitle = "Unknown server key";
     static constexpr const char* kHostKeyAdvice = "Connect only when it is the key of your server.";
+    static constexpr const char* kHostKeyRefused = "The server's key was not accepted.";
 
     enum class Stage { Idle, Binding, Saving, Uploading, ViewSite, Quota };
 

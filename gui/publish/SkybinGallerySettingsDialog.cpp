@@ -180,6 +180,7 @@ wxPanel* SkybinGallerySettingsDialog::buildServer() {
     m_serverPassword =
         new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     m_serverPassword->SetName("serverPassword");
+    if (m_controller->passwordRemembered()) m_serverPassword->SetHint("Remembered");
     m_keyLabel = label("&Key file:");
     m_keyFile = new wxFilePickerCtrl(m_server, wxID_ANY, "", "Choose Your Private Key", wxFileSelectorDefaultWildcardStr,
                                      wxDefaultPosition, wxDefaultSize,

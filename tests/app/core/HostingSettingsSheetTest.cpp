@@ -225,6 +225,7 @@ TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
     EXPECT_EQ(controller->target(), Target::Server);
     EXPECT_EQ(controller->serverAddress, site.publishTo());
     EXPECT_EQ(controller->webAddress, "https://example.com/");
+    EXPECT_TRUE(controller->passwordRemembered());
     controller->useServerClick();
     EXPECT_EQ(sheet.ended, 1);
     EXPECT_EQ(logins.kept.at(0).password, "pw");

@@ -493,7 +493,8 @@ TEST_F(PublishControllerTest, AnUnknownServerKeyIsAskedAboutOncePerAttempt) {
         EXPECT_NE(view.questions[0].Find(part), wxNOT_FOUND) << part;
     EXPECT_EQ(upload->accepted, 0);
     EXPECT_EQ(upload->retries, 0);
-    EXPECT_EQ(controller->statusLines().back(), "The server's key is not known.");
+    EXPECT_EQ(controller->statusLines(), (std::vector<wxString>{kBegin, "The server's key is not known.",
+                                                                TwPublishController::kHostKeyRefused}));
     EXPECT_TRUE(controller->canRetryUpload());
     EXPECT_FALSE(view.wasShown(Sheet::ViewSite));
 
