@@ -34,10 +34,18 @@ bool fail(wxString* error, const wxString& why) {
 
 }  // namespace
 
+namespace {
+std::unique_ptr<TwServerLogins> g_shared;
+}  // namespace
+
 TwServerLogins& TwServerLogins::shared() {
-    static TwServerLogins logins(
-        TwDataFolder::getApplicationSupportDirectoryAsURL() / "servers.xml", SkybinPasswordStore::usesKeyring());
-    return logins;
+    if (!g_shared) reloadShared();
+    return *g_shared;
+}
+
+void TwServerLogins::reloadShared() {
+    g_shared = std::make_unique<TwServerLogins>(TwDataFolder::getApplicationSupportDirectoryAsURL() / "servers.xml",
+                                                SkybinPasswordStore::usesKeyring());
 }
 
 TwServerLogins::TwServerLogins(fs::path file, bool useKeyring) : m_file(std::move(file)), m_useKeyring(useKeyring) {

@@ -20,6 +20,8 @@ class TwServerLogins {
 public:
     // The data folder's servers.xml, loaded on first use; the keyring when one runs.
     static TwServerLogins& shared();
+    // Reads servers.xml again from the current data folder (--data-dir, tests).
+    static void reloadShared();
 
     TwServerLogins(std::filesystem::path file, bool useKeyring);
 

@@ -1,17 +1,18 @@
-// publish NAME [--account EMAIL] [--location ID]: binds the site when asked
-// (or when the account has one active post location), generates it and
-// uploads it to the hosting service; prints the upload's status lines and
-// the site's address last.
+// publish NAME: generates the site and uploads it, to the server the site
+// is bound to (publishTo, or --to URL for one run) or else to the hosting
+// service, binding the site to an account's post location when asked (or
+// when the account has one active post location). Prints the upload's
+// status lines and the site's address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
+#include "ServerPublish.h"
+#include "UploadReport.h"
 
 #include "AppSettings.h"
 #include "SkybinAccountArray.h"
 #include "TwAppDelegate.h"
 #include "TwGalleryArray.h"
 #include "TwMainLoop.h"
-#include "TwNotificationCenter.h"
-#include "TwNotifications.h"
 #include "TwPublishFlow.h"
 #include "TwSkybinUploadWindow.h"
 
@@ -95,87 +96,59 @@ bool resolveBinding(cli::Context& context, TwGallery& site, const std::string& e
     return true;
 }
 
-int runPublish(cli::Context& context) {
-    std::vector<std::string> args = context.args;
-    std::string email, locationText;
-    if ((std::find(args.begin(), args.end(), "--account") != args.end() && !cli::takeOption(args, "--account", email)) ||
-        (std::find(args.begin(), args.end(), "--location") != args.end() &&
-         !cli::takeOption(args, "--location", locationText)) ||
-        args.size() != 1) {
-        context.err << "usage: folioset-cli publish NAME [--account EMAIL] [--location ID]\n";
-        return cli::kUsage;
-    }
-    TwAppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
-    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
-    const auto site = sites.getGalleryByName(wxString::FromUTF8(args[0]));
-    if (!site) {
-        context.err << "folioset-cli: there is no site named \"" << args[0] << "\"\n";
-        return cli::kFailed;
-    }
-    if (!resolveBinding(context, *site, email, locationText)) return cli::kFailed;
-    std::string saveError;
-    if (!sites.saveXMLFile(&saveError)) {
-        context.err << "folioset-cli: cannot save the sites: " << saveError << "\n";
-        return cli::kFailed;
-    }
-    const auto account = TwPublishFlow::boundAccount(*site);
-    const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site->slug()));
-    if (!location || !location->siteActivated) {
-        context.err << "folioset-cli: the site's post location is not active\n";
-        return cli::kFailed;
-    }
+constexpr const char* kPublishUsage =
+    "usage: folioset-cli publish NAME [--account EMAIL] [--location ID]\n"
+    "       folioset-cli publish NAME [--to URL] [--accept-host-key SHA256:...]\n";
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+struct PublishOptions {
+    std::string name, email, locationText, to, acceptHostKey;
+};
 
+std::optional<PublishOptions> readOptions(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    PublishOptions options;
+    if (!cli::takeOptionIfGiven(args, "--account", options.email) ||
+        !cli::takeOptionIfGiven(args, "--location", options.locationText) ||
+        !cli::takeOptionIfGiven(args, "--to", options.to) ||
+        !cli::takeOptionIfGiven(args, "--accept-host-key", options.acceptHostKey) || args.size() != 1 ||
+        args[0].rfind("--", 0) == 0)
+        return std::nullopt;
+    options.name = args[0];
+    return options;
+}
+
+// Generates the site into its folder; false (with the reason printed) when
+// there is nothing complete to upload.
+bool generateSite(cli::Context& context, TwGallery& site) {
     cli::GenerationProgress generating(context.out, context.interactive);
     const TwPublishFlow::Generation generation = TwPublishFlow::generate(
-        *site, [&generating](const wxString& status) { generating.status(status); }, &g_interrupted);
+        site, [&generating](const wxString& status) { generating.status(status); }, &g_interrupted);
     generating.finish();
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
     if (g_interrupted || generation.result.status == TwGalleryExportResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
-        return cli::kFailed;
+        return false;
     }
     if (!generation.result.done()) {
         context.err << "folioset-cli: the site was not generated: " << generation.result.reason << "\n";
-        return cli::kFailed;
+        return false;
     }
-    const wxString folder = site->gallerySettings().outputDir;
-    if (!folderHasFiles(folder)) {
+    if (!folderHasFiles(site.gallerySettings().outputDir)) {
         context.err << "folioset-cli: the site's folder holds nothing to upload\n";
-        return cli::kFailed;
+        return false;
     }
+    return true;
+}
 
-    // The upload reports through the upload window's notifications.
-    bool finished = false;
-    wxString address, lastError;
-    TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
-    const int owner = 0;
-    cli::ProgressBar uploading(context.out, context.interactive);
-    center.addObserver(&owner, "", [&](const TwNotification& n) {
-        if (n.name == TW_BEGIN_UPLOAD) {
-            uploading.finish();
-            context.out << utf8(n.text) << "\n" << std::flush;
-            uploading.start(0);
-        } else if (n.name == TW_UPLOADED_FILE) {
-            uploading.step(utf8(n.text));
-        } else if (n.name == TW_ERROR_UPLOAD) {
-            uploading.finish();
-            if (n.text != lastError) context.err << utf8(n.text) << "\n";
-            lastError = n.text;
-        } else if (n.name == TW_FINSHED_UPLOAD) {
-            finished = true;
-            address = n.text;
-        }
-    });
-    TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account->username, account->password, site->slug(), folder);
+int uploadToHostingService(cli::Context& context, const SkybinAccount& account, const TwGallery& site) {
+    cli::UploadReport report(context);
+    TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account.username, account.password, site.slug(),
+                                                                    site.gallerySettings().outputDir);
     const bool ended = TwRunMainLoopUntil(
         [&] {
-            if (finished || g_interrupted) return true;
+            if (report.finished() || g_interrupted) return true;
             TwSkybinUploadWindow* current = TwUploadLauncher::current();
             return current == window && window->isAttemptOver() && window->uploadErrorOccurred();
         },
@@ -184,17 +157,15 @@ int runPublish(cli::Context& context) {
     // the service answered the close (bounded), and a close that was already
     // on its way may still have published the site.
     bool cancelAnswered = true;
-    if (g_interrupted && !finished && TwUploadLauncher::current() == window) {
+    if (g_interrupted && !report.finished() && TwUploadLauncher::current() == window) {
         window->cancelClick();
-        cancelAnswered = TwRunMainLoopUntil([&] { return finished || TwUploadLauncher::current() != window ||
+        cancelAnswered = TwRunMainLoopUntil([&] { return report.finished() || TwUploadLauncher::current() != window ||
                                                          window->isDone(); },
                                             std::chrono::seconds(20));
     }
-    TwRunMainLoopUntil([&center] { return center.pendingCount() == 0; }, std::chrono::seconds(1));
-    center.removeObserver(&owner);
-    uploading.finish();
+    report.drain();
     TwUploadLauncher::releaseCurrent();
-    if (g_interrupted && !finished) {
+    if (g_interrupted && !report.finished()) {
         context.err << (cancelAnswered ? "folioset-cli: publishing was interrupted; the upload was cancelled and "
                                          "nothing of it was published (the site on the service is as before)\n"
                                        : "folioset-cli: publishing was interrupted and the service did not confirm "
@@ -207,7 +178,8 @@ int runPublish(cli::Context& context) {
         context.err << "folioset-cli: the upload did not finish in time\n";
         return cli::kFailed;
     }
-    if (!finished) return cli::kFailed;
+    if (!report.finished()) return cli::kFailed;
+    const wxString& address = report.finishText();
     if (address == TwSkybinUploadWindow::kQuotaError) {
         context.err << "Your Skybin account is full: the site was not published. See "
                     << utf8(AppSettings::sharedInstance()->get(AppSettings::kServicePlansURL)) << "\n";
@@ -218,8 +190,83 @@ int runPublish(cli::Context& context) {
     return cli::kOk;
 }
 
+int runPublish(cli::Context& context) {
+    const std::optional<PublishOptions> read = readOptions(context.args);
+    if (!read) {
+        context.err << kPublishUsage;
+        return cli::kUsage;
+    }
+    const PublishOptions& options = *read;
+    const bool forService = !options.email.empty() || !options.locationText.empty();
+    if (forService && (!options.to.empty() || !options.acceptHostKey.empty())) {
+        context.err << "folioset-cli: --account and --location choose a post location of the hosting service; "
+                       "--to and --accept-host-key are for a server\n"
+                    << kPublishUsage;
+        return cli::kUsage;
+    }
+    if (!options.acceptHostKey.empty() && !cli::isHostKeyFingerprint(options.acceptHostKey)) {
+        context.err << "folioset-cli: --accept-host-key takes a fingerprint as ssh-keygen -l shows it: SHA256: and "
+                       "43 more characters\n";
+        return cli::kUsage;
+    }
+    std::optional<TwServerAddress> oneRunTarget;
+    if (!options.to.empty() && !(oneRunTarget = cli::serverAddressArgument(context, options.to))) return cli::kUsage;
+
+    TwAppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
+    const auto site = sites.getGalleryByName(wxString::FromUTF8(options.name));
+    if (!site) {
+        context.err << "folioset-cli: there is no site named \"" << options.name << "\"\n";
+        return cli::kFailed;
+    }
+
+    std::optional<cli::ServerTarget> server;
+    if (oneRunTarget || !site->publishTo().empty()) {
+        if (forService) {
+            context.err << "folioset-cli: the site publishes to " << utf8(site->publishTo())
+                        << "; to publish it to the hosting service, set its publishTo to an empty text first\n";
+            return cli::kUsage;
+        }
+        server = cli::serverTarget(context, oneRunTarget, site->publishTo(), options.acceptHostKey);
+        if (!server) return cli::kFailed;
+        if (!options.acceptHostKey.empty() && server->address.scheme != TwServerAddress::Scheme::Sftp) {
+            context.err << "folioset-cli: --accept-host-key is for sftp:// servers; FTPS servers are checked by "
+                           "their certificate\n";
+            return cli::kUsage;
+        }
+    } else if (!options.acceptHostKey.empty()) {
+        context.err << "folioset-cli: --accept-host-key is for a site published to an sftp:// server\n";
+        return cli::kUsage;
+    }
+
+    std::shared_ptr<SkybinAccount> account;
+    if (!server) {
+        if (!resolveBinding(context, *site, options.email, options.locationText)) return cli::kFailed;
+        std::string saveError;
+        if (!sites.saveXMLFile(&saveError)) {
+            context.err << "folioset-cli: cannot save the sites: " << saveError << "\n";
+            return cli::kFailed;
+        }
+        account = TwPublishFlow::boundAccount(*site);
+        const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site->slug()));
+        if (!location || !location->siteActivated) {
+            context.err << "folioset-cli: the site's post location is not active\n";
+            return cli::kFailed;
+        }
+    }
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (!generateSite(context, *site)) return cli::kFailed;
+    if (server) return cli::publishToServer(context, *server, site->gallerySettings().outputDir, g_interrupted);
+    return uploadToHostingService(context, *account, *site);
+}
+
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("publish", "NAME [--account EMAIL] [--location ID]",
-                     "generate a site and upload it to the hosting service", runPublish,
+FOLIOSET_CLI_COMMAND("publish", "NAME [--account EMAIL] [--location ID] [--to URL] [--accept-host-key SHA256:...]",
+                     "generate a site and upload it to its server (publishTo, or --to for one run) or to the "
+                     "hosting service",
+                     runPublish,
                      cli::Access::Changes);

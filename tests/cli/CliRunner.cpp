@@ -16,13 +16,14 @@ std::string quote(const std::string& text) {
     return out + "'";
 }
 
-std::string CliRunner::commandLine(const std::vector<std::string>& args, const std::string& tag) const {
+std::string CliRunner::commandLine(const std::vector<std::string>& args, const std::string& tag,
+                                   const std::string& inputFile) const {
     std::string command = "env";
     for (const std::string& setting : m_env) command += " " + quote(setting);
     command += " timeout 120 " + quote(FOLIOSET_CLI_PATH) + " --data-dir " + quote(m_data.string());
     for (const std::string& arg : args) command += " " + quote(arg);
     command += " >" + quote((m_scratch / (tag + ".out")).string()) + " 2>" +
-               quote((m_scratch / (tag + ".err")).string()) + " </dev/null";
+               quote((m_scratch / (tag + ".err")).string()) + " <" + quote(inputFile);
     return command;
 }
 
@@ -31,8 +32,10 @@ CliRun CliRunner::collect(const std::string& tag, int status) const {
             testing_support::readFile(m_scratch / (tag + ".err"))};
 }
 
-CliRun CliRunner::run(const std::vector<std::string>& args) const {
-    const int status = std::system(commandLine(args, "run").c_str());
+CliRun CliRunner::run(const std::vector<std::string>& args, const std::string& input) const {
+    const fs::path inputFile = m_scratch / "run.in";
+    testing_support::writeFile(inputFile, input);
+    const int status = std::system(commandLine(args, "run", inputFile.string()).c_str());
     return collect("run", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 

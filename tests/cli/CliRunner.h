@@ -25,13 +25,14 @@ public:
     // Environment settings for the runs, "NAME=value" each.
     void setEnvironment(std::vector<std::string> settings) { m_env = std::move(settings); }
 
-    // Runs with --data-dir DATA before the arguments.
-    CliRun run(const std::vector<std::string>& args) const;
+    // Runs with --data-dir DATA before the arguments; `input` on standard input.
+    CliRun run(const std::vector<std::string>& args, const std::string& input = {}) const;
     // Runs several at the same time; returns when all have ended.
     std::vector<CliRun> runTogether(const std::vector<std::vector<std::string>>& runs) const;
 
     // The command line of one run, its output going to files named by tag.
-    std::string commandLine(const std::vector<std::string>& args, const std::string& tag) const;
+    std::string commandLine(const std::vector<std::string>& args, const std::string& tag,
+                            const std::string& inputFile = "/dev/null") const;
 
 private:
     CliRun collect(const std::string& tag, int status) const;

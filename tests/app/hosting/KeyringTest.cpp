@@ -6,6 +6,7 @@
 #include "SkybinAccountArray.h"
 #include "SkybinPasswordStore.h"
 #include "TestSupport.h"
+#include "TwServerLogins.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(KeyringTest, PasswordsMoveIntoARunningKeyringAndStayOutOfTheFile) {
     const int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
 }
 
 TEST(KeyringSession, AccountPasswordsLiveInTheKeyring) {
@@ -103,4 +104,33 @@ TEST(KeyringSession, AccountPasswordsLiveInTheKeyring) {
     EXPECT_FALSE(SkybinPasswordStore::load("http://other.example", kUser));
     EXPECT_TRUE(SkybinPasswordStore::remove(service, kUser));
     SkybinAccountArray::releaseSingleton();
+}
+
+TEST(KeyringSession, ServerPasswordsLiveInTheKeyring) {
+    if (!std::getenv(kInner)) GTEST_SKIP() << "runs inside the keyring session only";
+    ScopedDataFolder data;
+    AppSettings::reloadSharedInstance();
+    const fs::path file = data.path() / "servers.xml";
+    const auto address = TwServerAddress::parse("sftp://ann@127.0.0.1:2222/www/");
+    ASSERT_TRUE(address);
+    {
+        TwServerLogins logins(file, true);
+        wxString error;
+        ASSERT_TRUE(logins.remember({*address, "", "", "srv-pa55"}, &error)) << error;
+        EXPECT_EQ(logins.passwordPlace(*address), TwServerLogins::PasswordPlace::Keyring);
+    }
+    EXPECT_FALSE(fileMentions(file, "<key>password</key>"));
+    EXPECT_EQ(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann").value_or("none"), "srv-pa55");
+    TwServerLogins logins(file, true);
+    EXPECT_EQ(logins.find(*address)->password, "srv-pa55");
+
+    // A key file in place of the password: the keyring item goes.
+    const fs::path key = data.path() / "id_ed25519";
+    testing_support::writeFile(key, "key");
+    wxString error;
+    ASSERT_TRUE(logins.remember({*address, wxString::FromUTF8(key.string()), "", ""}, &error)) << error;
+    EXPECT_FALSE(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
+    ASSERT_TRUE(logins.remember({*address, "", "", "again"}, &error)) << error;
+    ASSERT_TRUE(logins.forget(*address, &error)) << error;
+    EXPECT_FALSE(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
 }

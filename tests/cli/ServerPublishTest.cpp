@@ -1,0 +1,228 @@
+// Publishing to the user's own server from a terminal, against real servers
+// on loopback: a login remembered with the password on standard input, the
+// site bound to an SFTP folder, the server's unknown key refused until its
+// fingerprint is given, an unchanged republish that sends nothing, a file of
+// the user's own that every run leaves alone, and one run to an FTPS server
+// with --to.
+#include "CliRunner.h"
+#include "FileServers.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using cli_testing::CliRun;
+using cli_testing::quote;
+using testing_support::readFile;
+
+namespace {
+
+std::string lastLine(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// "SHA256:..." of a known_hosts line, as ssh-keygen -l shows it.
+std::string fingerprintOf(const std::string& knownHostsLine, const fs::path& scratch) {
+    const fs::path file = scratch / "key.pub";
+    testing_support::writeFile(file, knownHostsLine + "\n");
+    FILE* pipe = ::popen(("ssh-keygen -l -f " + quote(file.string()) + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return {};
+    char buffer[512] = {};
+    const std::string line = std::fgets(buffer, sizeof buffer, pipe) ? buffer : "";
+    ::pclose(pipe);
+    const auto start = line.find("SHA256:");
+    return start == std::string::npos ? std::string() : line.substr(start, line.find(' ', start) - start);
+}
+
+// Every file of the generated folder is on the server, byte for byte.
+int expectSameFiles(const fs::path& site, const fs::path& published) {
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(site)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path rel = fs::relative(entry.path(), site);
+        EXPECT_TRUE(fs::exists(published / rel) && readFile(published / rel) == readFile(entry.path())) << rel;
+        ++compared;
+    }
+    return compared;
+}
+
+int filesIn(const fs::path& folder) {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+    return files;
+}
+
+class ServerPublish : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(cli({"init"}).code, 0);
+        ASSERT_EQ(cli({"site", "new", "Trip"}).code, 0);
+    }
+
+    void importPhotos() const {
+        std::vector<std::string> importArgs{"import", "--site", "Trip"};
+        for (int i = 0; i < 3; ++i) {
+            const fs::path photo = m_in / ("photo" + std::to_string(i) + ".jpg");
+            ASSERT_EQ(std::system(("vips gaussnoise " + quote(photo.string()) + " 320 " + std::to_string(200 + 20 * i) +
+                                   " >/dev/null 2>&1").c_str()),
+                      0);
+            importArgs.push_back(photo.string());
+        }
+        const CliRun imported = cli(importArgs);
+        ASSERT_EQ(imported.code, 0) << imported.err;
+    }
+
+    CliRun cli(const std::vector<std::string>& args, const std::string& input = {}) const {
+        return m_runner.run(args, input);
+    }
+    fs::path siteFolder() const { return m_data.path() / "Sites" / "Trip"; }
+
+    testing_support::TempDir m_data{"folioset-cli-data"};
+    testing_support::TempDir m_in{"folioset-cli-in"};
+    cli_testing::CliRunner m_runner{m_data.path(), m_in.path()};
+};
+
+}  // namespace
+
+TEST_F(ServerPublish, ToAnSftpFolderOnceItsKeyIsAcceptedThenNothingWhenUnchanged) {
+    importPhotos();
+    testing_support::SftpServer server;
+    ASSERT_TRUE(server.Started());
+    const fs::path www = server.root() / "www";
+    server.Put("www/mine.txt", "not Folioset's");
+    const std::string url =
+        "sftp://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + www.string() + "/";
+
+    const CliRun added = cli({"server", "add", url}, server.password() + "\n");
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(readFile(m_data.path() / "servers.xml").find(server.password()), std::string::npos);
+    const CliRun listed = cli({"servers"});
+    EXPECT_EQ(listed.out.rfind(url + "\tpassword in ", 0), 0u) << listed.out;
+    EXPECT_EQ(listed.out.find(server.password()), std::string::npos);
+    ASSERT_EQ(cli({"site", "set", "Trip", "publishTo", url}).code, 0);
+
+    // The first connection meets a key that is not known yet: nothing is sent.
+    const std::string fingerprint = fingerprintOf(server.KnownHostsLine(), m_in.path());
+    ASSERT_EQ(fingerprint.size(), 50u) << fingerprint;
+    const CliRun unknown = cli({"publish", "Trip"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.err.find("--accept-host-key " + fingerprint), std::string::npos) << unknown.err;
+    const std::string otherFingerprint = fingerprintOf(server.OtherKnownHostsLine(), m_in.path());
+    const CliRun wrong = cli({"publish", "Trip", "--accept-host-key", otherFingerprint});
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_NE(wrong.err.find("offers the key " + fingerprint), std::string::npos) << wrong.err;
+    EXPECT_FALSE(fs::exists(www / "index.html"));
+
+    const CliRun published = cli({"publish", "Trip", "--accept-host-key", fingerprint});
+    ASSERT_EQ(published.code, 0) << published.out << published.err;
+    EXPECT_NE(published.out.find("Uploading to " + url + "\n"), std::string::npos) << published.out;
+    EXPECT_NE(published.out.find("Uploaded file: index.html\n"), std::string::npos) << published.out;
+    EXPECT_EQ(lastLine(published.out), url);
+    EXPECT_GT(expectSameFiles(siteFolder(), www), 8);
+    EXPECT_EQ(readFile(www / "mine.txt"), "not Folioset's");
+
+    // The key is known now; an unchanged site sends nothing.
+    const CliRun again = cli({"publish", "Trip"});
+    ASSERT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_EQ(count(again.out, "Uploaded file:"), 0u) << again.out;
+    EXPECT_EQ(lastLine(again.out), url);
+
+    // A photo that left the site leaves the server; the user's own file stays.
+    ASSERT_EQ(cli({"site", "remove", "Trip", "photo2.jpg"}).code, 0);
+    const CliRun smaller = cli({"publish", "Trip"});
+    ASSERT_EQ(smaller.code, 0) << smaller.out << smaller.err;
+    EXPECT_GE(count(smaller.out, "Removed file: "), 1u) << smaller.out;
+    EXPECT_EQ(expectSameFiles(siteFolder(), www), filesIn(www) - 2);  // besides the manifest and mine.txt
+    EXPECT_EQ(readFile(www / "mine.txt"), "not Folioset's");
+}
+
+TEST_F(ServerPublish, ToAnFtpsFolderForOneRunWithoutChangingTheBinding) {
+    importPhotos();
+    testing_support::VsftpdServer server(testing_support::FtpSecurity::ExplicitTls);
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(cli({"settings", "caFile", server.caFile()}).code, 0);
+    const std::string url = "ftps://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/photos/";
+    const std::string web = "https://photos.example.org/trip/";
+    ASSERT_EQ(cli({"server", "add", url, "--web-address", web}, server.password() + "\n").code, 0);
+    ASSERT_EQ(cli({"site", "set", "Trip", "publishTo", "sftp://nobody@127.0.0.1:1/elsewhere/"}).code, 0);
+
+    const CliRun published = cli({"publish", "Trip", "--to", url});
+    ASSERT_EQ(published.code, 0) << published.out << published.err;
+    EXPECT_NE(published.out.find("Uploaded file: index.html\n"), std::string::npos) << published.out;
+    EXPECT_EQ(lastLine(published.out).rfind(web, 0), 0u) << published.out;
+    EXPECT_GT(expectSameFiles(siteFolder(), server.root() / "photos"), 8);
+    EXPECT_NE(readFile(m_data.path() / "sites.xml").find("sftp://nobody@127.0.0.1:1/elsewhere/"), std::string::npos);
+}
+
+TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"server", "add", "https://example.org/"}, 2, "not a server address"},
+        {{"server", "add", "sftp://ann:secret@example.org/www/"}, 2, "password"},
+        {{"server", "add"}, 2, "usage: folioset-cli server add URL"},
+        {{"server", "add", "ftp://ann@example.org/", "--key", "/etc/hostname"}, 2, "--key is for sftp://"},
+        {{"server", "add", "sftp://ann@example.org/", "--web-address", "ftp://x/"}, 2, "http://"},
+        {{"publish", "Trip", "--to", "sftp://ann:pw@example.org/"}, 2, "password"},
+        {{"publish", "Trip", "--to", "example.org"}, 2, "not a server address"},
+        {{"publish", "Trip", "--to"}, 2, "usage: folioset-cli publish"},
+        {{"publish", "Trip", "--accept-host-key", "MD5:ab:cd"}, 2, "SHA256:"},
+        {{"publish", "Trip", "--to", "sftp://ann@example.org/", "--account", "a@example.org"}, 2, "--account"},
+        {{"publish", "Trip", "--accept-host-key", "SHA256:" + std::string(43, 'A')}, 2, "sftp://"},
+        {{"publish", "Trip", "--to", "sftp://ann@127.0.0.1:1/www/"}, 1, "folioset-cli server add sftp://ann@127.0.0.1:1/www/"},
+        {{"server", "remove", "sftp://ann@127.0.0.1:1/"}, 1, "no login"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    // Nothing was generated for a run that could not go anywhere.
+    EXPECT_FALSE(fs::exists(siteFolder() / "index.html"));
+    for (const char* command : {"server add", "servers", "server remove", "publish"}) {
+        std::vector<std::string> args;
+        std::istringstream words(command);
+        for (std::string word; words >> word;) args.push_back(word);
+        args.push_back("--help");
+        const CliRun help = cli(args);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: folioset-cli ") + command, 0), 0u) << help.out;
+    }
+}
+
+TEST_F(ServerPublish, AnInterruptCancelsTheUploadAndPublishesNothingHalf) {
+    importPhotos();
+    // Every command waits, so the interrupt meets a running upload.
+    testing_support::FaultFtpServer server({"slow"});
+    ASSERT_TRUE(server.Started());
+    const std::string url = "ftp://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/site/";
+    ASSERT_EQ(cli({"server", "add", url}, server.password() + "\n").code, 0);
+
+    const fs::path out = m_in / "publish.out";
+    const std::string script =
+        m_runner.commandLine({"publish", "Trip", "--to", url}, "interrupted") + " & pid=$!; " +
+        "for i in $(seq 600); do grep -q 'Uploading to' " + quote((m_in / "interrupted.out").string()) +
+        " && break; sleep 0.05; done; sleep 0.5; kill -INT $pid; wait $pid";
+    const int status = std::system(("sh -c " + quote(script)).c_str());
+    const std::string err = readFile(m_in / "interrupted.err");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("publishing was interrupted"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(server.root() / "site" / "index.html"));
+}
