@@ -1,6 +1,7 @@
 #include "TwServerUpload.h"
 
 #include "SftpHostKeys.h"
+#include "TraceSystem.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwServerUploadRun.h"
@@ -12,9 +13,15 @@ TwServerUpload::TwServerUpload(TwServerLogin login, TwServerAddress target, wxSt
     : m_login(std::move(login)),
       m_target(std::move(target)),
       m_siteFolder(std::move(siteFolder)),
-      m_options(std::move(options)) {}
+      m_options(std::move(options)) {
+    // The transfer engine logs through the trace log.
+    TraceSystem::Acquire("Folioset", true);
+}
 
-TwServerUpload::~TwServerUpload() { m_run.reset(); }
+TwServerUpload::~TwServerUpload() {
+    m_run.reset();
+    TraceSystem::ReleaseShared();
+}
 
 void TwServerUpload::post(const char* name, const wxString& text, std::shared_ptr<const void> payload) {
     TwNotificationCenter::defaultCenter().post(TwNotification{name, text, this, std::move(payload)},

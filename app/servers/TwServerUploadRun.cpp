@@ -194,10 +194,13 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
                 return fail(wxString::Format(_("The list of the published files could not be written to the server: "
                                                "%s"),
                                              why));
-            m_over = true;
-            m_owner.attemptFinished({m_plan.files.size(), m_plan.removals.size(), m_plan.unchanged});
-            return;
+            return finish();
     }
+}
+
+void TwServerUploadRun::finish() {
+    m_over = true;
+    m_owner.attemptFinished({m_plan.files.size(), m_plan.removals.size(), m_plan.unchanged});
 }
 
 void TwServerUploadRun::manifestRead(const JobEnd& end) {
@@ -269,6 +272,7 @@ void TwServerUploadRun::queueRemovals() {
 }
 
 void TwServerUploadRun::writeManifest() {
+    if (m_server && *m_server == *m_site) return finish();  // it says what is there already
     m_manifestFile = wxFileName::CreateTempFileName("folioset-manifest");
     const std::string json = m_site->toJson();
     std::ofstream out(TwStringToPath(m_manifestFile), std::ios::binary | std::ios::trunc);

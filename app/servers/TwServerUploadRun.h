@@ -49,6 +49,7 @@ private:
     void filesDone();
     void queueRemovals();
     void writeManifest();
+    void finish();
     void fail(const wxString& text, const wxString& offeredHostKey = {});
 
     ftpWorkerMsg* newJob(int task, Kind kind, const wxString& path);

@@ -42,4 +42,6 @@ public:
     // A relative path that may name a file on a server: parts that are not
     // empty, ".", "..", and no control characters or backslashes.
     static bool isSafePath(const wxString& path);
+
+    bool operator==(const TwSiteManifest&) const = default;
 };

@@ -34,7 +34,6 @@ bool IsConnectionError(int code) {
         case CURLE_LOGIN_DENIED:  // 530: the same login fails again
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-        case CURLE_FTP_COULDNT_RETR_FILE:  // RETR refused: the file is not there
         case CURLE_PEER_FAILED_VERIFICATION:  // certificate or SSH host key refused
         case CURLE_SSL_CACERT_BADFILE:
             return false;
@@ -150,14 +149,15 @@ bool FtpWorkerThread::FindJob() {
     {
         Guard guard(m_engine.GetLock());
         ThreadPool& pool = *m_slot->GetPool();
-        const int previous = m_slot->GetServerId();
         ftpWorkerMsg* job = m_slot->GetPrivateJob();
         if (!job) {
             m_slot->SetServerId(-1);
-            pool.GetJobFromQueue(&job, previous, CONFIRM_NONE, false);
+            // Jobs for the server this worker is connected to come first.
+            pool.GetJobFromQueue(&job, m_connectionServer, CONFIRM_NONE, false);
             if (!job) return false;
         }
-        serverChanged = job->serverId != previous;
+        serverChanged = job->serverId != m_connectionServer;
+        m_connectionServer = job->serverId;
         // Taken, marked busy and counted for its server in one step, so
         // that connection limits hold between workers.
         m_slot->SetServerId(job->serverId);

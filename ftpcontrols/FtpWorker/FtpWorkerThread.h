@@ -52,6 +52,9 @@ private:
     TOnFinishWorkerThread m_onFinish;
     void* m_onFinishData;
     std::unique_ptr<FtpCurlInfo> m_curlInfo;
+    // The server whose connection the handle may hold: a worker that went
+    // idle in between keeps it for the next job of the same server.
+    int m_connectionServer = -1;
     FtpTransferSettings m_settings;
     int m_idleCycles = 0;
     bool m_retryPending = false;

@@ -292,11 +292,15 @@ void ThreadPool::ScheduleThread() {
         AddThread(-1);
         return;
     }
+    // Jobs queued in a burst while a worker waits get workers of their own:
+    // one waiting worker takes only one of them.
     size_t paused = 0;
+    int waiting = 0;
     for (const auto& slot : m_workers) {
-        if (slot->isWaiting()) return;
+        if (slot->isWaiting()) ++waiting;
         if (slot->GetThread() && slot->GetThread()->isPaused()) ++paused;
     }
+    if (waiting >= GetJobQueueCount(true, -1)) return;
     int server = -1;
     if (m_workers.size() < paused + m_maxThreads && JobsAvailable(server)) AddThread(server);
 }

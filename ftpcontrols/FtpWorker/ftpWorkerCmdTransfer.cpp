@@ -139,11 +139,13 @@ bool ftpWorkerCmdGetBuf::Exec() {
     m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &ftpWorkerCmdBase::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, m_job->responseBuffer.get());
     m_curlInfo.beforeRetry = [this] { m_job->responseBuffer->Clear(); };
+    // What an earlier try received is no error text; what the transfer
+    // says while it runs (an unknown host key) is.
+    m_job->resultText.clear();
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
     m_curlInfo.beforeRetry = nullptr;
     if (m_result != CURLE_OK) {
-        m_job->resultText.clear();
         LogCurlError(m_result, m_job->jobNumber);
         HeaderLogDump();
         return false;

@@ -227,7 +227,7 @@ std::string VsftpdServer::url(const std::string& path) const {
 }
 
 FaultFtpServer::FaultFtpServer(const std::vector<std::string>& faults)
-    : m_password(RandomText(24)), m_commands(m_dir / "commands.log") {
+    : m_password(RandomText(24)), m_commands(m_dir / "commands.log"), m_faults(m_dir / "faults") {
     const fs::path passwordFile = m_dir / "password";
     writeFile(passwordFile, m_password);
     fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
@@ -236,7 +236,7 @@ FaultFtpServer::FaultFtpServer(const std::vector<std::string>& faults)
         std::vector<std::string> argv = {"/usr/bin/python3", (sourceDir() / "tests/support/fault_ftpd.py").string(),
                                          "--port", std::to_string(m_port), "--root", m_root.string(),
                                          "--user", user(), "--password-file", passwordFile.string(),
-                                         "--commands", m_commands.string()};
+                                         "--commands", m_commands.string(), "--fault-file", m_faults.string()};
         for (const std::string& fault : faults) {
             argv.push_back("--fault");
             argv.push_back(fault);
@@ -248,6 +248,12 @@ FaultFtpServer::FaultFtpServer(const std::vector<std::string>& faults)
 
 std::string FaultFtpServer::url(const std::string& path) const {
     return "ftp://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+}
+
+void FaultFtpServer::SetFaults(const std::vector<std::string>& faults) const {
+    std::string lines;
+    for (const std::string& fault : faults) lines += fault + "\n";
+    writeFile(m_faults, lines);
 }
 
 std::vector<std::string> FaultFtpServer::Commands() const {

@@ -120,7 +120,8 @@ private:
 // after 64 KB), "rename-550", "refuse-active", "login-530", "slow" (each
 // command waits two seconds), "no-nested-cwd" (a CWD into more than one
 // level is refused with 550), "tnftpd" (its greeting; "LIST -a" lists
-// nothing).
+// nothing), "drop-stor-after-3" (from the fourth upload on the connection
+// is closed).
 class FaultFtpServer : public FileServer {
 public:
     explicit FaultFtpServer(const std::vector<std::string>& faults = {});
@@ -129,10 +130,14 @@ public:
     std::string url(const std::string& path = "") const;
     // The commands received, one a line, passwords masked.
     std::vector<std::string> Commands() const;
+    // Switches faults on (those given) and off (the others) while the
+    // server runs; the constructor's faults stay on.
+    void SetFaults(const std::vector<std::string>& faults) const;
 
 private:
     std::string m_password;
     std::filesystem::path m_commands;
+    std::filesystem::path m_faults;
 };
 
 class SftpServer : public FileServer {

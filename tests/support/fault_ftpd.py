@@ -9,8 +9,13 @@ Faults (--fault, repeatable):
   slow            each command waits two seconds
   no-nested-cwd   CWD into more than one folder level at once is refused with 550
   tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
+  drop-stor-after-3  from the fourth STOR on (counted since the fault was
+                  switched on) the connection is closed instead of storing
+Faults named in --fault-file (one a line) are added while it exists, so a
+test switches them on and off while the server runs.
 Every command received is appended to --commands (passwords masked).
 """
+import os
 import argparse
 import logging
 import time
@@ -28,11 +33,24 @@ parser.add_argument("--user", required=True)
 parser.add_argument("--password-file", required=True)
 parser.add_argument("--commands", required=True)
 parser.add_argument("--fault", action="append", default=[])
+parser.add_argument("--fault-file")
 args = parser.parse_args()
 faults = set(args.fault)
 with open(args.password_file) as f:
     password = f.read().strip()
-state = {"dropped": False}
+state = {"dropped": False, "stors": 0}
+
+
+def reload_faults():
+    """The command-line faults and those of the fault file as it is now."""
+    global faults
+    switched = set()
+    if args.fault_file and os.path.exists(args.fault_file):
+        with open(args.fault_file) as f:
+            switched = {line.strip() for line in f if line.strip()}
+    faults = set(args.fault) | switched
+    if "drop-stor-after-3" not in faults:
+        state["stors"] = 0
 
 
 class FaultDTPHandler(DTPHandler):
@@ -72,6 +90,12 @@ class FaultHandler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         with open(args.commands, "a") as log:
             log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+        reload_faults()
+        if cmd == "STOR" and "drop-stor-after-3" in faults:
+            state["stors"] += 1
+            if state["stors"] > 3:
+                self.close()
+                return
         if "slow" in faults:
             time.sleep(2)
         if cmd == "PASS" and "login-530" in faults:

@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -247,6 +248,13 @@ TEST_F(SftpHostKey, UnknownKeyFailsWithItsFingerprintUntilAccepted) {
     EXPECT_FALSE(fs::exists(f.local / "a.txt"));
 
     wxString error;
+    // A download into memory says the same.
+    ftpWorkerMsg* buffer = f.NewJob(PROTO_SFTP, TASK_GETBUF, server.url(server.root().string() + "/"), "a.txt",
+                                    server.user() + ":" + server.password(), OPT_NONE);
+    ASSERT_EQ(f.Run(buffer), STATE_FAILED);
+    EXPECT_TRUE(buffer->resultText.Contains("SHA256:")) << buffer->resultText;
+    EXPECT_EQ(buffer->offeredHostKey, first->offeredHostKey);
+
     ASSERT_TRUE(SftpHostKeys::Accept(Str(f.local / "known_hosts"), first->offeredHostKey, &error)) << error;
     ftpWorkerMsg* second = Get();
     ASSERT_EQ(f.Run(second), STATE_DONE) << second->resultText;
@@ -263,6 +271,64 @@ TEST_F(SftpHostKey, ChangedKeyAlwaysFailsAndIsNotRetried) {
     const std::vector<StateType> states = f.log.States(job->jobNumber);
     EXPECT_EQ(std::count(states.begin(), states.end(), STATE_QUEUED), 1) << "queued once, never again";
     EXPECT_EQ(readFile(f.local / "known_hosts"), server.OtherKnownHostsLine() + "\n");
+}
+
+TEST(SftpKeyLogin, APrivateKeyFileLogsInAndIsNeverLogged) {
+    TraceCapture trace(true);
+    SftpServer server(true);
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    writeFile(f.local / "known_hosts", server.KnownHostsLine() + "\n");
+    f.engine->SetKnownHostsFile(Str(f.local / "known_hosts"));
+    server.Put("a.txt", "hello");
+    auto get = [&](const fs::path& key, int serverId) {
+        ftpWorkerMsg* job = f.NewJob(PROTO_SFTP, TASK_GETBUF, server.url(server.root().string() + "/"), "a.txt",
+                                     server.user() + ":", OPT_NONE);
+        job->sshKeyFile = Str(key);
+        job->serverId = serverId;  // another server id: a login of its own, not the last job's connection
+        f.Run(job);
+        return job;
+    };
+    const ftpWorkerMsg* good = get(server.clientKey(), 1);
+    ASSERT_EQ(good->getState(), STATE_DONE) << good->resultText << server.Log();
+    EXPECT_EQ(good->resultText, "hello");
+    EXPECT_FALSE(trace.Contains(server.clientKey().string()));
+
+    ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f '" + (f.local / "stranger").string() + "'").c_str()), 0);
+    const ftpWorkerMsg* stranger = get(f.local / "stranger", 2);
+    EXPECT_EQ(stranger->getState(), STATE_FAILED);
+    EXPECT_EQ(stranger->lastError, CURLE_LOGIN_DENIED) << stranger->resultText;
+}
+
+size_t Logins(const SftpServer& server) {
+    const std::string log = server.Log();
+    size_t count = 0;
+    for (size_t at = log.find("Accepted password"); at != std::string::npos; at = log.find("Accepted password", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(EngineWorkers, AnIdleWorkerKeepsItsConnectionAndABurstGetsMoreWorkers) {
+    SftpServer server;
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    writeFile(f.local / "known_hosts", server.KnownHostsLine() + "\n");
+    f.engine->SetKnownHostsFile(Str(f.local / "known_hosts"));
+    f.engine->SetMaxThreadNumber(4);
+    f.engine->SetThreadNumber(1, 4);
+    server.Put("a.txt", "hello");
+    auto job = [&] {
+        return f.NewJob(PROTO_SFTP, TASK_GETBUF, server.url(server.root().string() + "/"), "a.txt",
+                        server.user() + ":" + server.password(), OPT_NONE);
+    };
+    ASSERT_EQ(f.Run(job()), STATE_DONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker waits idle
+    ASSERT_EQ(f.Run(job()), STATE_DONE);
+    EXPECT_EQ(Logins(server), 1u) << server.Log();
+
+    for (int i = 0; i < 8; ++i) f.engine->AddJob(job());
+    ASSERT_TRUE(f.log.WaitFinished(TASK_GETBUF, 10));
+    EXPECT_GT(Logins(server), 1u) << "jobs queued at once while one worker waited ran on one connection";
 }
 
 }  // namespace
