@@ -17,6 +17,7 @@
 #include "TwNotificationCenter.h"
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
+#include "TwServerLogins.h"
 
 #include "FileServers.h"
 #include "ScreenPixels.h"
@@ -145,6 +146,7 @@ protected:
         SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
         AppSettings::reloadSharedInstance();
+        TwServerLogins::reloadShared();
     }
 
     void startServer(std::vector<std::string> extra = {}) {
