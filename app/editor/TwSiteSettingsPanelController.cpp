@@ -107,6 +107,7 @@ void TwSiteSettingsPanelController::open(TwGallery& site) {
     m_site = &site;
     m_draft = site.gallerySettings();
     m_editedArea.reset();
+    m_previewImage.clear();
     TwGallerySettings& d = m_draft;
     const wxString themeName = d.themeName.empty() ? TwGalleryThemeDictionary::getFirstThemeName() : d.themeName;
     m_theme = TwGalleryThemeDictionary::getDictionaryByTitle(themeName);
@@ -239,6 +240,7 @@ bool TwSiteSettingsPanelController::apply() {
     writeDraft(m_site->gallerySettings());
     m_site = nullptr;
     m_theme.reset();
+    m_previewImage.clear();
     m_editedArea.reset();
     std::string error;
     if (!m_sites.saveXMLFile(&error))
@@ -250,6 +252,7 @@ void TwSiteSettingsPanelController::cancel() {
     if (m_site) m_site->gallerySettings().editPage = m_tab;
     m_site = nullptr;
     m_theme.reset();
+    m_previewImage.clear();
     m_editedArea.reset();
 }
 
@@ -633,4 +636,15 @@ int TwSiteSettingsPanelController::effectRow() const {
 void TwSiteSettingsPanelController::setEffectRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_effectRows.size()) return;
     edit([&](TwGallerySettings& s) { s.imageEffect = row == 0 ? wxString() : m_effectRows[static_cast<std::size_t>(row)]; });
+}
+
+fs::path TwSiteSettingsPanelController::effectIcon(int row) const {
+    const bool listed = row > 0 && static_cast<std::size_t>(row) < m_effectRows.size();
+    const wxString name = listed ? m_effectRows[static_cast<std::size_t>(row)] : wxString();
+    return TwResources::path("effects") / TwStringToPath(choices::effectIconName(name));
+}
+
+std::optional<TwEffectPreviewRequest> TwSiteSettingsPanelController::effectPreview() const {
+    if (!m_site || m_previewImage.empty()) return std::nullopt;
+    return TwEffectPreviewRequest{m_previewImage, m_draft.imageEffect};
 }

@@ -23,6 +23,14 @@ class TwGalleryArray;
 class TwGalleryTheme;
 
 // The editor's single-file open dialog.
+// The effect tab's picture: a photo and the effect to show it with (empty
+// for none).
+struct TwEffectPreviewRequest {
+    std::filesystem::path photo;
+    wxString effect;
+    bool operator==(const TwEffectPreviewRequest&) const = default;
+};
+
 class TwImageFilePicker {
 public:
     virtual ~TwImageFilePicker() = default;
@@ -169,6 +177,15 @@ public:
     const std::vector<wxString>& effectRows() const { return m_effectRows; }
     int effectRow() const;
     void setEffectRow(int row);
+    // The row's icon in the shipped resources' "effects" folder.
+    std::filesystem::path effectIcon(int row) const;
+    // The photo the effect tab shows the chosen effect on (the site's first
+    // photo; empty for a site without photos). open() and the end of
+    // editing forget it.
+    void setPreviewImage(std::filesystem::path photo) { m_previewImage = std::move(photo); }
+    const std::filesystem::path& previewImage() const { return m_previewImage; }
+    // What the effect tab shows now; none without a photo.
+    std::optional<TwEffectPreviewRequest> effectPreview() const;
 
 private:
     void changed();
@@ -194,5 +211,6 @@ private:
     std::vector<wxString> m_fontItems;
     std::vector<wxString> m_colorBoxItems;
     std::vector<wxString> m_effectRows;
+    std::filesystem::path m_previewImage;
     std::optional<TextArea> m_editedArea;
 };

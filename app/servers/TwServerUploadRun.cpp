@@ -42,6 +42,12 @@ struct TwServerUploadRun::JobEnd {
     std::string bytes;  // what a manifest read received
 };
 
+wxString TwServerUploadRun::reasonOf(const JobEnd& end) {
+    wxString why = end.resultText;
+    why.Trim(true).Trim(false);
+    return why.empty() ? FtpCurlErrorText(end.lastError) : why;
+}
+
 struct TwServerUploadRun::Relay {
     TwServerUploadRun* run = nullptr;
     FtpWorkerEngine* engine = nullptr;
@@ -141,6 +147,12 @@ wxString TwServerUploadRun::folderUrl(const wxString& relativeFolder) const {
 void TwServerUploadRun::siteScanned(std::optional<TwSiteManifest> site, const wxString& error) {
     if (m_over) return;
     if (!site) return fail(error);
+    // An empty folder is a site that was not generated, not one whose
+    // files all left: publishing it would remove the whole published site.
+    if (site->files.empty())
+        return fail(wxString::Format(_("The site's folder \"%s\" holds no files. Generate the site, then publish "
+                                       "it."),
+                                     m_owner.m_siteFolder));
     m_site = std::move(site);
     if (m_serverRead) planReady();
 }
@@ -153,9 +165,7 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
     m_engine->SafeCleanUp(end.number, false, false);
     if (m_over) return;
     const bool done = end.state == STATE_DONE;
-    wxString why = end.resultText;
-    why.Trim(true).Trim(false);
-    if (why.empty()) why = FtpCurlErrorText(end.lastError);
+    const wxString why = reasonOf(end);
 
     switch (job.kind) {
         case Kind::ReadManifest:
@@ -205,12 +215,8 @@ void TwServerUploadRun::finish() {
 
 void TwServerUploadRun::manifestRead(const JobEnd& end) {
     if (end.state != STATE_DONE && !end.offeredHostKey.empty()) return fail(end.resultText, end.offeredHostKey);
-    if (end.state != STATE_DONE && !isMissing(end.lastError)) {
-        wxString why = end.resultText;
-        why.Trim(true).Trim(false);
-        if (why.empty()) why = FtpCurlErrorText(end.lastError);
-        return fail(wxString::Format(_("The server's folder cannot be read: %s"), why));
-    }
+    if (end.state != STATE_DONE && !isMissing(end.lastError))
+        return fail(wxString::Format(_("The server's folder cannot be read: %s"), reasonOf(end)));
     // A damaged manifest is no manifest: everything goes up, nothing is removed.
     if (end.state == STATE_DONE) m_server = TwSiteManifest::parse(end.bytes);
     m_serverRead = true;

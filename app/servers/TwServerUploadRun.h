@@ -51,6 +51,8 @@ private:
     void writeManifest();
     void finish();
     void fail(const wxString& text, const wxString& offeredHostKey = {});
+    // Why a job failed, in the engine's words.
+    static wxString reasonOf(const JobEnd& end);
 
     ftpWorkerMsg* newJob(int task, Kind kind, const wxString& path);
     // The engine's address of the folder `relativeFolder` ("" or "a/b/")

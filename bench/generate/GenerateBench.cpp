@@ -3,18 +3,13 @@
 // photos, the first run with the heaviest preset, and an unchanged run again.
 // Prints the times, "ratio generate/vipsthumbnail: X" (effect-free first
 // run / peer) and "ratio regenerate/generate: X" (unchanged run / first run).
-#include "TwDataFolder.h"
+#include "BenchSite.h"
 #include "TwEffectDictionary.h"
 #include "TwGalleryExporter.h"
-#include "TwGalleryThemeDictionary.h"
 #include "TwImage.h"
 #include "TwImageEncoder.h"
-#include "TwResources.h"
-#include "TwVipsRuntime.h"
 
 #include <wx/init.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,24 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPhotos = 20;
-constexpr int kWidth = 4000, kHeight = 3000;  // 12 megapixels
-
-void writePhoto(const fs::path& path, int index) {
-    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight).cast(VIPS_FORMAT_FLOAT);
-    const double phase = index * 0.7;
-    const vips::VImage r = ((xy[0] * (6.28 / kWidth)) + phase).sin() * 60 + 130;
-    const vips::VImage g = ((xy[1] * (6.28 / kHeight)) + phase).cos() * 50 + 110;
-    const vips::VImage b = ((xy[0] + xy[1]) * (3.14 / (kWidth + kHeight))).sin() * 40 + 90;
-    const vips::VImage grain = vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 6.0));
-    (vips::VImage::bandjoin({r, g, b}) + grain).cast(VIPS_FORMAT_UCHAR).jpegsave(path.c_str());
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds;
 
 // The preset whose render takes longest on one photo.
 std::string heaviestPreset(const fs::path& photo) {
@@ -77,21 +55,8 @@ double generate(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records) 
 
 int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
-    TwEnsureVips();
-    const fs::path work = fs::temp_directory_path() / ("folioset-bench-generate-" + std::to_string(::getpid()));
-    TwDataFolder::setLocation(work / "data");
-    TwResources::setFolder(FOLIOSET_BENCH_RESOURCES);
-    TwGalleryThemeDictionary::initializeDictionary();
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
-
-    fs::create_directories(work / "photos");
-    std::vector<TwGalleryPhotoRef> records;
-    for (int i = 0; i < kPhotos; ++i) {
-        const fs::path photo = work / "photos" / ("photo" + std::to_string(i) + ".jpg");
-        writePhoto(photo, i);
-        records.push_back({wxString(photo.filename().string()), photo, {}});
-    }
+    const fs::path work = bench::prepareRun("generate");
+    const std::vector<TwGalleryPhotoRef> records = bench::makePhotos(work);
 
     TwGallery plain("Bench Plain");
     const double first = generate(plain, records);

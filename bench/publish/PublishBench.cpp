@@ -5,28 +5,25 @@
 // protocol steps (connect, user information, manifest pages; close after).
 // Prints the times, "ratio publish/curl: X", the connections each side
 // opened, and the republish of the unchanged site against the same curl run.
+// Then the same site goes to a local sshd (see ServerPublishBench.h).
 // Build it in Release for meaningful numbers; the machine's load is printed.
 #include "AppSettings.h"
+#include "BenchSite.h"
 #include "IGUI.h"
+#include "ServerPublishBench.h"
 #include "SKGetAccountData.h"
 #include "SkybinAdapter.h"
 #include "SkybinLocalHarness.h"
 #include "TwDataFolder.h"
-#include "TwEffectDictionary.h"
 #include "TwGalleryExporter.h"
-#include "TwGalleryThemeDictionary.h"
-#include "TwResources.h"
-#include "TwVipsRuntime.h"
 #include "UCVJsonParser.h"
 #include "UCVJsonValues.h"
 #include "UCVMessageIds.h"
 #include "UCVMsgFactory.h"
 #include "UCVUrl.h"
 
-#include <vips/vips8>
+#include <wx/app.h>
 #include <wx/init.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,30 +40,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPhotos = 20;
-constexpr int kWidth = 4000, kHeight = 3000;  // 12 megapixels
 constexpr int kRounds = 3;
 constexpr const char* kPassword = "bench-password";
 
-void writePhoto(const fs::path& path, int index) {
-    const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight).cast(VIPS_FORMAT_FLOAT);
-    const double phase = index * 0.7;
-    const vips::VImage r = ((xy[0] * (6.28 / kWidth)) + phase).sin() * 60 + 130;
-    const vips::VImage g = ((xy[1] * (6.28 / kHeight)) + phase).cos() * 50 + 110;
-    const vips::VImage b = ((xy[0] + xy[1]) * (3.14 / (kWidth + kHeight))).sin() * 40 + 90;
-    const vips::VImage grain = vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 6.0));
-    (vips::VImage::bandjoin({r, g, b}) + grain).cast(VIPS_FORMAT_UCHAR).jpegsave(path.c_str());
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::seconds;
 
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -242,23 +222,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The server upload hands its engine's reports to the main loop.
+    wxApp::SetInstance(new wxAppConsole());
     wxInitializer wx(argc, argv);
-    TwEnsureVips();
     std::printf("load average at start: %s\n", loadAverage().c_str());
-    const fs::path work = fs::temp_directory_path() / ("folioset-bench-publish-" + std::to_string(::getpid()));
-    TwDataFolder::setLocation(work / "data");
-    TwResources::setFolder(FOLIOSET_BENCH_RESOURCES);
-    TwGalleryThemeDictionary::initializeDictionary();
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
-
-    fs::create_directories(work / "photos");
-    std::vector<TwGalleryPhotoRef> records;
-    for (int i = 0; i < kPhotos; ++i) {
-        const fs::path photo = work / "photos" / ("photo" + std::to_string(i) + ".jpg");
-        writePhoto(photo, i);
-        records.push_back({wxString(photo.filename().string()), photo, {}});
-    }
+    const fs::path work = bench::prepareRun("publish");
+    const std::vector<TwGalleryPhotoRef> records = bench::makePhotos(work);
     TwGallery site("Bench Publish");
     TwGalleryExporter exporter(site, records);
     if (!exporter.exportGallery().done()) {
@@ -320,9 +289,10 @@ int main(int argc, char** argv) {
     std::printf("ratio publish/curl: %.2f\n", ours / peer);
     std::printf("republish unchanged %.3f s against the curl run %.3f s\n", again, peer);
     std::printf("ratio republish/curl: %.2f\n", again / peer);
-    std::printf("load average at end: %s\n", loadAverage().c_str());
     server.Stop();
+    const bool serverRows = bench::runServerRows(folder, work, kRounds);
+    std::printf("load average at end: %s\n", loadAverage().c_str());
     std::error_code ec;
     fs::remove_all(work, ec);
-    return 0;
+    return serverRows ? 0 : 1;
 }

@@ -16,7 +16,8 @@
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/filesys.h>
-#include <wx/listbox.h>
+#include <wx/dataview.h>
+#include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -67,6 +68,7 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
       m_picker(this), m_controller(sites, alerts, m_picker), m_photos(std::move(photos)), m_previewTimer(this) {
     SetName("siteSettings");
     m_controller.open(site);
+    m_controller.setPreviewImage(m_photos.empty() ? std::filesystem::path() : m_photos.front().fullSizePath);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* settings = m_settingsColumn = new wxPanel(this);
@@ -128,6 +130,9 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
             m_preview->update(*m_controller.site(), m_controller.appliedSettings(), m_photos);
     });
     m_controller.setChangeHandler([this] { schedulePreview(); });
+    m_effectPreview = std::make_unique<TwEffectPreview>();
+    m_effectPreview->setFinishedHandler(
+        [this](const TwEffectPreviewRequest& request, const TwPngData& picture) { showEffectPicture(request, picture); });
 
     m_expanded = s_expanded;
     m_previewToggle->SetValue(m_expanded);
@@ -147,6 +152,7 @@ TwSiteSettingsDialog::~TwSiteSettingsDialog() {
     m_controller.setChangeHandler(nullptr);
     m_previewTimer.Stop();
     m_preview.reset();  // waits for a run under way
+    m_effectPreview.reset();
 }
 
 // The web view (and WebKit's processes behind it) is made when the preview
@@ -278,7 +284,51 @@ void TwSiteSettingsDialog::refresh() {
     m_thumbnailSize->SetSelection(m_controller.thumbnailSizeItem());
     m_thumbnailRows->ChangeValue(wxString::Format("%d", d.Page1thumbRows));
     m_galleryRows->ChangeValue(wxString::Format("%d", d.numberOfTableRows));
-    m_effects->SetSelection(m_controller.effectRow());
+    if (m_effects->GetSelectedRow() != m_controller.effectRow()) {
+        const wxDataViewItem item = m_effects->RowToItem(m_controller.effectRow());
+        m_effects->Select(item);
+        m_effects->SetCurrentItem(item);  // the keyboard goes on from the selected row
+        m_effects->EnsureVisible(item);
+    }
+    requestEffectPreview();
+}
+
+// The effect tab's picture is rendered while the tab is shown, once for
+// each photo and effect.
+void TwSiteSettingsDialog::requestEffectPreview() {
+    if (m_controller.tab() != TwSiteSettingsPanelController::kEffectTab) return;
+    const auto wanted = m_controller.effectPreview();
+    if (wanted == m_effectRequest) return;
+    m_effectRequest = wanted;
+    if (wanted) {
+        m_effectPreview->request(*wanted);
+        return;
+    }
+    m_effectPicture->SetBitmap(wxBitmap());
+    m_effectCaption->SetLabel("Add photos to the site to see the effect on them.");
+}
+
+void TwSiteSettingsDialog::showEffectPicture(const TwEffectPreviewRequest& request, const TwPngData& picture) {
+    if (request != m_effectRequest) return;  // an older choice
+    wxImage image;
+    if (picture) {
+        wxMemoryInputStream stream(picture->data(), picture->size());
+        image.LoadFile(stream, wxBITMAP_TYPE_PNG);
+    }
+    if (!image.IsOk()) {
+        m_effectPicture->SetBitmap(wxBitmap());
+        m_effectCaption->SetLabel("The site's first photo cannot be read.");
+        return;
+    }
+    const wxSize box = m_effectPicture->GetMinSize() - wxSize(4, 4);
+    const double scale = std::min({1.0, static_cast<double>(box.x) / image.GetWidth(),
+                                   static_cast<double>(box.y) / image.GetHeight()});
+    if (scale < 1.0)
+        image.Rescale(std::max(1, static_cast<int>(image.GetWidth() * scale)),
+                      std::max(1, static_cast<int>(image.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
+    m_effectPicture->SetBitmap(wxBitmap(image));
+    m_effectCaption->SetLabel(request.effect.empty() ? wxString("The site's first photo, without an effect.")
+                                                     : "The site's first photo with " + request.effect + ".");
 }
 
 void TwSiteSettingsDialog::refreshPage(int page) {

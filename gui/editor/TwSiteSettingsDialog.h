@@ -5,6 +5,7 @@
 // controller's; this window shows it and hands it the user's actions.
 #pragma once
 
+#include "TwEffectPreview.h"
 #include "TwSitePreview.h"
 #include "TwSiteSettingsPanelController.h"
 #include "TwWxImageFilePicker.h"
@@ -25,7 +26,7 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxColourPickerCtrl;
-class wxListBox;
+class wxDataViewListCtrl;
 class wxPanel;
 class wxRadioButton;
 class wxScrolledWindow;
@@ -54,6 +55,8 @@ public:
     wxWebView* webView() const { return m_webView; }
     wxToggleButton* tabButton(int tab) const { return m_tabButtons[static_cast<std::size_t>(tab)]; }
     wxButton* applyButton() const { return m_apply; }
+    wxDataViewListCtrl* effectList() const { return m_effects; }
+    wxStaticBitmap* effectPicture() const { return m_effectPicture; }
     bool previewShown() const { return m_expanded; }
     bool previewLoaded() const { return m_previewLoaded; }
     void setExpanded(bool expanded);
@@ -95,11 +98,15 @@ private:
     void finish(int result);
     void schedulePreview();
     void showPreviewPage();
+    void requestEffectPreview();
+    void showEffectPicture(const TwEffectPreviewRequest& request, const TwPngData& picture);
 
     TwWxImageFilePicker m_picker;
     TwSiteSettingsPanelController m_controller;
     std::vector<TwGalleryPhotoRef> m_photos;
     std::unique_ptr<TwSitePreview> m_preview;
+    std::unique_ptr<TwEffectPreview> m_effectPreview;
+    std::optional<TwEffectPreviewRequest> m_effectRequest;  // what the effect tab shows or waits for
     wxTimer m_previewTimer;
     bool m_expanded = true;
     bool m_previewLoaded = false;
@@ -135,5 +142,7 @@ private:
     std::vector<std::pair<TwTextArea*, TextArea>> m_areas;
 
     // Effect tab.
-    wxListBox* m_effects = nullptr;
+    wxDataViewListCtrl* m_effects = nullptr;
+    wxStaticBitmap* m_effectPicture = nullptr;
+    wxStaticText* m_effectCaption = nullptr;
 };

@@ -1,10 +1,12 @@
 // The site settings window on a display: every tab (with screenshots at two
-// sizes), the preview following a colour change, the alert when no page is
-// on, the text editor opened from the keyboard, and an applied change that
-// reaches sites.xml and the next generated site.
+// sizes), the preview following a colour change, the effect list with its
+// icons and the first photo shown with the effect chosen by keyboard, the
+// alert when no page is on, the text editor opened from the keyboard, and an
+// applied change that reaches sites.xml and the next generated site.
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
+#include "TwEffectPreview.h"
 #include "TwGalleryArray.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
@@ -21,6 +23,9 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
+#include <wx/dataview.h>
+#include <wx/mstream.h>
+#include <wx/statbmp.h>
 #include <wx/frame.h>
 #include <wx/simplebook.h>
 #include <wx/stopwatch.h>
@@ -194,6 +199,58 @@ TEST_F(SiteSettingsDialogTest, EveryTabShowsAndThePreviewFollowsTheBackgroundCol
         << previewBackground();
     screenshot("settings-preview");
     EXPECT_NE(site->gallerySettings().bodyBackgroundColor, dialog->controller().draft().bodyBackgroundColor);
+}
+
+TEST_F(SiteSettingsDialogTest, TheEffectTabShowsTheFirstPhotoWithTheEffectChosenByKeyboard) {
+    dialog->setExpanded(false);
+    dialog->SetSize(dialog->FromDIP(wxSize(1080, 800)));
+    click(dialog->tabButton(5));
+    wxDataViewListCtrl* list = dialog->effectList();
+    ASSERT_NE(list, nullptr);
+    const auto& rows = dialog->controller().effectRows();
+    ASSERT_EQ(static_cast<std::size_t>(list->GetItemCount()), rows.size());
+    const auto sepia = std::find(rows.begin(), rows.end(), "Sepia") - rows.begin();
+    ASSERT_LT(static_cast<std::size_t>(sepia) + 2, rows.size());
+    const wxString stored = site->gallerySettings().imageEffect;
+    ASSERT_NE(stored, "Sepia");
+    const fs::path photo = dialog->controller().previewImage();
+    ASSERT_FALSE(photo.empty());
+    // The picture the window shows is what the render of the request gives.
+    const auto rendered = [&](const wxString& effect) {
+        const TwPngData png = TwEffectPreview::render({photo, effect});
+        if (!png) return wxImage();
+        wxMemoryInputStream stream(png->data(), png->size());
+        return wxImage(stream, wxBITMAP_TYPE_PNG);
+    };
+    const auto shownIs = [&](const wxImage& wanted) {
+        const wxBitmap bitmap = dialog->effectPicture()->GetBitmap();
+        if (!bitmap.IsOk() || !wanted.IsOk()) return false;
+        const wxImage shown = bitmap.ConvertToImage();
+        return shown.GetSize() == wanted.GetSize() &&
+               std::equal(shown.GetData(), shown.GetData() + wanted.GetWidth() * wanted.GetHeight() * 3,
+                          wanted.GetData());
+    };
+    const wxImage first = rendered(stored), sepiaPicture = rendered("Sepia");
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_TRUE(pumpUntil([&] { return shownIs(first); }));
+
+    // From the keyboard: to the last row, then up to Sepia.
+    list->SetFocus();
+    pump(100);
+    sim.Char(WXK_END);
+    pump(200);
+    EXPECT_EQ(dialog->controller().effectRow(), static_cast<int>(rows.size()) - 1);
+    for (std::size_t up = rows.size() - 1; up > static_cast<std::size_t>(sepia); --up) {
+        sim.Char(WXK_UP);
+        pump(100);
+    }
+    EXPECT_EQ(dialog->controller().draft().imageEffect, "Sepia");
+    EXPECT_EQ(list->GetSelectedRow(), sepia);
+    EXPECT_TRUE(pumpUntil([&] { return shownIs(sepiaPicture); }));
+    EXPECT_EQ(site->gallerySettings().imageEffect, stored) << "nothing reaches the site before Apply";
+    screenshot("settings-effect-1080x800");
+    dialog->SetSize(dialog->FromDIP(wxSize(640, 520)));
+    screenshot("settings-effect-small");
 }
 
 TEST_F(SiteSettingsDialogTest, NoPageOnShowsTheAlertAndKeepsTheWindow) {

@@ -263,7 +263,7 @@ std::vector<std::string> FaultFtpServer::Commands() const {
     return lines;
 }
 
-SftpServer::SftpServer(bool clientKey) : m_user(m_root) {
+SftpServer::SftpServer(bool clientKey, bool commands) : m_user(m_root) {
     if (!m_user.ok()) return;
     m_user.Own(m_root);
     const fs::path key = m_dir / "host_ed25519";
@@ -293,7 +293,8 @@ SftpServer::SftpServer(bool clientKey) : m_user(m_root) {
                             "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
                             "KbdInteractiveAuthentication no\n" + keyLogin + "PermitRootLogin no\n"
                             "AllowUsers " + m_user.name() +
-                            "\nSubsystem sftp internal-sftp\nForceCommand internal-sftp\nStrictModes no\n"
+                            "\nSubsystem sftp internal-sftp\n" + (commands ? "" : "ForceCommand internal-sftp\n") +
+                            "StrictModes no\n"
                             "MaxStartups 50\nLogLevel VERBOSE\n");
         m_process = std::make_unique<ServerProcess>(
             std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", file.string()}, m_log);

@@ -143,8 +143,10 @@ private:
 class SftpServer : public FileServer {
 public:
     // With `clientKey` the user may also log in with a key made for the
-    // purpose (for OpenSSH's own clients, which ask for no password).
-    explicit SftpServer(bool clientKey = false);
+    // purpose (for OpenSSH's own clients, which ask for no password); with
+    // `commands` the login may run programs too (rsync's server side), not
+    // only the SFTP subsystem.
+    explicit SftpServer(bool clientKey = false, bool commands = false);
     ~SftpServer() override { m_process.reset(); }  // before its user goes
     // The private key of the key login; empty without one.
     const std::filesystem::path& clientKey() const { return m_clientKey; }

@@ -4,6 +4,7 @@
 #include "ScriptedServices.h"
 #include "TestSupport.h"
 #include "TwDataFolder.h"
+#include "TwEffectPreview.h"
 #include "TwEffectDictionary.h"
 #include "TwGalleryArray.h"
 #include "TwGalleryThemeDictionary.h"
@@ -480,6 +481,76 @@ TEST_F(SiteSettingsEditorTest, ThePreviewFollowsTheDraftAndNeverWritesTheSite) {
     ASSERT_TRUE(testing_support::runUntil([&] { return preview.idle(); }));
     testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_NE(testing_support::readFile(preview.pageFile(1, editor->draft())).find("Newest"), std::string::npos);
+}
+
+TEST_F(SiteSettingsEditorTest, TheEffectTabShowsTheChosenEffectOnTheFirstPhoto) {
+    editor->open(*site);
+    const int sepia = 10;
+    ASSERT_EQ(editor->effectRows()[sepia], "Sepia");
+    for (int row = 0; row < static_cast<int>(editor->effectRows().size()); ++row) {
+        const fs::path icon = editor->effectIcon(row);
+        EXPECT_TRUE(fs::is_regular_file(icon)) << icon;
+        EXPECT_TRUE(fs::is_regular_file(icon.parent_path() / (icon.stem().string() + "_2x.png"))) << icon;
+        EXPECT_EQ(TwPngDimensions(testing_support::readFile(icon)), std::make_pair(40, 40)) << icon;
+    }
+    EXPECT_EQ(editor->effectIcon(0).filename(), "thumbnail_none.png");
+    EXPECT_EQ(editor->effectIcon(sepia).filename(), "thumbnail_sepia.png");
+
+    // A site without photos: the list works, nothing is shown.
+    editor->setEffectRow(sepia);
+    EXPECT_EQ(editor->draft().imageEffect, "Sepia");
+    EXPECT_FALSE(editor->effectPreview());
+
+    const fs::path photo = data.path() / "photos" / "first.jpg";
+    fs::create_directories(photo.parent_path());
+    library_fixtures::writePhoto(photo, 400, 300, 3);
+    editor->setPreviewImage(photo);
+    EXPECT_EQ(editor->effectPreview(), (TwEffectPreviewRequest{photo, "Sepia"}));
+    editor->setEffectRow(0);
+    EXPECT_EQ(editor->effectPreview(), (TwEffectPreviewRequest{photo, ""}));
+    editor->cancel();
+    EXPECT_FALSE(editor->effectPreview());
+    editor->open(*site);  // a new opening forgets the last site's photo
+    EXPECT_FALSE(editor->effectPreview());
+}
+
+TEST(EffectPreviewTest, RendersTheNewestRequestSmallOffTheMainThread) {
+    ASSERT_TRUE(TwEnsureVips());
+    testing_support::ScopedDataFolder data;
+    TwEffectDictionary::initializeDictionary();
+    TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
+    const fs::path photo = data.path() / "first.jpg";
+    library_fixtures::writePhoto(photo, 640, 480, 5);
+
+    std::vector<std::pair<TwEffectPreviewRequest, TwPngData>> shown;
+    {
+        TwEffectPreview preview;
+        preview.setFinishedHandler([&](const TwEffectPreviewRequest& request, const TwPngData& png) {
+            shown.emplace_back(request, png);
+        });
+        const auto settle = [&] {  // bounded generously: thread checkers run renders slowly
+            ASSERT_TRUE(testing_support::runUntil([&] { return preview.idle(); }, std::chrono::seconds(120)));
+            testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
+        };
+        preview.request({photo, ""});
+        settle();
+        // Requests faster than renders: the newest is the one shown last.
+        for (const char* effect : {"Pixelate", "Brighten", "Sepia"}) preview.request({photo, effect});
+        settle();
+        preview.request({data.path() / "missing.jpg", "Sepia"});
+        settle();
+        preview.request({photo, "Sepia"});  // destroyed at once: the render is dropped or waited for
+    }
+    ASSERT_GE(shown.size(), 3u);
+    ASSERT_TRUE(shown.front().second);
+    EXPECT_EQ(TwPngDimensions(*shown.front().second), std::make_pair(320, 240));
+    const auto sepia = shown[shown.size() - 2];
+    EXPECT_EQ(sepia.first.effect, "Sepia");
+    ASSERT_TRUE(sepia.second);
+    EXPECT_NE(*sepia.second, *shown.front().second);
+    EXPECT_EQ(shown.back().first.photo.filename(), "missing.jpg");
+    EXPECT_FALSE(shown.back().second);
+    TwEffectDictionary::destroyDictionary();
 }
 
 }  // namespace

@@ -213,6 +213,16 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_FALSE(fs::exists(target.folder / "fullsize/p3.jpg"));
     expectPublished(target, site);
 
+    // A listed file that is gone already (a publish removed it and stopped
+    // before its manifest) does not stop the next one.
+    fs::remove(target.folder / "thumbnails/p1.jpg");
+    site.remove("thumbnails/p1.jpg");
+    const Attempt gone = publish(target, site);
+    ASSERT_TRUE(gone.finished) << joined(gone.lines);
+    EXPECT_EQ(gone.counts.removed, 1u);
+    EXPECT_EQ(countLines(gone.lines, "Removed file: "), 0u);
+    expectPublished(target, site);
+
     // A damaged manifest (here one that points outside the folder) is no
     // manifest: everything goes up again and nothing is removed.
     target.server->Put("www/keep.txt", "outside");
@@ -222,11 +232,18 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     site.remove("fullsize/p4.jpg");
     const Attempt damaged = publish(target, site);
     ASSERT_TRUE(damaged.finished) << joined(damaged.lines);
-    EXPECT_EQ(damaged.counts.uploaded, files - 2);
+    EXPECT_EQ(damaged.counts.uploaded, files - 3);
     EXPECT_EQ(damaged.counts.removed, 0u);
     EXPECT_EQ(readFile(target.server->root() / "www/keep.txt"), "outside");
     EXPECT_TRUE(fs::exists(target.folder / "fullsize/p4.jpg"));
     expectPublished(target, site);
+
+    // A folder emptied by mistake removes nothing.
+    fs::remove_all(site.root());
+    fs::create_directories(site.root());
+    const Attempt empty = publish(target, site);
+    EXPECT_FALSE(empty.finished);
+    EXPECT_TRUE(fs::exists(target.folder / "index.html"));
 
     EXPECT_EQ(readFile(target.folder / "notes.txt"), "mine");
     EXPECT_EQ(readFile(target.folder / "fullsize/private.jpg"), "mine too");
@@ -326,6 +343,21 @@ TEST(ServerPublishSftp, LogsInWithAKeyFileAndMakesTheWholeFolder) {
     ASSERT_TRUE(attempt.finished) << joined(attempt.lines) << target.server->Log();
     expectPublished(target, site);
     EXPECT_TRUE(target.server->Log().find("Accepted publickey") != std::string::npos);
+
+    // Cancelled at once: over for good, nothing more written.
+    site.write("index.html", "cancelled");
+    {
+        TwServerUpload upload(target.login, target.address, site.folder(), target.options);
+        upload.start();
+        upload.cancel();
+        EXPECT_TRUE(upload.isDone());
+        EXPECT_TRUE(upload.isAttemptOver());
+        EXPECT_EQ(upload.statusLines().back(), "Canceled.");
+        testing_support::runUntil([] { return false; }, std::chrono::milliseconds(300));
+        upload.start();  // no retry after a cancel
+        EXPECT_EQ(upload.statusLines().back(), "Canceled.");
+    }
+    EXPECT_NE(readFile(target.folder / "index.html"), "cancelled");
 
     // Without the key the password (empty here) does not get in.
     target.login.keyFile.clear();
