@@ -5,6 +5,7 @@
 #include "TwPlatformServices.h"
 #include "TwPublishFlow.h"
 
+#include <wx/filename.h>
 #include <wx/tokenzr.h>
 
 namespace {
@@ -41,11 +42,28 @@ SkybinGallerySettingsController::SkybinGallerySettingsController(Services servic
     } else {
         email = account ? account->username : !site.skybinUserName().empty() ? site.skybinUserName() : remembered;
     }
+    // A site bound to a server opens on the server and its remembered login.
+    if (const auto address = TwServerAddress::parse(site.publishTo())) {
+        m_target = Target::Server;
+        serverAddress = address->url();
+        if (const auto login = m_services.logins.find(*address)) {
+            keyFile = login->keyFile;
+            webAddress = login->webAddress;
+            m_passwordRemembered = !login->password.empty();
+        }
+    }
 }
 
 SkybinGallerySettingsController::~SkybinGallerySettingsController() { m_alive.reset(); }
 
+void SkybinGallerySettingsController::chooseTarget(Target target) {
+    if (m_busy || m_target == target) return;
+    m_target = target;
+    m_services.view.settingsChanged();
+}
+
 wxString SkybinGallerySettingsController::title() const {
+    if (m_target == Target::Server) return "Where \"" + m_site.galleryName() + "\" Is Published";
     switch (m_mode) {
     case Mode::Login: return "Log in to Skybin";
     case Mode::CreateAccount: return "Create a Skybin Account";
@@ -55,7 +73,8 @@ wxString SkybinGallerySettingsController::title() const {
 }
 
 wxString SkybinGallerySettingsController::passwordNote() const {
-    return m_services.keyring ? "Your password is kept in the desktop keyring."
+    const bool keyring = m_target == Target::Server ? m_services.logins.passwordsInKeyring() : m_services.keyring;
+    return keyring ? "Your password is kept in the desktop keyring."
                               : "No desktop keyring is running: your password is kept, encrypted, in the data folder.";
 }
 
@@ -70,6 +89,7 @@ void SkybinGallerySettingsController::loginClick() {
         // Both fields emptied: the site is no longer bound.
         m_site.setSkybinUserName("");
         m_site.setSkybinURLSlug("");
+        m_site.setPublishTo("");
         if (m_services.saveSites) m_services.saveSites();
         m_services.view.endSheet(-1);
         return;
@@ -183,6 +203,7 @@ void SkybinGallerySettingsController::closeClick() {
     const SkybinPostLocation* location = m_account->getActivePostLocationByIndex(m_selected);
     if (!location) return;
     TwPublishFlow::bind(m_site, *m_account, *location);
+    m_site.setPublishTo("");  // the service's location, not a server
     if (m_services.saveSites) m_services.saveSites();
     m_services.view.endSheet(1);
 }
@@ -201,4 +222,69 @@ void SkybinGallerySettingsController::refreshClick() {
 void SkybinGallerySettingsController::manageClick() {
     const wxString address = AppSettings::sharedInstance()->get(AppSettings::kServiceDashboardURL);
     if (TwIsWebAddress(address)) m_services.view.openWebAddress(address);
+}
+
+bool SkybinGallerySettingsController::offersKeyFile() const {
+    const auto address = TwServerAddress::parse(serverAddress.Strip(wxString::both));
+    return address ? address->scheme == TwServerAddress::Scheme::Sftp
+                   : serverAddress.Strip(wxString::both).Lower().StartsWith("sftp:");
+}
+
+bool SkybinGallerySettingsController::checkServerFields() {
+    m_addressError.clear();
+    m_webAddressError.clear();
+    const wxString typed = serverAddress.Strip(wxString::both);
+    wxString error;
+    if (typed.empty()) m_addressError = "Enter the address of the folder your site goes to.";
+    else if (!TwServerAddress::parse(typed, &error)) m_addressError = error;
+    const wxString web = webAddress.Strip(wxString::both);
+    if (!web.empty() && !TwIsWebAddress(web))
+        m_webAddressError = "A web address starts with http:// or https://.";
+    m_services.view.settingsChanged();
+    return m_addressError.empty() && m_webAddressError.empty();
+}
+
+void SkybinGallerySettingsController::unbindServer() {
+    m_site.setPublishTo("");
+    if (m_services.saveSites) m_services.saveSites();
+    m_services.view.endSheet(-1);
+}
+
+void SkybinGallerySettingsController::useServerClick() {
+    if (m_busy || m_target != Target::Server) return;
+    // The address emptied on a site bound to a server: unbound.
+    if (serverAddress.Strip(wxString::both).empty() && !m_site.publishTo().empty()) {
+        unbindServer();
+        return;
+    }
+    if (!checkServerFields()) return;
+    TwServerLogin login;
+    login.address = *TwServerAddress::parse(serverAddress.Strip(wxString::both));
+    login.keyFile = offersKeyFile() ? keyFile.Strip(wxString::both) : wxString();
+    login.webAddress = webAddress.Strip(wxString::both);
+    login.password = serverPassword;
+    if (!login.keyFile.empty() && !wxFileName::IsFileReadable(login.keyFile)) {
+        m_services.view.alert(kLoginFailedTitle, "The key file cannot be read: " + login.keyFile);
+        return;
+    }
+    if (login.password.empty() && login.keyFile.empty()) {
+        // Left empty: the password remembered for this server and user.
+        const auto known = m_services.logins.find(login.address);
+        if (!known || known->password.empty()) {
+            m_services.view.alert(kLoginFailedTitle, offersKeyFile()
+                                                         ? "Please enter the server's password, or choose a key file."
+                                                         : "Please enter the server's password.");
+            return;
+        }
+        login.password = known->password;
+    }
+    wxString error;
+    if (!m_services.logins.remember(login, &error)) {
+        m_services.view.alert("Oh no!", "The server's login could not be remembered (" + error + ").");
+        return;
+    }
+    serverPassword.clear();
+    m_site.setPublishTo(login.address.url());
+    if (m_services.saveSites) m_services.saveSites();
+    m_services.view.endSheet(1);
 }

@@ -1,10 +1,13 @@
 // The per-site hosting settings sheet without widgets: log in to the
 // service (or create an account there), choose the post location the site
-// publishes to, and bind the site to it. The service's requests run off the
-// main thread; the sheet shows a busy state meanwhile.
+// publishes to, and bind the site to it; or name the user's own server and
+// its login, remember the login and bind the site to the server. The
+// service's requests run off the main thread; the sheet shows a busy state
+// meanwhile.
 #pragma once
 
 #include "SkybinAccountArray.h"
+#include "TwServerLoginStore.h"
 
 #include <wx/string.h>
 
@@ -45,10 +48,13 @@ public:
     static constexpr const char* kLoginFailed = "Incorrect username or password, please try again.";
 
     enum class Mode { Login, CreateAccount, Locations };
+    // Where the site is published.
+    enum class Target { Service, Server };
 
     struct Services {
         SkybinGallerySettingsView& view;
         SkybinAccountService& service;
+        TwServerLoginStore& logins;
         std::function<bool()> saveSites;
         // Whether passwords go to the desktop keyring (else the data folder).
         bool keyring = false;
@@ -59,10 +65,12 @@ public:
     SkybinGallerySettingsController(const SkybinGallerySettingsController&) = delete;
     SkybinGallerySettingsController& operator=(const SkybinGallerySettingsController&) = delete;
 
+    Target target() const { return m_target; }
+    void chooseTarget(Target target);
     Mode mode() const { return m_mode; }
     bool isBusy() const { return m_busy; }
     wxString title() const;
-    // Where the password is kept, for the login view.
+    // Where the password is kept, for the login and server views.
     wxString passwordNote() const;
 
     // Login and create-account fields.
@@ -87,15 +95,37 @@ public:
     void refreshClick();
     void manageClick();
 
+    // The user's own server.
+    wxString serverAddress;   // sftp://user@host/folder/, ftps://... or ftp://...
+    wxString serverPassword;  // empty: the remembered one, or the key file
+    wxString keyFile;         // SFTP: a private key file in place of a password
+    wxString webAddress;      // optional http(s) address where the site is seen
+    bool offersKeyFile() const;  // the address is an SFTP one
+    // The site's server login has a password: an empty field keeps it.
+    bool passwordRemembered() const { return m_passwordRemembered; }
+    // What is wrong with the address and the web address, under the fields.
+    wxString serverAddressError() const { return m_addressError; }
+    wxString webAddressError() const { return m_webAddressError; }
+    // Checks both addresses; true when they are right.
+    bool checkServerFields();
+    // Remembers the login and binds the site to the server; with the
+    // address emptied, the site no longer publishes to a server.
+    void useServerClick();
+
 private:
     void showLocations(SkybinAccountArray::Object account);
     void loggedIn(const wxString& result, const wxString& reason, const wxString& email);
     void setBusy(bool busy);
+    void unbindServer();
 
     Services m_services;
     TwGallery& m_site;
     SkybinAccountArray& m_accounts;
+    Target m_target = Target::Service;
     Mode m_mode = Mode::Login;
+    wxString m_addressError;
+    wxString m_webAddressError;
+    bool m_passwordRemembered = false;
     bool m_busy = false;
     SkybinAccountArray::Object m_account;
     int m_selected = -1;

@@ -6,11 +6,24 @@
 #include "SkybinAccountArray.h"
 #include "TwGalleryExporter.h"
 #include "TwPublishFlow.h"
+#include "TwServerLogins.h"
+#include "TwServerUpload.h"
 #include "TwSkybinUploadWindow.h"
 
 #include <wx/app.h>
 
+std::optional<TwServerLogin> TwRememberedServerLogins::find(const TwServerAddress& address) const {
+    return TwServerLogins::shared().find(address);
+}
+
+bool TwRememberedServerLogins::remember(const TwServerLogin& login, wxString* error) {
+    return TwServerLogins::shared().remember(login, error);
+}
+
+bool TwRememberedServerLogins::passwordsInKeyring() const { return TwServerLogins::passwordsInKeyring(); }
+
 std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) const {
+    if (!site.publishTo().empty()) return serverTarget(site);
     const auto account = TwPublishFlow::boundAccount(site);
     if (!account) return std::nullopt;
     const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
@@ -20,6 +33,23 @@ std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) co
     target.postLocation = site.slug();
     target.active = location && location->siteActivated;
     target.hasPassword = !account->password.empty();
+    return target;
+}
+
+// A server whose login can log in: with its password, or an SFTP key file.
+std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwGallery& site) const {
+    const auto address = TwServerAddress::parse(site.publishTo());
+    if (!address) return std::nullopt;
+    std::optional<TwServerLogin> login = m_logins.find(*address);
+    if (!login) return std::nullopt;
+    const bool keyLogin = address->scheme == TwServerAddress::Scheme::Sftp && !login->keyFile.empty();
+    if (login->password.empty() && !keyLogin) return std::nullopt;
+    TwUploadTarget target;
+    target.user = address->user;
+    target.active = true;
+    target.hasPassword = true;
+    target.server = address;
+    target.login = std::move(*login);
     return target;
 }
 
@@ -71,14 +101,42 @@ public:
         return true;
     }
     void cancel() override { m_window->cancelClick(); }
+    // The service's address is checked by TLS, not by a host key.
+    wxString offeredHostKeyFingerprint() const override { return {}; }
+    bool acceptOfferedHostKey(wxString*) override { return false; }
 
 private:
     std::unique_ptr<TwSkybinUploadWindow> m_window;
 };
 
+class ServerUpload : public TwPublishUpload {
+public:
+    explicit ServerUpload(std::unique_ptr<TwServerUpload> upload) : m_upload(std::move(upload)) {}
+    const void* identity() const override { return m_upload.get(); }
+    bool isAttemptOver() const override { return m_upload->isAttemptOver(); }
+    bool retry() override {
+        if (m_upload->isDone()) return false;
+        m_upload->start();
+        return true;
+    }
+    void cancel() override { m_upload->cancel(); }
+    wxString offeredHostKeyFingerprint() const override { return m_upload->offeredHostKeyFingerprint(); }
+    bool acceptOfferedHostKey(wxString* error) override { return m_upload->acceptOfferedHostKey(error); }
+
+private:
+    std::unique_ptr<TwServerUpload> m_upload;
+};
+
 }  // namespace
 
-std::unique_ptr<TwPublishUpload> TwSkybinUploads::start(const TwUploadTarget& target, const wxString& folder) {
+std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& target, const wxString& folder) {
+    if (target.server) {
+        TwServerUpload::Options options;
+        options.caFile = AppSettings::sharedInstance()->get(AppSettings::kCaFile);
+        auto upload = std::make_unique<TwServerUpload>(target.login, *target.server, folder, options);
+        upload->start();
+        return std::make_unique<ServerUpload>(std::move(upload));
+    }
     return std::make_unique<SkybinUpload>(
         TwUploadLauncher::startUpload(target.user, target.password, target.postLocation, folder));
 }

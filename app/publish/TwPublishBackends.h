@@ -1,6 +1,7 @@
 // The publishing flow's real services: the binding kept in the account
-// collection, the site generator run on a snapshot, and uploads through the
-// upload window.
+// collection or the site's server address with its remembered login, the
+// site generator run on a snapshot, and uploads through the upload window or
+// to the server.
 #pragma once
 
 #include "SkybinGallerySettingsController.h"
@@ -12,9 +13,23 @@
 
 class TwGalleryExporter;
 
+// The logins that `folioset-cli server add` and the hosting settings sheet
+// remember.
+class TwRememberedServerLogins : public TwServerLoginStore {
+public:
+    std::optional<TwServerLogin> find(const TwServerAddress& address) const override;
+    bool remember(const TwServerLogin& login, wxString* error) override;
+    bool passwordsInKeyring() const override;
+};
+
 class TwAccountBinding : public TwPublishBinding {
 public:
+    explicit TwAccountBinding(const TwServerLoginStore& logins) : m_logins(logins) {}
     std::optional<TwUploadTarget> target(const TwGallery& site) const override;
+
+private:
+    std::optional<TwUploadTarget> serverTarget(const TwGallery& site) const;
+    const TwServerLoginStore& m_logins;
 };
 
 class TwSnapshotGeneration : public TwSiteGeneration {
@@ -29,7 +44,7 @@ private:
     wxString m_scriptLibraryURL;
 };
 
-class TwSkybinUploads : public TwUploadStarter {
+class TwPublishUploads : public TwUploadStarter {
 public:
     std::unique_ptr<TwPublishUpload> start(const TwUploadTarget& target, const wxString& folder) override;
 };

@@ -30,6 +30,13 @@ TwPublishController::Stage stageOf(TwPublishSheet sheet) {
     return TwPublishController::Stage::Idle;
 }
 
+// "host", "host:port", "[::1]:port": the server as its key belongs to it.
+wxString serverName(const TwServerAddress& server) {
+    if (server.port == 0) return server.host;
+    const wxString host = server.host.Contains(":") ? "[" + server.host + "]" : server.host;
+    return wxString::Format("%s:%d", host, server.port);
+}
+
 }  // namespace
 
 TwPublishController::TwPublishController(TwPublishView& view, TwPublishHost host, TwPublishBinding& binding,
@@ -184,6 +191,8 @@ void TwPublishController::startUpload() {
         failUpload(kNeedsPassword, RetryFrom::Upload);
         return;
     }
+    m_server = target->server;
+    m_hostKeyAsked = false;
     const wxString folder = m_site->gallerySettings().outputDir;
     countFiles(folder);
     m_communicating = true;
@@ -235,8 +244,13 @@ void TwPublishController::onUploadNotification(const TwNotification& note) {
     else if (note.name == TW_FINSHED_UPLOAD) onFinished(note.text);
 }
 
+wxString TwPublishController::communicatingText() const {
+    return m_server ? "Communicating with " + serverName(*m_server) + "..." : wxString("Communicating with Skybin...");
+}
+
 void TwPublishController::onBegin(const wxString& text) {
     m_errorOccurred = false;
+    m_hostKeyAsked = false;
     m_communicating = true;
     m_canRetry = false;
     m_canCancel = true;
@@ -269,6 +283,41 @@ void TwPublishController::onError(const wxString& text) {
                           std::equal(block.begin(), block.end(), m_lines.end() - static_cast<long>(block.size()));
     if (!repeated) m_lines.insert(m_lines.end(), block.begin(), block.end());
     changed();
+    askAboutHostKey();
+}
+
+// An SFTP server offered a key not known yet: the user decides, from the
+// main loop, once per attempt.
+void TwPublishController::askAboutHostKey() {
+    if (m_hostKeyAsked || !m_upload || !m_server || !m_upload->isAttemptOver()) return;
+    const wxString fingerprint = m_upload->offeredHostKeyFingerprint();
+    if (fingerprint.empty()) return;
+    m_hostKeyAsked = true;
+    const void* upload = m_upload->identity();
+    later([this, upload, fingerprint] { hostKeyAnswered(upload, fingerprint); });
+}
+
+void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fingerprint) {
+    const auto live = [&] { return m_stage == Stage::Uploading && m_upload && m_upload->identity() == upload; };
+    if (!live() || !m_server) return;
+    const wxString text = "The server " + serverName(*m_server) +
+                          " identifies itself with a key that Folioset has not seen before. Its fingerprint is:\n\n" +
+                          fingerprint + "\n\n" + kHostKeyAdvice;
+    const bool accepted = m_view.confirm(kHostKeyTitle, text);
+    if (!live()) return;
+    if (!accepted) {
+        // The error lines and Retry stay.
+        m_lines.push_back(kHostKeyRefused);
+        changed();
+        return;
+    }
+    wxString error;
+    if (!m_upload->acceptOfferedHostKey(&error)) {
+        onError("The server's key could not be kept.\n" + error);
+        return;
+    }
+    m_canRetry = true;
+    retryUploadClick();
 }
 
 void TwPublishController::onFinished(const wxString& text) {
@@ -284,6 +333,7 @@ void TwPublishController::onFinished(const wxString& text) {
         // An error was reported: the upload did not end well, whatever came after.
         m_canRetry = m_canCancel = true;
         changed();
+        askAboutHostKey();
         return;
     }
     m_lines.push_back(kFinished);
@@ -293,13 +343,16 @@ void TwPublishController::onFinished(const wxString& text) {
     changed();
     m_view.closeSheet(TwPublishSheet::Uploading);
     m_upload.reset();
-    if (TwIsWebAddress(text)) {
-        m_siteAddress = text;
+    // A server's site without a web address: at least where its files went.
+    m_siteAddress = TwIsWebAddress(text) ? text : m_server ? m_server->url() : wxString();
+    if (!m_siteAddress.empty()) {
         open(TwPublishSheet::ViewSite);
         return;
     }
     finish();
 }
+
+bool TwPublishController::canViewSite() const { return TwIsWebAddress(m_siteAddress); }
 
 void TwPublishController::cancelSaveClick() {
     if (m_stage != Stage::Saving) return;
@@ -357,6 +410,7 @@ void TwPublishController::finish() {
     m_stage = Stage::Idle;
     m_site = nullptr;
     m_siteAddress.clear();
+    m_server.reset();
     // Released from the main loop: the upload may be reporting right now.
     if (m_upload) {
         std::shared_ptr<TwPublishUpload> upload(std::move(m_upload));

@@ -28,6 +28,9 @@ public:
     static constexpr const char* kNotBound = "Your site account seems to be not valid. Please check your settings.";
     static constexpr const char* kNeedsPassword =
         "The password of this account is not known. Enter it again in the hosting settings.";
+    static constexpr const char* kHostKeyTitle = "Unknown server key";
+    static constexpr const char* kHostKeyAdvice = "Connect only when it is the key of your server.";
+    static constexpr const char* kHostKeyRefused = "The server's key was not accepted.";
 
     enum class Stage { Idle, Binding, Saving, Uploading, ViewSite, Quota };
 
@@ -49,6 +52,8 @@ public:
     std::size_t savingTotal() const { return m_savingTotal; }
 
     // Uploading sheet.
+    // "Communicating with ..." the service or the server.
+    wxString communicatingText() const;
     const std::vector<wxString>& statusLines() const { return m_lines; }
     bool isCommunicating() const { return m_communicating; }
     bool canCancelUpload() const { return m_canCancel; }
@@ -60,8 +65,10 @@ public:
     void cancelUploadClick();
     void retryUploadClick();
 
-    // View-site and quota sheets.
+    // View-site and quota sheets. The site's address; for a server without
+    // a web address, where its files went (then nothing opens a browser).
     wxString siteAddress() const { return m_siteAddress; }
+    bool canViewSite() const;
     void viewSiteYesClick();
     void viewSiteNoClick();
     void quotaUpgradeClick();
@@ -91,6 +98,8 @@ private:
     void onUploaded(const TwNotification& note);
     void onError(const wxString& text);
     void onFinished(const wxString& text);
+    void askAboutHostKey();
+    void hostKeyAnswered(const void* upload, const wxString& fingerprint);
     void endWith(TwPublishSheet sheet, wxString address);
     void finish();
     void changed() { m_view.publishChanged(); }
@@ -114,6 +123,8 @@ private:
     std::size_t m_savingTotal = 0;
 
     std::unique_ptr<TwPublishUpload> m_upload;
+    std::optional<TwServerAddress> m_server;  // the server of the current upload
+    bool m_hostKeyAsked = false;              // in the current attempt
     RetryFrom m_retryFrom = RetryFrom::Upload;
     std::vector<wxString> m_lines;
     bool m_errorOccurred = false;

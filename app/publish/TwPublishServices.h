@@ -1,7 +1,10 @@
 // What the publishing flow works through: the sheets it shows, the main
-// window it belongs to, the site's binding to a hosting account, the site
-// generator and the upload. The window gives real ones, tests scripted ones.
+// window it belongs to, the site's binding to a hosting account or to the
+// user's own server, the site generator and the upload. The window gives
+// real ones, tests scripted ones.
 #pragma once
+
+#include "TwServerLogin.h"
 
 #include <wx/string.h>
 
@@ -36,19 +39,24 @@ struct TwPublishHost {
     std::function<bool()> saveSites;  // shows its own failure
 };
 
-// The account and post location a site publishes to.
+// The account and post location a site publishes to, or the server.
 struct TwUploadTarget {
     wxString user;
     wxString password;
     long postLocation = 0;
     bool active = false;      // the post location is activated
     bool hasPassword = false;  // a password is known for the account
+    // Set when the site goes to the user's own server: the folder the site
+    // goes to, and the remembered login (with its password) of that server.
+    std::optional<TwServerAddress> server;
+    TwServerLogin login;
 };
 
 class TwPublishBinding {
 public:
     virtual ~TwPublishBinding() = default;
-    // None when the site is not bound to a remembered account's post location.
+    // None when the site is not bound to a remembered account's post
+    // location, nor to a server whose login (and password or key) is known.
     virtual std::optional<TwUploadTarget> target(const TwGallery& site) const = 0;
 };
 
@@ -84,6 +92,11 @@ public:
     // False when this upload has ended for good and cannot start again.
     virtual bool retry() = 0;
     virtual void cancel() = 0;
+    // After an attempt stopped at an SFTP server whose key is not known yet:
+    // the key's fingerprint ("SHA256:..."); empty otherwise.
+    virtual wxString offeredHostKeyFingerprint() const = 0;
+    // Trusts the offered key from now on; retry() then connects.
+    virtual bool acceptOfferedHostKey(wxString* error) = 0;
 };
 
 class TwUploadStarter {

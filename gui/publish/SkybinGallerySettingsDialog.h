@@ -1,6 +1,8 @@
-// The hosting settings sheet: a login view (or the create-account view) and
-// the post-location view of the logged-in account. It draws what its
-// controller says; the controller decides.
+// The hosting settings sheet: the choice between the hosting service and
+// the user's own server; for the service a login view (or the create-account
+// view) and the post-location view of the logged-in account, for a server
+// its address and login. It draws what its controller says; the controller
+// decides.
 #pragma once
 
 #include "SkybinGallerySettingsController.h"
@@ -12,8 +14,10 @@
 
 class wxButton;
 class wxCheckBox;
+class wxFilePickerCtrl;
 class wxListBox;
 class wxPanel;
+class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 class wxActivityIndicator;
@@ -22,8 +26,8 @@ class SkybinGallerySettingsDialog : public wxDialog, private SkybinGallerySettin
 public:
     // onEnd gets the sheet's end code once (1 bound, -1 unbound, 0 cancelled).
     SkybinGallerySettingsDialog(wxWindow* parent, TwGallery& site, SkybinAccountArray& accounts,
-                                SkybinAccountService& service, std::function<bool()> saveSites, bool keyring,
-                                std::function<void(int)> onEnd);
+                                SkybinAccountService& service, TwServerLoginStore& logins,
+                                std::function<bool()> saveSites, bool keyring, std::function<void(int)> onEnd);
     ~SkybinGallerySettingsDialog() override;
 
     SkybinGallerySettingsController& controller() { return *m_controller; }
@@ -35,13 +39,20 @@ private:
     void endSheet(int code) override;
     void openWebAddress(const wxString& address) override;
 
+    wxSizer* buildChoice();
     wxPanel* buildLogin();
     wxPanel* buildLocations();
+    wxPanel* buildServer();
     void readFields();
+    void readServerFields();
+    void showServer();
 
     std::function<void(int)> m_onEnd;
     std::unique_ptr<SkybinGallerySettingsController> m_controller;
     bool m_ended = false;
+
+    wxRadioButton* m_toService = nullptr;
+    wxRadioButton* m_toServer = nullptr;
 
     wxPanel* m_login = nullptr;
     wxStaticText* m_loginTitle = nullptr;
@@ -64,4 +75,15 @@ private:
     wxButton* m_manage = nullptr;
     wxButton* m_close = nullptr;
     wxButton* m_locationsCancel = nullptr;
+
+    wxPanel* m_server = nullptr;
+    wxTextCtrl* m_address = nullptr;
+    wxStaticText* m_addressError = nullptr;
+    wxTextCtrl* m_serverPassword = nullptr;
+    wxStaticText* m_keyLabel = nullptr;
+    wxFilePickerCtrl* m_keyFile = nullptr;
+    wxTextCtrl* m_webAddress = nullptr;
+    wxStaticText* m_webAddressError = nullptr;
+    wxStaticText* m_serverNote = nullptr;
+    wxButton* m_use = nullptr;
 };

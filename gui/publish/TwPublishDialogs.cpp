@@ -63,7 +63,7 @@ TwUploadingDialog::TwUploadingDialog(wxWindow* parent, TwPublishController& cont
                wxCAPTION | wxRESIZE_BORDER),
       m_controller(controller) {
     SetName("uploadingSheet");
-    m_communicating = new wxStaticText(this, wxID_ANY, "Communicating with Skybin...");
+    m_communicating = new wxStaticText(this, wxID_ANY, controller.communicatingText());
     m_lines = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(FromDIP(460), FromDIP(200)), 0, nullptr,
                             wxLB_SINGLE | wxLB_HSCROLL);
     m_lines->SetName("statusList");
@@ -95,6 +95,7 @@ void TwUploadingDialog::update() {
         m_lines->Set(items);
         if (!items.IsEmpty()) m_lines->EnsureVisible(static_cast<int>(items.GetCount()) - 1);
     }
+    m_communicating->SetLabel(m_controller.communicatingText());
     m_communicating->Show(m_controller.isCommunicating());
     const std::size_t files = m_controller.filesTotal();
     m_gauge->SetValue(permille(m_controller.bytesDone(), m_controller.bytesTotal()));
@@ -114,12 +115,15 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
     : wxDialog(parent, wxID_ANY, kind == Kind::ViewSite ? "Your Site Is Published" : "Your Skybin Account Is Full",
                wxDefaultPosition, wxDefaultSize, wxCAPTION) {
     const bool viewSite = kind == Kind::ViewSite;
+    // A server without a web address: where the files went, no browser.
+    const bool browser = !viewSite || controller.canViewSite();
     SetName(viewSite ? "viewSiteSheet" : "quotaSheet");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* text = new wxStaticText(this, wxID_ANY,
-                                  viewSite ? "Your site is on the web now. Do you want to view it?"
-                                           : "Your site was not published: there is no room left in your Skybin "
-                                             "account. Upgrade your plan to make room for it.");
+                                  !viewSite ? "Your site was not published: there is no room left in your Skybin "
+                                              "account. Upgrade your plan to make room for it."
+                                  : browser ? "Your site is on the web now. Do you want to view it?"
+                                            : "Your site is on your server now, in this folder:");
     text->Wrap(FromDIP(420));
     sizer->Add(text, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
     if (viewSite) {
@@ -129,7 +133,7 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
         address->SetFont(address->GetFont().Bold());
         sizer->Add(address, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
     }
-    auto* yes = new wxButton(this, wxID_OK, viewSite ? "&View Site" : "&Upgrade");
+    auto* yes = new wxButton(this, wxID_OK, viewSite ? browser ? "&View Site" : "&Close" : "&Upgrade");
     auto* no = new wxButton(this, wxID_CANCEL, viewSite ? "&Not Now" : "&Cancel");
     yes->Bind(wxEVT_BUTTON, [&controller, viewSite](wxCommandEvent&) {
         if (viewSite) controller.viewSiteYesClick();
@@ -140,7 +144,8 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
         else controller.quotaCancelClick();
     });
     SetAffirmativeId(wxID_OK);
-    SetEscapeId(wxID_CANCEL);
+    SetEscapeId(browser ? wxID_CANCEL : wxID_OK);
+    no->Show(browser);
     sizer->Add(buttonRow({no, yes}), wxSizerFlags().Expand().DoubleBorder());
     SetSizerAndFit(sizer);
     yes->SetDefault();

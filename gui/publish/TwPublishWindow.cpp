@@ -6,6 +6,7 @@
 #include "TwPlatformServices.h"
 #include "TwPublishDialogs.h"
 
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 TwPublishWindow::TwPublishWindow(wxWindow* parent, TwAlerts& alerts, TwPublishHost host)
@@ -24,8 +25,11 @@ TwPublishWindow::~TwPublishWindow() {
 
 void TwPublishWindow::alert(const wxString& title, const wxString& message) { m_alerts.alert(title, message); }
 
+// A question about the open sheet's work stands over that sheet.
 bool TwPublishWindow::confirm(const wxString& title, const wxString& message) {
-    return m_alerts.confirm(title, message);
+    if (!m_sheet) return m_alerts.confirm(title, message);
+    wxMessageDialog dialog(m_sheet, message, title, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_OK;
 }
 
 void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {
@@ -43,7 +47,7 @@ void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {
 void TwPublishWindow::openSettings(TwGallery& site, std::function<void(int)> onEnd) {
     SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
     if (!accounts) return;
-    present(new SkybinGallerySettingsDialog(m_parent, site, *accounts, m_accountService, m_saveSites,
+    present(new SkybinGallerySettingsDialog(m_parent, site, *accounts, m_accountService, m_logins, m_saveSites,
                                             accounts->usesKeyring(), std::move(onEnd)),
             TwPublishSheet::HostingSettings);
 }

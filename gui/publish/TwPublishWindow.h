@@ -47,9 +47,10 @@ private:
     wxWindow* m_parent;
     TwAlerts& m_alerts;
     std::function<bool()> m_saveSites;
-    TwAccountBinding m_binding;
+    TwRememberedServerLogins m_logins;
+    TwAccountBinding m_binding{m_logins};
     TwSnapshotGeneration m_generation;
-    TwSkybinUploads m_uploads;
+    TwPublishUploads m_uploads;
     TwSkybinAccountService m_accountService;
     std::unique_ptr<TwPublishController> m_controller;
 

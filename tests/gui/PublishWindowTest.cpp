@@ -1,8 +1,9 @@
 // Publishing from the window to the local stand-in service: logging in and
 // binding through the hosting settings sheet, the saving and uploading
 // sheets, the view-site sheet with the address; an upload the service
-// fails, then Retry; a full account. Screenshots of every sheet go to
-// <build>/screenshots.
+// fails, then Retry; a full account. Publishing to a local SFTP server:
+// binding through the same sheet, the question about the server's unknown
+// key. Screenshots of every sheet go to <build>/screenshots.
 #include "AppSettings.h"
 #include "SkybinAccountArray.h"
 #include "SkybinLocalHarness.h"
@@ -16,7 +17,9 @@
 #include "TwNotificationCenter.h"
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
+#include "TwServerLogins.h"
 
+#include "FileServers.h"
 #include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +29,13 @@
 #include <wx/image.h>
 
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -59,6 +66,63 @@ bool saveScreenArea(const wxRect& area, const fs::path& file) {
     return image.SaveFile(TwPathToString(file), wxBITMAP_TYPE_PNG);
 }
 
+// Answers the question about a server's unknown key once it is on the
+// screen (a native dialog, in its own modal loop), after a screenshot of it
+// over the window.
+class HostKeyAnswer : public wxModalDialogHook {
+public:
+    HostKeyAnswer(wxWindow* frame, fs::path screenshots) : m_frame(frame), m_folder(std::move(screenshots)) {
+        // Timers run in the dialog's own loop.
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { answer(); });
+        Register();
+    }
+    ~HostKeyAnswer() override { Unregister(); }
+    void answerNext(bool accept, std::string screenshot) {
+        m_accept = accept;
+        m_screenshot = std::move(screenshot);
+    }
+    std::vector<wxString> questions;
+
+private:
+    int Enter(wxDialog* dialog) override {
+        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!message || message->GetTitle() != "Unknown server key") return wxID_NONE;
+        questions.push_back(message->GetMessage());
+        m_current = message;
+        m_timer.StartOnce(1200);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_current = nullptr; }
+    int FromDIPs(int pixels) const { return m_frame->FromDIP(pixels); }
+    void answer() {
+        if (!m_current) return;
+        int x = 0, y = 0, width = 0, height = 0;
+        EXPECT_TRUE(NamedWindowArea("Unknown server key", &x, &y, &width, &height));
+        wxRect area = m_frame->GetScreenRect();
+        area.Union(wxRect(x, y, width, height));
+        if (!m_screenshot.empty()) {
+            fs::create_directories(m_folder);
+            EXPECT_TRUE(saveScreenArea(area, m_folder / (m_screenshot + ".png")));
+        }
+        // Escape refuses (Cancel is the default); OK is the right half of
+        // the dialog's bottom row.
+        wxUIActionSimulator sim;
+        if (m_accept) {
+            sim.MouseMove(x + width * 3 / 4, y + height - FromDIPs(16));
+            sim.MouseClick();
+        } else {
+            sim.Char(WXK_ESCAPE);
+        }
+    }
+
+    wxWindow* m_frame;
+    fs::path m_folder;
+    wxTimer m_timer;
+    wxMessageDialog* m_current = nullptr;
+    bool m_accept = false;
+    std::string m_screenshot;
+};
+
 class PublishWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,6 +146,7 @@ protected:
         SkybinAccountArray::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
         AppSettings::reloadSharedInstance();
+        TwServerLogins::reloadShared();
     }
 
     void startServer(std::vector<std::string> extra = {}) {
@@ -234,6 +299,80 @@ TEST_F(PublishWindowTest, AFailedUploadEndsOnAnErrorLineAndRetrySucceeds) {
     frame->controller().publishClick();
     ASSERT_TRUE(waitForSheet("quotaSheet")) << (lines().empty() ? "" : lines().back());
     screenshot("publish-7-quota");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+}
+
+TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
+    testing_support::SftpServer sftp;
+    if (!sftp.Started()) GTEST_SKIP() << "no sshd";
+    openFrame();
+    HostKeyAnswer answers(frame, FOLIOSET_SCREENSHOT_DIR);
+    frame->controller().publishClick();
+    ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
+    // The choice of the server, its address and password; Enter binds.
+    auto* toServer = child<wxRadioButton>("toServer");
+    toServer->SetValue(true);
+    wxCommandEvent choose(wxEVT_RADIOBUTTON, toServer->GetId());
+    choose.SetEventObject(toServer);
+    toServer->GetEventHandler()->ProcessEvent(choose);
+    pump(100);
+    ASSERT_TRUE(child<wxWindow>("serverView")->IsShown());
+    EXPECT_TRUE(child<wxWindow>("serverAddress")->HasFocus());
+    child<wxTextCtrl>("serverAddress")->SetValue("ftp://nobody");
+    sim.Char(WXK_RETURN);
+    pump(100);
+    EXPECT_FALSE(child<wxStaticText>("serverAddressError")->GetLabel().empty());
+    const std::string folder = sftp.root().string() + "/site/";
+    const std::string address = "sftp://" + sftp.user() + "@127.0.0.1:" + std::to_string(sftp.port()) + folder;
+    child<wxTextCtrl>("serverAddress")->SetValue(address);
+    EXPECT_FALSE(child<wxStaticText>("serverAddressError")->IsShown());
+    EXPECT_TRUE(child<wxWindow>("keyFile")->IsShown());
+    child<wxTextCtrl>("serverPassword")->SetValue(sftp.password());
+    screenshot("publish-8-server");
+    child<wxTextCtrl>("serverPassword")->SetFocus();
+    pump(50);
+
+    // The first connection meets an unknown key: refused, the error stays.
+    answers.answerNext(false, "publish-9-host-key");
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(waitForSheet("uploadingSheet"));
+    TwPublishController& flow = frame->publishing().controller();
+    ASSERT_TRUE(pumpUntil([&] { return !answers.questions.empty() && flow.canRetryUpload(); }))
+        << (lines().empty() ? "" : lines().back());
+    EXPECT_NE(answers.questions[0].Find("SHA256:"), wxNOT_FOUND) << answers.questions[0];
+    EXPECT_NE(answers.questions[0].Find(wxString::Format("127.0.0.1:%d", sftp.port())), wxNOT_FOUND);
+    pump(200);
+    EXPECT_FALSE(fs::exists(sftp.root() / "site" / "index.html"));
+    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+    EXPECT_EQ(site->publishTo(), wxString::FromUTF8(address));
+
+    // Retry on a small window asks again; accepted, the site goes up.
+    frame->SetSize(wxSize(720, 480));
+    answers.answerNext(true, "publish-10-host-key-small");
+    press(child<wxWindow>("retryButton"));
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << wxJoin(wxArrayString(lines().size(), lines().data()), '\n')
+                                               << " asked " << answers.questions.size();
+    EXPECT_EQ(answers.questions.size(), 2u);
+    const std::vector<wxString> shown = lines();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Uploaded file: index.html"), shown.end());
+    EXPECT_EQ(shown.back(), "Finished.");
+    // No web address: the sheet says where the files went, no browser.
+    EXPECT_EQ(child<wxStaticText>("siteAddress")->GetLabel(), wxString::FromUTF8(address));
+    screenshot("publish-11-server-done-small");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+
+    const fs::path generated = TwStringToPath(site->gallerySettings().outputDir);
+    for (const char* file : {"index.html", "stylesheets/default.css"})
+        EXPECT_EQ(testing_support::readFile(sftp.root() / "site" / file), testing_support::readFile(generated / file))
+            << file;
+
+    // The settings sheet opens on the server again, small window too.
+    frame->publishing().showHostingSettings(*site);
+    ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
+    EXPECT_EQ(child<wxTextCtrl>("serverAddress")->GetValue(), wxString::FromUTF8(address));
+    screenshot("publish-12-server-small");
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
 }

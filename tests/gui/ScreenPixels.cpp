@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+
 std::vector<unsigned char> ScreenPixels(int x, int y, int width, int height) {
     std::vector<unsigned char> rgb;
     Display* display = XOpenDisplay(nullptr);
@@ -23,4 +25,33 @@ std::vector<unsigned char> ScreenPixels(int x, int y, int width, int height) {
     }
     XCloseDisplay(display);
     return rgb;
+}
+
+bool NamedWindowArea(const char* title, int* x, int* y, int* width, int* height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned i = count; i-- > 0 && !found;) {  // topmost first
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (!XFetchName(display, children[i], &name) || !name) continue;
+            Window child = 0;
+            found = std::string(name) == title && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable &&
+                    XTranslateCoordinates(display, children[i], root, 0, 0, x, y, &child);
+            if (found) {
+                *width = attributes.width;
+                *height = attributes.height;
+            }
+            XFree(name);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
 }

@@ -1,7 +1,9 @@
 // The hosting settings sheet without a display: logging in, the remembered
 // default account, choosing the post location, unbinding, creating an
-// account; the service is scripted.
+// account, binding to the user's own server; the service and the
+// remembered server logins are scripted.
 #include "AppSettings.h"
+#include "ScriptedServerLogins.h"
 #include "SkybinGallerySettingsController.h"
 #include "TestSupport.h"
 #include "TwGallery.h"
@@ -67,7 +69,8 @@ protected:
     void TearDown() override { AppSettings::reloadSharedInstance(); }
     std::unique_ptr<SkybinGallerySettingsController> open() {
         return std::make_unique<SkybinGallerySettingsController>(
-            SkybinGallerySettingsController::Services{sheet, service, [this] {
+            SkybinGallerySettingsController::Services{sheet, service, logins,
+                                                      [this] {
                                                           ++saves;
                                                           return true;
                                                       }},
@@ -78,6 +81,7 @@ protected:
     SkybinAccountArray accounts;
     ScriptedSheet sheet;
     ScriptedService service{accounts};
+    ScriptedLogins logins;
     TwGallery site{"Walks"};
     int saves = 0;
 };
@@ -120,7 +124,7 @@ TEST_F(HostingSettingsSheetTest, LogsInChoosesTheLocationAndBindsTheSite) {
     // opens on the remembered default account.
     EXPECT_EQ(open()->mode(), SkybinGallerySettingsController::Mode::Locations);
     TwGallery other("Other");
-    SkybinGallerySettingsController second({sheet, service, nullptr}, other, accounts);
+    SkybinGallerySettingsController second({sheet, service, logins, nullptr}, other, accounts);
     EXPECT_EQ(second.mode(), SkybinGallerySettingsController::Mode::Locations);
     EXPECT_EQ(second.accountEmail(), "ann@example.com");
 }
@@ -154,4 +158,83 @@ TEST_F(HostingSettingsSheetTest, EmptyFieldsUnbindAndNewAccountsLogIn) {
     controller->createAccountClick();
     EXPECT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Locations);
     EXPECT_TRUE(AppSettings::sharedInstance()->defaultAccount().empty());
+}
+
+TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
+    using Target = SkybinGallerySettingsController::Target;
+    site.setSkybinUserName("ann@example.com");
+    auto controller = open();
+    EXPECT_EQ(controller->target(), Target::Service);
+    controller->chooseTarget(Target::Server);
+    EXPECT_NE(controller->passwordNote().Find("encrypted"), wxNOT_FOUND);
+
+    // Bad addresses: the reason under the field, nothing kept or bound.
+    struct Bad {
+        const char* address;
+        const char* web;
+        bool addressWrong;
+    };
+    for (const Bad& bad : {Bad{"", "", true}, Bad{"http://example.com/", "", true},
+                           Bad{"sftp://ann:secret@example.com/", "", true},
+                           Bad{"sftp://ann@example.com/www/", "javascript:alert(1)", false}}) {
+        SCOPED_TRACE(bad.address);
+        controller->serverAddress = bad.address;
+        controller->webAddress = bad.web;
+        controller->serverPassword = "pw";
+        controller->useServerClick();
+        EXPECT_EQ(controller->serverAddressError().empty(), !bad.addressWrong);
+        EXPECT_EQ(controller->webAddressError().empty(), bad.addressWrong);
+        EXPECT_TRUE(logins.kept.empty());
+        EXPECT_TRUE(site.publishTo().empty());
+        EXPECT_FALSE(sheet.ended);
+    }
+    // Without a password or key file it asks; a key file is only for SFTP.
+    controller->serverAddress = "ftps://ann@127.0.0.1:2121/www/";
+    EXPECT_FALSE(controller->offersKeyFile());
+    controller->webAddress.clear();
+    controller->serverPassword.clear();
+    controller->useServerClick();
+    ASSERT_EQ(sheet.alerts.size(), 1u);
+    EXPECT_EQ(sheet.alerts[0], "Oops!: Please enter the server's password.");
+    // The login store refuses: said, nothing bound.
+    controller->serverPassword = "pw";
+    logins.refusal = "disk full";
+    controller->useServerClick();
+    ASSERT_EQ(sheet.alerts.size(), 2u);
+    EXPECT_NE(sheet.alerts[1].Find("disk full"), wxNOT_FOUND);
+    EXPECT_TRUE(site.publishTo().empty());
+    logins.refusal.clear();
+
+    // A good one: the login remembered (the folder canonical), the site bound.
+    controller->serverAddress = " SFTP://ann@127.0.0.1:2222/www/my site/ ";
+    EXPECT_TRUE(controller->offersKeyFile());
+    controller->webAddress = "https://example.com/";
+    controller->serverPassword = "pw";
+    controller->useServerClick();
+    EXPECT_TRUE(controller->serverAddressError().empty());
+    EXPECT_EQ(sheet.ended, 1);
+    ASSERT_EQ(logins.kept.size(), 1u);
+    EXPECT_EQ(logins.kept[0].password, "pw");
+    EXPECT_EQ(logins.kept[0].webAddress, "https://example.com/");
+    EXPECT_EQ(site.publishTo(), "sftp://ann@127.0.0.1:2222/www/my%20site/");
+    EXPECT_TRUE(controller->serverPassword.empty());  // the field lets go of it
+
+    // Opened again: on the server; an empty password keeps the remembered one.
+    sheet.ended.reset();
+    controller = open();
+    EXPECT_EQ(controller->target(), Target::Server);
+    EXPECT_EQ(controller->serverAddress, site.publishTo());
+    EXPECT_EQ(controller->webAddress, "https://example.com/");
+    EXPECT_TRUE(controller->passwordRemembered());
+    controller->useServerClick();
+    EXPECT_EQ(sheet.ended, 1);
+    EXPECT_EQ(logins.kept.at(0).password, "pw");
+
+    // The address emptied: the site no longer goes to the server.
+    sheet.ended.reset();
+    controller = open();
+    controller->serverAddress.clear();
+    controller->useServerClick();
+    EXPECT_EQ(sheet.ended, -1);
+    EXPECT_TRUE(site.publishTo().empty());
 }

@@ -1,10 +1,12 @@
 // The publishing flow without a display: scripted sheets, binding,
 // generator and uploads; the uploads report through the notification bus
 // the way the upload window does.
+#include "ScriptedServerLogins.h"
 #include "TestSupport.h"
 #include "TwGallery.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPublishBackends.h"
 #include "TwPublishController.h"
 #include "TwSkybinUploadWindow.h"
 
@@ -29,7 +31,10 @@ struct Event {
 class ScriptedView : public TwPublishView {
 public:
     void alert(const wxString& title, const wxString& message) override { events.push_back({Event::Alert, title + ": " + message}); }
-    bool confirm(const wxString&, const wxString&) override { return confirmAnswer; }
+    bool confirm(const wxString& title, const wxString& message) override {
+        questions.push_back(title + ": " + message);
+        return confirmAnswer;
+    }
     void showSheet(Sheet sheet) override {
         events.push_back({Event::Show, name(sheet)});
         shown.push_back(sheet);
@@ -55,6 +60,7 @@ public:
 
     std::vector<Event> events;
     std::vector<Sheet> shown;
+    std::vector<wxString> questions;
     bool confirmAnswer = true;
 };
 
@@ -62,10 +68,21 @@ class ScriptedBinding : public TwPublishBinding {
 public:
     std::optional<TwUploadTarget> target(const TwGallery& site) const override {
         if (!bound && site.skybinUserName().empty()) return std::nullopt;
-        return TwUploadTarget{"ann@example.com", "pa55word", 7, active, true};
+        TwUploadTarget target;
+        target.user = "ann@example.com";
+        target.password = "pa55word";
+        target.postLocation = 7;
+        target.active = active;
+        target.hasPassword = true;
+        if (server) {
+            target.server = TwServerAddress::parse(server);
+            target.login = {*target.server, {}, {}, "pw"};
+        }
+        return target;
     }
     bool bound = true;
     bool active = true;
+    const char* server = nullptr;  // publishes to this server
 };
 
 // Generation that can be held at its start until the test lets it go.
@@ -109,6 +126,9 @@ struct UploadRecord {
     bool destroyed = false;
     bool attemptOver = true;
     const void* identity = nullptr;
+    TwUploadTarget target;
+    wxString fingerprint;  // offered until accepted
+    int accepted = 0;
 };
 
 class ScriptedUpload : public TwPublishUpload {
@@ -126,6 +146,12 @@ public:
         return true;
     }
     void cancel() override { ++m_record->cancels; }
+    wxString offeredHostKeyFingerprint() const override { return m_record->fingerprint; }
+    bool acceptOfferedHostKey(wxString*) override {
+        ++m_record->accepted;
+        m_record->fingerprint.clear();
+        return true;
+    }
     void post(const char* name, const wxString& text) const {
         std::shared_ptr<const void> payload;
         if (wxString(name) == TW_UPLOADED_FILE) payload = std::make_shared<TwUploadedFile>(TwUploadedFile{text, 100});
@@ -138,8 +164,9 @@ private:
 
 class ScriptedUploads : public TwUploadStarter {
 public:
-    std::unique_ptr<TwPublishUpload> start(const TwUploadTarget&, const wxString&) override {
+    std::unique_ptr<TwPublishUpload> start(const TwUploadTarget& target, const wxString&) override {
         records.push_back(std::make_shared<UploadRecord>());
+        records.back()->target = target;
         auto upload = std::make_unique<ScriptedUpload>(records.back());
         live = upload.get();
         return upload;
@@ -404,4 +431,130 @@ TEST_F(PublishControllerTest, QuittingWhileSavingAsksThenWaitsForTheWorker) {
     EXPECT_EQ(controller->stage(), Stage::Idle);
     settle();
     EXPECT_TRUE(uploads.records.empty());
+}
+
+TEST_F(PublishControllerTest, PublishesToTheUsersOwnServer) {
+    binding.server = "sftp://ann@127.0.0.1:2222/www/";
+    make();
+    publishToUpload();
+    ASSERT_EQ(uploads.records.size(), 1u);
+    const TwUploadTarget& target = uploads.records[0]->target;
+    ASSERT_TRUE(target.server);
+    EXPECT_EQ(target.server->url(), "sftp://ann@127.0.0.1:2222/www/");
+    EXPECT_EQ(target.login.password, "pw");
+    EXPECT_EQ(controller->communicatingText(), "Communicating with 127.0.0.1:2222...");
+    // Without a web address the end sheet says where the files went and
+    // offers no browser.
+    post(TW_UPLOADED_FILE, "Uploaded file: index.html");
+    post(TW_FINSHED_UPLOAD, "sftp://ann@127.0.0.1:2222/www/");
+    settle();
+    ASSERT_TRUE(view.wasShown(Sheet::ViewSite));
+    EXPECT_EQ(controller->siteAddress(), "sftp://ann@127.0.0.1:2222/www/");
+    EXPECT_FALSE(controller->canViewSite());
+    controller->viewSiteYesClick();
+    EXPECT_EQ(view.events.back(), (Event{Event::Close, "view-site"}));
+    EXPECT_EQ(controller->stage(), Stage::Idle);
+
+    // Only a web address is offered to the browser.
+    for (const char* address : {"file:///etc/passwd", "https://example.com/walks/"}) {
+        SCOPED_TRACE(address);
+        view = ScriptedView();
+        publishToUpload();
+        post(TW_FINSHED_UPLOAD, address);
+        settle();
+        const bool web = address[0] == 'h';
+        EXPECT_EQ(controller->canViewSite(), web);
+        EXPECT_EQ(controller->siteAddress(), web ? address : "sftp://ann@127.0.0.1:2222/www/");
+        controller->viewSiteYesClick();
+        if (web) EXPECT_EQ(view.events.back(), (Event{Event::Open, address}));
+        else EXPECT_EQ(view.events.back(), (Event{Event::Close, "view-site"}));
+    }
+}
+
+TEST_F(PublishControllerTest, AnUnknownServerKeyIsAskedAboutOncePerAttempt) {
+    binding.server = "sftp://ann@[::1]:2222/www/";
+    make();
+    publishToUpload();
+    const std::shared_ptr<UploadRecord> upload = uploads.records.at(0);
+    const auto refusedByTheKey = [&] {
+        upload->fingerprint = "SHA256:q8Xo3mS0bF1u5dJ2kV8w3yQ6TzP9rL4nC7eA1hG0iMk";
+        post(TW_ERROR_UPLOAD, "The server's key is not known.");
+        post(TW_FINSHED_UPLOAD, "");
+        settle();
+    };
+
+    // Refused: nothing trusted, the error line and Retry stay, no second ask.
+    view.confirmAnswer = false;
+    refusedByTheKey();
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_TRUE(view.questions[0].StartsWith(wxString(TwPublishController::kHostKeyTitle) + ": ")) << view.questions[0];
+    for (const char* part : {"[::1]:2222", "SHA256:q8Xo3mS0bF1u5dJ2kV8w3yQ6TzP9rL4nC7eA1hG0iMk",
+                             TwPublishController::kHostKeyAdvice})
+        EXPECT_NE(view.questions[0].Find(part), wxNOT_FOUND) << part;
+    EXPECT_EQ(upload->accepted, 0);
+    EXPECT_EQ(upload->retries, 0);
+    EXPECT_EQ(controller->statusLines(), (std::vector<wxString>{kBegin, "The server's key is not known.",
+                                                                TwPublishController::kHostKeyRefused}));
+    EXPECT_TRUE(controller->canRetryUpload());
+    EXPECT_FALSE(view.wasShown(Sheet::ViewSite));
+
+    // Retry meets the key again and asks again; accepted, it retries at once.
+    controller->retryUploadClick();
+    settle();
+    EXPECT_EQ(upload->retries, 1);
+    view.confirmAnswer = true;
+    refusedByTheKey();
+    EXPECT_EQ(view.questions.size(), 2u);
+    EXPECT_EQ(upload->accepted, 1);
+    EXPECT_EQ(upload->retries, 2);
+    EXPECT_EQ(controller->statusLines(), std::vector<wxString>{kBegin});
+
+    // A hosting-service upload never asks, whatever it says.
+    binding.server = nullptr;
+    controller->cancelUploadClick();
+    publishToUpload();
+    uploads.records.back()->fingerprint = "SHA256:x";
+    post(TW_ERROR_UPLOAD, "Upload failed.");
+    settle();
+    EXPECT_EQ(view.questions.size(), 2u);
+}
+
+// A site bound to a server publishes there only with a login that can log
+// in; otherwise the flow opens the hosting settings sheet first.
+TEST(PublishBindingTest, AServerBindingNeedsAKnownLoginThatCanLogIn) {
+    testing_support::ScopedDataFolder data;
+    ScriptedLogins logins;
+    const TwAccountBinding binding(logins);
+    TwGallery site("Walks");
+    const auto login = [](const char* address, const char* key, const char* password) {
+        return TwServerLogin{*TwServerAddress::parse(address), key, {}, password};
+    };
+    struct Row {
+        const char* why;
+        const char* publishTo;
+        std::vector<TwServerLogin> known;
+        bool bound;
+    };
+    const std::vector<Row> rows = {
+        {"no login", "sftp://ann@127.0.0.1:2222/www/", {}, false},
+        {"another user's login", "sftp://ann@127.0.0.1:2222/www/", {login("sftp://bob@127.0.0.1:2222/", "", "pw")}, false},
+        {"no password", "ftps://ann@127.0.0.1/www/", {login("ftps://ann@127.0.0.1/", "", "")}, false},
+        {"a key file is for SFTP only", "ftp://ann@127.0.0.1/www/", {login("ftp://ann@127.0.0.1/", "/k", "")}, false},
+        {"not an address", "http://example.com/", {login("sftp://ann@127.0.0.1/", "", "pw")}, false},
+        {"a password", "ftps://ann@127.0.0.1/www/", {login("ftps://ann@127.0.0.1/", "", "pw")}, true},
+        {"an SFTP key file", "sftp://ann@127.0.0.1:2222/www/", {login("sftp://ann@127.0.0.1:2222/", "/k", "")}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        logins.kept = row.known;
+        site.setPublishTo(row.publishTo);
+        const std::optional<TwUploadTarget> target = binding.target(site);
+        ASSERT_EQ(target.has_value(), row.bound);
+        if (!target) continue;
+        ASSERT_TRUE(target->server);
+        EXPECT_EQ(target->server->url(), row.publishTo);  // the site's folder, not the login's
+        EXPECT_EQ(target->login.password, row.known[0].password);
+        EXPECT_EQ(target->login.keyFile, row.known[0].keyFile);
+        EXPECT_TRUE(target->active && target->hasPassword);
+    }
 }
