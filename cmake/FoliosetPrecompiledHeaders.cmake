@@ -1,11 +1,13 @@
-# Precompiled headers for a build from scratch (scripts/test turns them on):
-# nearly every file parses the same standard headers and <wx/string.h>, and
-# every test file <gtest/gtest.h>. One header is precompiled for the headless
-# libraries and one for the test executables, and every such target reuses
-# it. Targets of the desktop program (wx GUI) keep building without.
+# Precompiled headers for builds from scratch: nearly every file parses the
+# same standard headers and <wx/string.h>, and every test file
+# <gtest/gtest.h>. One header is precompiled for the headless libraries, one
+# for the programs and one for the test executables, and every such target
+# reuses it. Targets of the desktop program (wx GUI) build without.
 #
-# Off by default, so everyday builds still find a file that forgets one of
-# its own includes.
+# Off by default: everyday builds should still catch a file that forgets one
+# of its own includes, and GCC 12 reports -Warray-bounds false positives in
+# the standard library's inlined code once it comes from a precompiled
+# header (std::string concatenation in tests/cli/ProgressBarTest.cpp).
 option(FOLIOSET_PRECOMPILE_HEADERS "Precompile the headers common to the headless libraries and the tests" OFF)
 
 set(_folioset_pch_common
