@@ -7,7 +7,8 @@
 # Off by default: everyday builds should still catch a file that forgets one
 # of its own includes, and GCC 12 reports -Warray-bounds false positives in
 # the standard library's inlined code once it comes from a precompiled
-# header (std::string concatenation in tests/cli/ProgressBarTest.cpp).
+# header (std::string concatenation in tests/cli/ProgressBarTest.cpp and
+# tests/site/RtfTest.cpp).
 option(FOLIOSET_PRECOMPILE_HEADERS "Precompile the headers common to the headless libraries and the tests" OFF)
 
 set(_folioset_pch_common
