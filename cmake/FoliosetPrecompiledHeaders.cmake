@@ -7,8 +7,7 @@
 # Off by default: everyday builds should still catch a file that forgets one
 # of its own includes, and GCC 12 reports -Warray-bounds false positives in
 # the standard library's inlined code once it comes from a precompiled
-# header (std::string concatenation in tests/cli/ProgressBarTest.cpp and
-# tests/site/RtfTest.cpp).
+# header (std::string concatenation in a few test files).
 option(FOLIOSET_PRECOMPILE_HEADERS "Precompile the headers common to the headless libraries and the tests" OFF)
 
 set(_folioset_pch_common
