@@ -11,6 +11,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using testing_support::lastLine;
 using testing_support::TempDir;
 
 namespace {
@@ -41,14 +42,6 @@ CliRun cli(const fs::path& data, const std::vector<std::string>& args, const std
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-std::string lastLine(const std::string& text) {
-    std::istringstream in(text);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    return last;
 }
 
 }  // namespace

@@ -16,17 +16,10 @@
 namespace fs = std::filesystem;
 using cli_testing::CliRun;
 using cli_testing::quote;
+using testing_support::lastLine;
 using testing_support::readFile;
 
 namespace {
-
-std::string lastLine(const std::string& text) {
-    std::istringstream in(text);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    return last;
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -215,11 +208,13 @@ TEST_F(ServerPublish, AnInterruptCancelsTheUploadAndPublishesNothingHalf) {
     const std::string url = "ftp://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/site/";
     ASSERT_EQ(cli({"server", "add", url}, server.password() + "\n").code, 0);
 
-    const fs::path out = m_in / "publish.out";
+    // The interrupt goes to folioset-cli itself: `timeout` would pass one it
+    // gets on twice (to its child and to its process group), and a second
+    // interrupt ends the program at once.
     const std::string script =
         m_runner.commandLine({"publish", "Trip", "--to", url}, "interrupted") + " & pid=$!; " +
         "for i in $(seq 600); do grep -q 'Uploading to' " + quote((m_in / "interrupted.out").string()) +
-        " && break; sleep 0.05; done; sleep 0.5; kill -INT $pid; wait $pid";
+        " && break; sleep 0.05; done; sleep 0.5; kill -INT $(cat /proc/$pid/task/$pid/children); wait $pid";
     const int status = std::system(("sh -c " + quote(script)).c_str());
     const std::string err = readFile(m_in / "interrupted.err");
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;

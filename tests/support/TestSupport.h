@@ -50,6 +50,8 @@ private:
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 std::string readFile(const std::filesystem::path& path);
+// The last line of `text` that is not empty (a command's final output line).
+std::string lastLine(const std::string& text);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // The source tree (for committed fixtures and resources) and the build tree

@@ -16,6 +16,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using testing_support::lastLine;
 using testing_support::TempDir;
 
 namespace {
@@ -30,14 +31,6 @@ std::pair<int, std::string> cli(const fs::path& data, const std::vector<std::str
                           " --data-dir " + web_check::quoted(data.string());
     for (const std::string& arg : args) command += " " + web_check::quoted(arg);
     return web_check::run(command);
-}
-
-std::string lastLine(const std::string& text) {
-    std::istringstream in(text);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    return last;
 }
 
 }  // namespace
