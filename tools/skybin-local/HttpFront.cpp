@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <mutex>
 #include <regex>
 
 namespace skybin_local {
@@ -261,7 +262,11 @@ void HttpFront::InstallRoutes() {
 
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Method, path and status only: never headers or bodies, which carry credentials.
-        std::cerr << "skybin-local: " << req.method << " " << req.path << " " << res.status << std::endl;
+        // Requests end on several threads at once: each line goes out whole.
+        static std::mutex lock;
+        const std::string line = "skybin-local: " + req.method + " " + req.path + " " + std::to_string(res.status) + "\n";
+        const std::lock_guard guard(lock);
+        std::cerr << line << std::flush;
     });
 }
 
