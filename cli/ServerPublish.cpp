@@ -1,7 +1,7 @@
 #include "ServerPublish.h"
 #include "UploadReport.h"
 
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 #include "TwMainLoop.h"
 #include "TwServerUpload.h"
 
@@ -46,7 +46,7 @@ HostKey answerHostKey(Context& context, TwServerUpload& upload, const ServerTarg
 int publishToServer(Context& context, const ServerTarget& target, const wxString& folder,
                     const std::atomic<bool>& interrupted) {
     TwServerUpload::Options options;
-    options.caFile = AppSettings::sharedInstance()->get(AppSettings::kCaFile);
+    options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
     TwServerUpload upload(target.login, target.address, folder, options);
     UploadReport report(context, &upload);
     bool ended = false;

@@ -3,7 +3,7 @@
 #include "ImportBatch.h"
 #include "PhotoSources.h"
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwPhotoLimit.h"
 #include "TwSiteStore.h"
@@ -28,7 +28,7 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
         return kFailed;
     }
     TwLoadThemesAndSites();
-    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
+    TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
 
     TwPhotoSourceListController sources;
     loadPhotoSources(sources);

@@ -1,8 +1,8 @@
 // folioset-cli: the product's core driven from a terminal.
 #include "CliCommand.h"
 
-#include "TraceSwitches.h"
-#include "TraceSystem.h"
+#include "TwTraceSwitches.h"
+#include "TwTraceLog.h"
 #include "TwDataFolder.h"
 #include "TwDataFolderLock.h"
 
@@ -38,7 +38,7 @@ void printHelp(std::ostream& out) {
 bool isOption(const std::string& arg, const std::string& name) { return arg == name || arg.rfind(name + "=", 0) == 0; }
 
 // Takes the options every command shares out of args; false on bad usage.
-bool takeGlobalOptions(std::vector<std::string>& args, std::string& dataDir, TraceSwitches& trace) {
+bool takeGlobalOptions(std::vector<std::string>& args, std::string& dataDir, TwTraceSwitches& trace) {
     // Given more than once, the last one counts.
     while (std::any_of(args.begin(), args.end(), [](const std::string& a) { return isOption(a, "--data-dir"); })) {
         if (!cli::takeOption(args, "--data-dir", dataDir) || dataDir.empty()) {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     const bool help = cli::takeFlag(args, "--help") || cli::takeFlag(args, "-h");
     std::string dataDir;
-    TraceSwitches trace = TraceSwitchesFromEnvironment();
+    TwTraceSwitches trace = TraceSwitchesFromEnvironment();
     if (!takeGlobalOptions(args, dataDir, trace)) return cli::kUsage;
     std::size_t consumed = 0;
     const cli::Command* command = args.empty() ? nullptr : cli::Registry::instance().find(args, consumed);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     // The service libraries and libvips log through the trace log, which
     // writes nothing unless asked to, so a terminal run stays quiet.
     StartTraceLog(trace, TwDataFolder::kApplicationName);
-    if (trace.fileLog) std::cerr << "folioset-cli: trace log in " << TraceSystem::GetInstance()->GetLogFilePath().utf8_str() << "\n";
+    if (trace.fileLog) std::cerr << "folioset-cli: trace log in " << TwTraceLog::GetInstance()->GetLogFilePath().utf8_str() << "\n";
     if (!dataDir.empty()) TwDataFolder::setLocation(dataDir);
     cli::Context context{std::vector<std::string>(args.begin() + static_cast<long>(consumed), args.end()), std::cout,
                          std::cerr, static_cast<bool>(::isatty(STDOUT_FILENO))};
@@ -122,6 +122,6 @@ int main(int argc, char** argv) {
         else
             result = command->run(context);
     }
-    TraceSystem::ReleaseInstance();
+    TwTraceLog::ReleaseInstance();
     return result;
 }

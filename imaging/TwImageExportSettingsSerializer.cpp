@@ -1,6 +1,6 @@
 #include "TwImageExportSettingsSerializer.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "TwNumbers.h"
 
 #include <wx/thread.h>

@@ -1,6 +1,6 @@
 #include "TwImageSerializer.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "TwImage.h"
 #include "TwImageSettingKeys.h"
 #include "TwNumbers.h"

@@ -1,10 +1,10 @@
 #include "TwLibraryLog.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 
 #include <wx/thread.h>
 
 void TwLogLibraryProblem(std::string_view text) {
-    if (!TraceSystem::GetInstance()->IsInitialized()) return;
+    if (!TwTraceLog::GetInstance()->IsInitialized()) return;
     TS_LOG(TS_WARNING, wxString::FromUTF8(text.data(), text.size()));
 }

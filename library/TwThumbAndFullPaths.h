@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-class TwGallery;
+class TwSite;
 
 class TwThumbAndFullPaths {
 public:
@@ -21,7 +21,7 @@ public:
 
     // The site the photo is meant for, kept alive with the request; the
     // library only carries it back to the main thread.
-    std::shared_ptr<TwGallery> targetObject;
+    std::shared_ptr<TwSite> targetObject;
     wxString savedImageName;           // set by the import when the photo was stored
     std::filesystem::path fullPath;
     std::filesystem::path thumbPath;   // empty: none

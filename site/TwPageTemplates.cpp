@@ -20,7 +20,7 @@ wxString plainFileName(const wxString& name, int page) {
 
 }  // namespace
 
-TwPageNames TwEffectivePageNames(const TwGallerySettings& s) {
+TwPageNames TwEffectivePageNames(const TwSiteSettings& s) {
     TwPageNames pages;
     pages.fileName = {s.page1FileName, s.page2FileName, s.page3FileName, s.page4FileName};
     pages.title = {s.page1Title, s.page2Title, s.page3Title, s.page4Title};
@@ -56,7 +56,7 @@ wxString TwColorBoxBlock(const wxString& scriptLibraryURL) {
            "<script defer src=\"colorbox/viewer.js\" data-library=\"" + TwHtmlEscape(library) + "\"></script>";
 }
 
-wxString TwLogoTextMarkup(const TwGallerySettings& s) {
+wxString TwLogoTextMarkup(const TwSiteSettings& s) {
     if (s.logoText.empty()) return {};
     const wxString& align = s.logoTextAlignment;
     if (align != "center" && align != "left" && align != "right") return {};
@@ -75,8 +75,8 @@ wxString TwTwoRows(const wxString& top, const wxString& bottom) {
            bottom + "\n\t</div>\n</div>\n";
 }
 
-std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
-                                         const TwGallerySettings::RtfData& block2) {
+std::optional<TwPageText> TwTwoBlockText(const TwSiteSettings::RtfData& block1,
+                                         const TwSiteSettings::RtfData& block2) {
     TwRtfToHTML html;
     html.setData1(block1);
     html.setData2(block2);
@@ -89,7 +89,7 @@ std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block
 }
 
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
-                                          const TwGallerySettings::RtfData& block, int layout) {
+                                          const TwSiteSettings::RtfData& block, int layout) {
     TwRtfToHTML html;
     html.setData1(block);
     html.buildHTML();
@@ -108,7 +108,7 @@ wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {
     return "<img src=\"" + TwEscapeFor(TwEscape::Url, "images/" + fileName) + "\" alt=\"" + TwHtmlEscape(alt) + "\"/>";
 }
 
-void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& s, const wxString& pageTitle) {
+void TwFillPagePlaceholders(wxString& page, const TwSiteSettings& s, const wxString& pageTitle) {
     using namespace TwPlaceholders;
     TwReplacePlaceholder(page, kPageTitle, s.title + " - " + pageTitle);
     TwReplacePlaceholder(page, kDescription, pageTitle);

@@ -3,7 +3,7 @@
 // the column fragments around page texts.
 #pragma once
 
-#include "TwGallerySettings.h"
+#include "TwSiteSettings.h"
 
 #include <wx/string.h>
 
@@ -20,7 +20,7 @@ struct TwPageNames {
 // The settings' names and titles; when page 1 is not shown, the first shown
 // of pages 2, 3, 4 is written as "index.html" so the site keeps a home page.
 // A name that is not one plain file name falls back to the page's default.
-TwPageNames TwEffectivePageNames(const TwGallerySettings& settings);
+TwPageNames TwEffectivePageNames(const TwSiteSettings& settings);
 
 // "<ul>\n", one "<li>" line per shown page (the current one with the class
 // selected), "</ul>".
@@ -33,7 +33,7 @@ wxString TwColorBoxBlock(const wxString& scriptLibraryURL);
 
 // logoText in a paragraph aligned by logoTextAlignment; empty for an empty
 // text or an unknown alignment.
-wxString TwLogoTextMarkup(const TwGallerySettings& settings);
+wxString TwLogoTextMarkup(const TwSiteSettings& settings);
 
 wxString TwOneColumn(const wxString& content);
 wxString TwTwoColumns(const wxString& left, const wxString& right);
@@ -45,14 +45,14 @@ struct TwPageText {
     wxString content;
     wxString styles;
 };
-std::optional<TwPageText> TwTwoBlockText(const TwGallerySettings::RtfData& block1,
-                                         const TwGallerySettings::RtfData& block2);
+std::optional<TwPageText> TwTwoBlockText(const TwSiteSettings::RtfData& block1,
+                                         const TwSiteSettings::RtfData& block2);
 
 // Pages 3 and 4: an optional visual (image markup or widget) and the text
 // of the first block, arranged by layout (1 one above the other, else side
 // by side); none when there is neither.
 std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
-                                          const TwGallerySettings::RtfData& block, int layout);
+                                          const TwSiteSettings::RtfData& block, int layout);
 
 // The markup of an image in the site's images folder; an empty alternative
 // text marks it as decoration.
@@ -60,4 +60,4 @@ wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt = {})
 
 // Replaces the placeholders every shown page has: %PAGETITLE%,
 // %DESCRIPTION%, %AUTHOR%, %COPYRIGHT%, %SIGNATURE%, %CONTACT%.
-void TwFillPagePlaceholders(wxString& page, const TwGallerySettings& settings, const wxString& pageTitle);
+void TwFillPagePlaceholders(wxString& page, const TwSiteSettings& settings, const wxString& pageTitle);

@@ -3,7 +3,7 @@
 #include "TwSiteFolder.h"
 #include "TwUtilities.h"
 
-TwSiteNameCheck TwCheckSiteName(const wxString& typed, const TwGalleryArray& sites) {
+TwSiteNameCheck TwCheckSiteName(const wxString& typed, const TwSiteCollection& sites) {
     TwSiteNameCheck check;
     const auto cleaned = TwUtilities::sanitizeFileNameString(typed);
     check.name = cleaned.value_or(wxString());
@@ -14,7 +14,7 @@ TwSiteNameCheck TwCheckSiteName(const wxString& typed, const TwGalleryArray& sit
     } else if (!cleaned || TwSiteFolderForName(*cleaned).empty()) {
         check.problem = TwSiteNameCheck::Problem::Unusable;
         check.message = "This name cannot be used for a site, please choose a different name.";
-    } else if (sites.galleryNameExists(*cleaned)) {
+    } else if (sites.siteNameExists(*cleaned)) {
         check.problem = TwSiteNameCheck::Problem::Exists;
         check.message = "A site with this name already exists, please choose a different name.";
     } else {

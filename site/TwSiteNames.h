@@ -2,7 +2,7 @@
 // the alert texts the main window shows when it refuses one.
 #pragma once
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 
 #include <wx/string.h>
 
@@ -18,4 +18,4 @@ struct TwSiteNameCheck {
 // Cleans the typed name (TwUtilities::sanitizeFileNameString) and refuses
 // an empty name, one that cannot name a folder, and one that a site of the
 // collection already has (without regard to case).
-TwSiteNameCheck TwCheckSiteName(const wxString& typed, const TwGalleryArray& sites);
+TwSiteNameCheck TwCheckSiteName(const wxString& typed, const TwSiteCollection& sites);

@@ -1,8 +1,8 @@
 #include "TwSiteStore.h"
 
 #include "TwDataFolder.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwResources.h"
 
 #include <wx/log.h>
@@ -12,10 +12,10 @@
 namespace fs = std::filesystem;
 
 int TwLoadThemes() {
-    TwGalleryThemeDictionary::initializeDictionary();
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwDataFolder::getApplicationSupportDirectoryAsURL() / "themes");
-    return static_cast<int>(TwGalleryThemeDictionary::getArrayOfNames().size());
+    TwThemeDictionary::initializeDictionary();
+    TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    TwThemeDictionary::loadThemesFromDirectory(TwDataFolder::getApplicationSupportDirectoryAsURL() / "themes");
+    return static_cast<int>(TwThemeDictionary::getArrayOfNames().size());
 }
 
 TwSiteStoreLoad TwLoadThemesAndSites() {
@@ -27,10 +27,10 @@ TwSiteStoreLoad TwLoadThemesAndSites() {
 
 TwSiteStoreLoad TwLoadSites() {
     TwSiteStoreLoad result;
-    TwGalleryArray::initializeSingletonInstance();
-    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
+    TwSiteCollection::initializeSingletonInstance();
+    TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
     sites.setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
-    sites.setSaveFileName(TwGalleryArray::kSaveFileName);
+    sites.setSaveFileName(TwSiteCollection::kSaveFileName);
     const fs::path file = sites.savePath();
     std::error_code ec;
     const bool exists = fs::exists(file, ec);

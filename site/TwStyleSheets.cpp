@@ -23,7 +23,7 @@ void removeFirst(Lines& lines, const char* marker) {
     if (line != lines.end()) lines.erase(line);
 }
 
-void headerRule(Lines& lines, const TwGallerySettings& s, const TwStyleSheetImages& images) {
+void headerRule(Lines& lines, const TwSiteSettings& s, const TwStyleSheetImages& images) {
     if (!s.showHeaderImage) {
         removeFirst(lines, "/* logo image */");
         return;
@@ -34,7 +34,7 @@ void headerRule(Lines& lines, const TwGallerySettings& s, const TwStyleSheetImag
             line = wxString::Format("\theight:%dpx; /* header height */", *images.headerHeight);
 }
 
-void fontRules(Lines& lines, const TwGallerySettings& s) {
+void fontRules(Lines& lines, const TwSiteSettings& s) {
     if (!s.fontFamily.empty() && s.fontFamily.CmpNoCase("default") != 0)
         replaceFirst(lines, "/* default font */", "\tfont-family:" + s.fontFamily + "; /* default font */");
     if (s.bodyFontSize > 0)
@@ -45,7 +45,7 @@ void fontRules(Lines& lines, const TwGallerySettings& s) {
                      "\tcolor:#" + TwUtilities::getHexColor(s.bodyFontColor) + "; /* default font color */");
 }
 
-void backgroundPlacementRule(Lines& lines, const TwGallerySettings& s) {
+void backgroundPlacementRule(Lines& lines, const TwSiteSettings& s) {
     if (s.bodyImageRepeat < 0) return;
     static const char* const kRepeat[] = {"repeat", "repeat-x", "repeat-y"};
     const wxString line = s.bodyImageRepeat <= 2
@@ -56,7 +56,7 @@ void backgroundPlacementRule(Lines& lines, const TwGallerySettings& s) {
     if (s.bodyImageRepeat == 3) replaceFirst(lines, "/* background size */", "\tbackground-size: cover;");
 }
 
-void backgroundImageRule(Lines& lines, const TwGallerySettings& s, const TwStyleSheetImages& images) {
+void backgroundImageRule(Lines& lines, const TwSiteSettings& s, const TwStyleSheetImages& images) {
     if (!s.showBackgroundImage) {
         removeFirst(lines, "/* background image */");
         return;
@@ -94,7 +94,7 @@ wxString TwBackgroundFileName(const std::vector<wxString>& lines) {
     return "background.png";
 }
 
-void TwRewriteStyleLines(std::vector<wxString>& lines, const TwGallerySettings& s, const TwStyleSheetImages& images) {
+void TwRewriteStyleLines(std::vector<wxString>& lines, const TwSiteSettings& s, const TwStyleSheetImages& images) {
     headerRule(lines, s, images);
     fontRules(lines, s);
     backgroundPlacementRule(lines, s);
@@ -108,7 +108,7 @@ void TwRewriteStyleLines(std::vector<wxString>& lines, const TwGallerySettings& 
     backgroundImageRule(lines, s, images);
 }
 
-wxString TwThumbnailsCss(const TwGallerySettings& s) {
+wxString TwThumbnailsCss(const TwSiteSettings& s) {
     return wxString::Format(
         "ul.thumb {\n\tmargin-left: auto;\n\tmargin-right: auto;\n\tlist-style: none;\n\tmargin: 0; padding: 0px;\n"
         "\twidth: %dpx;\n\t}\n\n"

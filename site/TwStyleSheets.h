@@ -3,7 +3,7 @@
 // thumbnails.css with the thumbnail geometry.
 #pragma once
 
-#include "TwGallerySettings.h"
+#include "TwSiteSettings.h"
 
 #include <wx/string.h>
 
@@ -26,8 +26,8 @@ wxString TwJoinStyleLines(const std::vector<wxString>& lines);
 wxString TwBackgroundFileName(const std::vector<wxString>& lines);
 
 // Applies the header, font, colour, background and button rules in order.
-void TwRewriteStyleLines(std::vector<wxString>& lines, const TwGallerySettings& settings,
+void TwRewriteStyleLines(std::vector<wxString>& lines, const TwSiteSettings& settings,
                          const TwStyleSheetImages& images);
 
 // thumbnails.css: the row width from the columns, the item size, the image.
-wxString TwThumbnailsCss(const TwGallerySettings& settings);
+wxString TwThumbnailsCss(const TwSiteSettings& settings);

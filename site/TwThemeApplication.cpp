@@ -1,6 +1,6 @@
 #include "TwThemeApplication.h"
 
-#include "TwGalleryTheme.h"
+#include "TwTheme.h"
 #include "TwUtilities.h"
 
 #include <algorithm>
@@ -14,10 +14,10 @@ int clampedInt(long long value) { return static_cast<int>(std::clamp<long long>(
 
 }  // namespace
 
-void TwApplyThemeThumbnailGeometry(TwGallerySettings& s, const TwGalleryTheme& theme) {
-    const long long width = theme.intValue(TwGalleryTheme::kThumbnailWidth, kDefaultThumbnailSide);
-    const long long height = theme.intValue(TwGalleryTheme::kThumbnailHeight, kDefaultThumbnailSide);
-    const long long columns = theme.intValue(TwGalleryTheme::kThumbnailColumns, kDefaultThumbnailColumns);
+void TwApplyThemeThumbnailGeometry(TwSiteSettings& s, const TwTheme& theme) {
+    const long long width = theme.intValue(TwTheme::kThumbnailWidth, kDefaultThumbnailSide);
+    const long long height = theme.intValue(TwTheme::kThumbnailHeight, kDefaultThumbnailSide);
+    const long long columns = theme.intValue(TwTheme::kThumbnailColumns, kDefaultThumbnailColumns);
     if (s.thumbnailGeniusSize != kTwThumbnailSmall && s.thumbnailGeniusSize != kTwThumbnailLarge) {
         s.thumbnailWidth = clampedInt(width);
         s.thumbnailHeight = clampedInt(height);
@@ -37,12 +37,12 @@ void TwApplyThemeThumbnailGeometry(TwGallerySettings& s, const TwGalleryTheme& t
     s.numberOfTableColumns = clampedInt(base * columns / size);
 }
 
-void TwApplyTheme(TwGallerySettings& s, const TwGalleryTheme& theme) {
+void TwApplyTheme(TwSiteSettings& s, const TwTheme& theme) {
     s.themeName = theme.displayName();
     s.bkImage.reset();
     s.bkImageName.clear();
     s.bodyImageRepeat = -1;
-    s.favIcon = TwGallerySettings::themeIcon(s.themeName);
+    s.favIcon = TwSiteSettings::themeIcon(s.themeName);
     s.favIconName.clear();
     s.headerImage.reset();
     s.headerImageName.clear();
@@ -51,9 +51,9 @@ void TwApplyTheme(TwGallerySettings& s, const TwGalleryTheme& theme) {
     s.fontFamily = "default";
     s.bodyFontSize = 0;
     s.buttonFontSize = 0.0f;
-    if (const auto color = theme.value(TwGalleryTheme::kDefaultBackgroundColor))
+    if (const auto color = theme.value(TwTheme::kDefaultBackgroundColor))
         s.bodyBackgroundColor = TwUtilities::getColorFromHexString(*color);
-    if (const auto color = theme.value(TwGalleryTheme::kDefaultFontColor))
+    if (const auto color = theme.value(TwTheme::kDefaultFontColor))
         s.bodyFontColor = TwUtilities::getColorFromHexString(*color);
     TwApplyThemeThumbnailGeometry(s, theme);
 }

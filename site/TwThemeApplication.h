@@ -5,15 +5,15 @@
 // theme and the site's thumbnail size choice.
 #pragma once
 
-#include "TwGallerySettings.h"
+#include "TwSiteSettings.h"
 
-class TwGalleryTheme;
+class TwTheme;
 
 // Thumbnail size choices (thumbnailGeniusSize).
 enum TwThumbnailSizeChoice { kTwThumbnailGeniusSize = 0, kTwThumbnailSmall = 1, kTwThumbnailLarge = 2 };
 
-void TwApplyTheme(TwGallerySettings& settings, const TwGalleryTheme& theme);
+void TwApplyTheme(TwSiteSettings& settings, const TwTheme& theme);
 
 // thumbnailWidth, thumbnailHeight and numberOfTableColumns from the theme's
 // values and settings.thumbnailGeniusSize.
-void TwApplyThemeThumbnailGeometry(TwGallerySettings& settings, const TwGalleryTheme& theme);
+void TwApplyThemeThumbnailGeometry(TwSiteSettings& settings, const TwTheme& theme);

@@ -1,10 +1,10 @@
 #include "TwAppDelegate.h"
 
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 #include "TwDataFolder.h"
 #include "TwEffectDictionary.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwImageLibrary.h"
 #include "TwResources.h"
 #include "TwRunIds.h"
@@ -22,14 +22,14 @@ TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
 
     // Shipped themes, a fresh copy of the shipped theme resources, then the
     // user's themes (which never replace a shipped one).
-    TwGalleryThemeDictionary::initializeDictionary();
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    TwThemeDictionary::initializeDictionary();
+    TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
     refreshResourcesFolder();
     const fs::path userThemes = TwDataFolder::getApplicationSupportDirectoryAsURL() / "themes";
     std::error_code ec;
     fs::create_directory(userThemes, ec);
-    TwGalleryThemeDictionary::loadThemesFromDirectory(userThemes);
-    report.themes = static_cast<int>(TwGalleryThemeDictionary::getArrayOfNames().size());
+    TwThemeDictionary::loadThemesFromDirectory(userThemes);
+    report.themes = static_cast<int>(TwThemeDictionary::getArrayOfNames().size());
 
     // The library first: on the first run it also places the sample sites.
     TwImageLibrary& library = TwImageLibrary::sharedInstance();
@@ -41,9 +41,9 @@ TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
     if (!loaded.problem.empty())
         report.problems.push_back("sites.xml cannot be read (" + loaded.problem + ")" +
                                   (loaded.keptCopy.empty() ? std::string() : "; it is kept as " + loaded.keptCopy.string()));
-    TwGalleryArray* sites = TwGalleryArray::sharedSingleton();
+    TwSiteCollection* sites = TwSiteCollection::sharedSingleton();
     if (sites->count() == 0) {
-        sites->addObject(std::make_shared<TwGallery>(kFirstSiteName));
+        sites->addObject(std::make_shared<TwSite>(kFirstSiteName));
         if (!sites->saveXMLFile(&report.sitesSaveError) && report.sitesSaveError.empty())
             report.sitesSaveError = "the sites could not be saved";
         report.createdMySite = true;
@@ -54,7 +54,7 @@ TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
     TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
     report.presets = TwEffectDictionary::getArrayOfEffectNames().size();
 
-    report.accounts = SkybinAccountArray::loadSharedFromDataFolder()->count();
+    report.accounts = TwHostingAccountCollection::loadSharedFromDataFolder()->count();
     return report;
 }
 
@@ -73,7 +73,7 @@ void TwAppDelegate::refreshResourcesFolder() {
 }
 
 bool TwAppDelegate::applicationShouldTerminate(std::string* error) {
-    TwGalleryArray* sites = TwGalleryArray::sharedSingleton();
+    TwSiteCollection* sites = TwSiteCollection::sharedSingleton();
     if (!sites) return true;
     std::string why;
     if (sites->saveXMLFile(&why)) return true;

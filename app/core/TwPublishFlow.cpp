@@ -1,8 +1,8 @@
 #include "TwPublishFlow.h"
 
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
-#include "TwGalleryArray.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainLoop.h"
 #include "TwNotificationCenter.h"
@@ -13,8 +13,8 @@
 
 namespace TwPublishFlow {
 
-std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site) {
-    SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
+std::shared_ptr<TwHostingAccount> boundAccount(const TwSite& site) {
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
     if (!accounts || site.skybinUserName().empty()) return nullptr;
     auto account = accounts->getAccountByEmail(site.skybinUserName());
     if (!account || !account->hasPostLocation(wxString::Format("%d", site.slug()))) return nullptr;
@@ -24,7 +24,7 @@ std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site) {
     return account;
 }
 
-void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location) {
+void bind(TwSite& site, const TwHostingAccount& account, const TwPostLocation& location) {
     long number = 0;
     location.uid.ToLong(&number);
     site.setSlug(static_cast<int>(number));
@@ -32,8 +32,8 @@ void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocatio
     site.setSkybinUserName(account.username);
 }
 
-std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<wxString>* missing) {
-    std::vector<TwGalleryPhotoRef> records;
+std::vector<TwSitePhotoRef> photoRecords(const TwSite& site, std::vector<wxString>* missing) {
+    std::vector<TwSitePhotoRef> records;
     const std::vector<TwImageLibraryRef> found = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site.images());
     for (const wxString& name : site.images()) {
         const auto ref = std::find_if(found.begin(), found.end(), [&name](const auto& r) { return r.fileName == name; });
@@ -46,13 +46,13 @@ std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<w
     return records;
 }
 
-std::vector<wxString> resolvePhotos(TwGallery& site) {
+std::vector<wxString> resolvePhotos(TwSite& site) {
     std::vector<wxString> missing;
     site.TwimagesArray = photoRecords(site, &missing);
     return missing;
 }
 
-Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+Generation generate(TwSite& site, const std::function<void(const wxString&)>& onStatus,
                     const std::atomic<bool>* interrupt) {
     Generation generation;
     generation.missingPhotos = resolvePhotos(site);
@@ -62,11 +62,11 @@ Generation generate(TwGallery& site, const std::function<void(const wxString&)>&
     center.addObserver(&owner, TW_SAVED_FILE_NOTIFICATION, [&onStatus](const TwNotification& n) {
         if (onStatus) onStatus(n.text);
     });
-    TwGalleryExporter exporter(site, site.TwimagesArray);
-    exporter.setScriptLibraryURL(AppSettings::sharedInstance()->get(AppSettings::kScriptLibraryURL));
+    TwSiteGenerator exporter(site, site.TwimagesArray);
+    exporter.setScriptLibraryURL(TwAppSettings::sharedInstance()->get(TwAppSettings::kScriptLibraryURL));
     std::atomic<bool> finished{false};
     std::thread worker([&] {
-        generation.result = exporter.exportGallery();
+        generation.result = exporter.generate();
         finished = true;
     });
     bool cancelSent = false;
@@ -84,7 +84,7 @@ Generation generate(TwGallery& site, const std::function<void(const wxString&)>&
     center.removeObserver(&owner);
     site.gallerySettings().saveInfo = exporter.savedFiles();
     site.TwimagesArray.clear();
-    if (TwGalleryArray* sites = TwGalleryArray::sharedSingleton()) sites->saveXMLFile(&generation.saveError);
+    if (TwSiteCollection* sites = TwSiteCollection::sharedSingleton()) sites->saveXMLFile(&generation.saveError);
     return generation;
 }
 

@@ -4,7 +4,7 @@
 // the upload window. The application window and folioset-cli drive it.
 #pragma once
 
-#include "TwGalleryExporter.h"
+#include "TwSiteGenerator.h"
 
 #include <wx/string.h>
 
@@ -13,27 +13,27 @@
 #include <memory>
 #include <vector>
 
-class TwGallery;
-class SkybinAccount;
-class SkybinPostLocation;
+class TwSite;
+class TwHostingAccount;
+class TwPostLocation;
 
 namespace TwPublishFlow {
 
 // The account the site is bound to, when that account has the site's post
 // location and a password that could be read; none otherwise.
-std::shared_ptr<SkybinAccount> boundAccount(const TwGallery& site);
+std::shared_ptr<TwHostingAccount> boundAccount(const TwSite& site);
 // Binds the site to the account's post location (by its number).
-void bind(TwGallery& site, const SkybinAccount& account, const SkybinPostLocation& location);
+void bind(TwSite& site, const TwHostingAccount& account, const TwPostLocation& location);
 
 // The generator's records of the site's photos, in order; the names the
 // library does not have go into missing.
-std::vector<TwGalleryPhotoRef> photoRecords(const TwGallery& site, std::vector<wxString>* missing = nullptr);
+std::vector<TwSitePhotoRef> photoRecords(const TwSite& site, std::vector<wxString>* missing = nullptr);
 // Fills the site's TwimagesArray with its photos from the library, in the
 // site's order; returns the names the library does not have. Main thread.
-std::vector<wxString> resolvePhotos(TwGallery& site);
+std::vector<wxString> resolvePhotos(TwSite& site);
 
 struct Generation {
-    TwGalleryExportResult result;
+    TwSiteGenerationResult result;
     std::vector<wxString> missingPhotos;  // names the library does not have
     std::string saveError;                // why sites.xml could not be saved; empty when it was
 };
@@ -42,7 +42,7 @@ struct Generation {
 // calling (main) thread delivers notifications; onStatus receives each
 // "TW_SAVED_FILE_NOTIFICATION" text. The record of saved files becomes the
 // site's saveInfo and the sites store is saved. Setting *interrupt cancels.
-Generation generate(TwGallery& site, const std::function<void(const wxString&)>& onStatus,
+Generation generate(TwSite& site, const std::function<void(const wxString&)>& onStatus,
                     const std::atomic<bool>* interrupt = nullptr);
 
 }  // namespace TwPublishFlow

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 TwSitePreview::TwSitePreview(fs::path folder)
     : m_folder(folder.empty() ? TwDataFolder::getApplicationTempDirectoryAsURL() / "preview" : std::move(folder)),
-      m_finished(std::make_shared<std::function<void(const TwGalleryExportResult&)>>()),
+      m_finished(std::make_shared<std::function<void(const TwSiteGenerationResult&)>>()),
       m_worker([this] { run(); }) {}
 
 TwSitePreview::~TwSitePreview() {
@@ -23,14 +23,14 @@ TwSitePreview::~TwSitePreview() {
     m_worker.join();
 }
 
-void TwSitePreview::setFinishedHandler(std::function<void(const TwGalleryExportResult&)> handler) {
+void TwSitePreview::setFinishedHandler(std::function<void(const TwSiteGenerationResult&)> handler) {
     *m_finished = std::move(handler);
 }
 
-void TwSitePreview::update(const TwGallery& site, const TwGallerySettings& settings,
-                           std::vector<TwGalleryPhotoRef> records) {
+void TwSitePreview::update(const TwSite& site, const TwSiteSettings& settings,
+                           std::vector<TwSitePhotoRef> records) {
     Request request{site, std::move(records)};
-    TwGallerySettings& s = request.site.gallerySettings();
+    TwSiteSettings& s = request.site.gallerySettings();
     s = settings;
     s.uploadFullSizeImages = false;
     {
@@ -46,7 +46,7 @@ bool TwSitePreview::idle() const {
     return !m_pending && !m_busy;
 }
 
-fs::path TwSitePreview::pageFile(int tab, const TwGallerySettings& settings) const {
+fs::path TwSitePreview::pageFile(int tab, const TwSiteSettings& settings) const {
     const TwPageNames pages = TwEffectivePageNames(settings);
     const bool pageTab = tab >= 1 && tab <= 4 && pages.shown[static_cast<std::size_t>(tab - 1)];
     const wxString name = pageTab ? pages.fileName[static_cast<std::size_t>(tab - 1)] : wxString("index.html");
@@ -64,7 +64,7 @@ void TwSitePreview::run() {
         lock.unlock();
         // Opening the photos takes a moment: not under the lock update() needs.
         request.site.gallerySettings().saveInfo = m_record;
-        TwGalleryExporter exporter(request.site, request.records);
+        TwSiteGenerator exporter(request.site, request.records);
         exporter.setOutputFolder(m_folder);
         lock.lock();
         if (m_stop || m_pending) {  // already out of date
@@ -74,7 +74,7 @@ void TwSitePreview::run() {
         m_running = &exporter;
         lock.unlock();
 
-        const TwGalleryExportResult result = exporter.exportGallery();
+        const TwSiteGenerationResult result = exporter.generate();
         m_record = exporter.savedFiles();
 
         lock.lock();
@@ -83,7 +83,7 @@ void TwSitePreview::run() {
         const bool replaced = m_pending.has_value() || m_stop;
         lock.unlock();
         if (replaced || !wxTheApp) continue;
-        std::weak_ptr<std::function<void(const TwGalleryExportResult&)>> handler = m_finished;
+        std::weak_ptr<std::function<void(const TwSiteGenerationResult&)>> handler = m_finished;
         wxTheApp->CallAfter([handler, result] {
             if (const auto alive = handler.lock(); alive && *alive) (*alive)(result);
         });

@@ -6,12 +6,12 @@
 // thumbnail size or effect changed. The site itself is never written.
 //
 //   TwSitePreview preview;
-//   preview.setFinishedHandler([](const TwGalleryExportResult&) { reload the page });
+//   preview.setFinishedHandler([](const TwSiteGenerationResult&) { reload the page });
 //   preview.update(site, editor.appliedSettings(), records);   // on every change
 #pragma once
 
-#include "TwGallery.h"
-#include "TwGalleryExporter.h"
+#include "TwSite.h"
+#include "TwSiteGenerator.h"
 
 #include <condition_variable>
 #include <filesystem>
@@ -33,31 +33,31 @@ public:
 
     // Called on the main thread after each run that was not replaced by a
     // newer one.
-    void setFinishedHandler(std::function<void(const TwGalleryExportResult&)> handler);
+    void setFinishedHandler(std::function<void(const TwSiteGenerationResult&)> handler);
 
     // Regenerates the site with these settings; a run under way is
     // cancelled, and only the newest request runs after it. Main thread.
-    void update(const TwGallery& site, const TwGallerySettings& settings, std::vector<TwGalleryPhotoRef> records);
+    void update(const TwSite& site, const TwSiteSettings& settings, std::vector<TwSitePhotoRef> records);
 
     // The page of the preview that shows the editor's tab: pages 1 to 4 for
     // tabs 1 to 4 when shown, else the site's home page.
-    std::filesystem::path pageFile(int tab, const TwGallerySettings& settings) const;
+    std::filesystem::path pageFile(int tab, const TwSiteSettings& settings) const;
 
     bool idle() const;  // no run under way or waiting
 
 private:
     struct Request {
-        TwGallery site;
-        std::vector<TwGalleryPhotoRef> records;
+        TwSite site;
+        std::vector<TwSitePhotoRef> records;
     };
     void run();
 
     std::filesystem::path m_folder;
-    std::shared_ptr<std::function<void(const TwGalleryExportResult&)>> m_finished;
+    std::shared_ptr<std::function<void(const TwSiteGenerationResult&)>> m_finished;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::optional<Request> m_pending;
-    TwGalleryExporter* m_running = nullptr;
+    TwSiteGenerator* m_running = nullptr;
     bool m_busy = false;  // a request taken and not yet finished
     bool m_stop = false;
     TwPlistValue m_record = TwPlistValue::dictionary();  // worker thread only

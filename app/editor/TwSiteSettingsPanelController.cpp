@@ -3,10 +3,10 @@
 #include "TwAtomicFile.h"
 #include "TwDataFolder.h"
 #include "TwEffectDictionary.h"
-#include "TwGallery.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryTheme.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSite.h"
+#include "TwSiteCollection.h"
+#include "TwTheme.h"
+#include "TwThemeDictionary.h"
 #include "TwPhotoSourcePaths.h"
 #include "TwResources.h"
 #include "TwRtf.h"
@@ -37,11 +37,11 @@ constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
 constexpr long long kDefaultHalfWidth = 400;
 constexpr long long kDefaultFullWidth = 800;
 
-wxString plainText(const TwGallerySettings::RtfData& block) {
+wxString plainText(const TwSiteSettings::RtfData& block) {
     return block ? wxString::FromUTF8(TwRtfToPlainText(*block)) : wxString();
 }
 
-TwGallerySettings::RtfData rtfBlock(const wxString& text) {
+TwSiteSettings::RtfData rtfBlock(const wxString& text) {
     if (text.empty()) return std::nullopt;
     return TwPlainTextToRtf(std::string(text.utf8_str()));
 }
@@ -50,10 +50,10 @@ std::vector<wxString> colorBoxStyles() {
     std::vector<wxString> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(TwResources::path("themes") / "colorbox", ec))
-        if (entry.is_directory(ec) && entry.path().filename() != TwGallerySettings::kDefaultColorBoxTheme)
+        if (entry.is_directory(ec) && entry.path().filename() != TwSiteSettings::kDefaultColorBoxTheme)
             names.push_back(TwPathToString(entry.path().filename()));
     std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
-    names.insert(names.begin(), TwGallerySettings::kDefaultColorBoxTheme);
+    names.insert(names.begin(), TwSiteSettings::kDefaultColorBoxTheme);
     return names;
 }
 
@@ -71,7 +71,7 @@ struct PictureSlot {
     int* option = nullptr;
 };
 
-PictureSlot slotOf(TwGallerySettings& s, Picture picture) {
+PictureSlot slotOf(TwSiteSettings& s, Picture picture) {
     switch (picture) {
         case Picture::Header: return {s.headerImage, s.headerImageName, &s.showHeaderImage};
         case Picture::Background: return {s.bkImage, s.bkImageName, &s.showBackgroundImage};
@@ -93,7 +93,7 @@ void fillSlot(const PictureSlot& slot, const TwPngData& image, const wxString& n
 
 }  // namespace
 
-TwSiteSettingsPanelController::TwSiteSettingsPanelController(TwGalleryArray& sites, TwAlerts& alerts,
+TwSiteSettingsPanelController::TwSiteSettingsPanelController(TwSiteCollection& sites, TwAlerts& alerts,
                                                              TwImageFilePicker& picker)
     : m_sites(sites), m_alerts(alerts), m_picker(picker) {}
 
@@ -103,14 +103,14 @@ void TwSiteSettingsPanelController::changed() {
     if (m_changed) m_changed();
 }
 
-void TwSiteSettingsPanelController::open(TwGallery& site) {
+void TwSiteSettingsPanelController::open(TwSite& site) {
     m_site = &site;
     m_draft = site.gallerySettings();
     m_editedArea.reset();
     m_previewImage.clear();
-    TwGallerySettings& d = m_draft;
-    const wxString themeName = d.themeName.empty() ? TwGalleryThemeDictionary::getFirstThemeName() : d.themeName;
-    m_theme = TwGalleryThemeDictionary::getDictionaryByTitle(themeName);
+    TwSiteSettings& d = m_draft;
+    const wxString themeName = d.themeName.empty() ? TwThemeDictionary::getFirstThemeName() : d.themeName;
+    m_theme = TwThemeDictionary::getDictionaryByTitle(themeName);
     if (m_theme) d.themeName = m_theme->displayName();
     m_tab = std::clamp(d.editPage, 0, kTabCount - 1);
 
@@ -123,9 +123,9 @@ void TwSiteSettingsPanelController::open(TwGallery& site) {
     d.bodyImageRepeat = m_bkUseDefault ? -1 : choices::bodyImageRepeatForItem(choices::backgroundPlacementItem(d.bodyImageRepeat));
     if (m_theme) {
         if (!d.bodyBackgroundColor)
-            d.bodyBackgroundColor = TwUtilities::getColorFromHexString(m_theme->value(TwGalleryTheme::kDefaultBackgroundColor));
+            d.bodyBackgroundColor = TwUtilities::getColorFromHexString(m_theme->value(TwTheme::kDefaultBackgroundColor));
         if (!d.bodyFontColor)
-            d.bodyFontColor = TwUtilities::getColorFromHexString(m_theme->value(TwGalleryTheme::kDefaultFontColor));
+            d.bodyFontColor = TwUtilities::getColorFromHexString(m_theme->value(TwTheme::kDefaultFontColor));
     }
     int font = 0;
     m_fontItems = choices::fontItemsFor(d.fontFamily, &font);
@@ -154,15 +154,15 @@ void TwSiteSettingsPanelController::open(TwGallery& site) {
     changed();
 }
 
-void TwSiteSettingsPanelController::edit(const std::function<void(TwGallerySettings&)>& change) {
+void TwSiteSettingsPanelController::edit(const std::function<void(TwSiteSettings&)>& change) {
     change(m_draft);
     changed();
 }
 
 // Only what the editor shows is written; every other setting of the site
 // (photos' export record, file names, captions...) stays as it is.
-void TwSiteSettingsPanelController::writeDraft(TwGallerySettings& s) const {
-    const TwGallerySettings& d = m_draft;
+void TwSiteSettingsPanelController::writeDraft(TwSiteSettings& s) const {
+    const TwSiteSettings& d = m_draft;
     s.editPage = m_tab;
     s.showBackgroundImage = d.showBackgroundImage;
     s.bkImage = m_bkUseDefault ? std::nullopt : d.bkImage;
@@ -225,8 +225,8 @@ void TwSiteSettingsPanelController::writeDraft(TwGallerySettings& s) const {
     s.imageEffect = d.imageEffect;
 }
 
-TwGallerySettings TwSiteSettingsPanelController::appliedSettings() const {
-    TwGallerySettings settings = m_site ? m_site->gallerySettings() : m_draft;
+TwSiteSettings TwSiteSettingsPanelController::appliedSettings() const {
+    TwSiteSettings settings = m_site ? m_site->gallerySettings() : m_draft;
     writeDraft(settings);
     return settings;
 }
@@ -275,7 +275,7 @@ fs::path TwSiteSettingsPanelController::layoutPicture() const {
 }
 
 std::vector<wxString> TwSiteSettingsPanelController::themeNames() const {
-    return TwGalleryThemeDictionary::getArrayOfNames();
+    return TwThemeDictionary::getArrayOfNames();
 }
 
 int TwSiteSettingsPanelController::themeItem() const {
@@ -283,7 +283,7 @@ int TwSiteSettingsPanelController::themeItem() const {
 }
 
 void TwSiteSettingsPanelController::chooseTheme(const wxString& name) {
-    auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(name);
+    auto theme = TwThemeDictionary::getDictionaryByTitle(name);
     if (!theme) return;
     m_theme = std::move(theme);
     m_draft.themeName = m_theme->displayName();
@@ -313,15 +313,15 @@ fs::path TwSiteSettingsPanelController::themePreviewPicture() const {
 int TwSiteSettingsPanelController::maxTitleLength() const {
     if (!m_theme) return kDefaultMaxTitleLength;
     return static_cast<int>(std::clamp<long long>(
-        m_theme->intValue(TwGalleryTheme::kMaxButtonCharacters, kDefaultMaxTitleLength), 1, 1000));
+        m_theme->intValue(TwTheme::kMaxButtonCharacters, kDefaultMaxTitleLength), 1, 1000));
 }
 
 wxString TwSiteSettingsPanelController::layoutHint(int page) const {
     const bool topBottom = pageLayoutItem(page) == 1;
     const long long width =
         !m_theme ? (topBottom ? kDefaultFullWidth : kDefaultHalfWidth)
-        : topBottom ? m_theme->intValue(TwGalleryTheme::kRecommendedFullSize, kDefaultFullWidth)
-                    : m_theme->intValue(TwGalleryTheme::kRecommendedHalfSize, kDefaultHalfWidth);
+        : topBottom ? m_theme->intValue(TwTheme::kRecommendedFullSize, kDefaultFullWidth)
+                    : m_theme->intValue(TwTheme::kRecommendedHalfSize, kDefaultHalfWidth);
     return wxString::Format("Suggested Image/Widget width: %lldpx", width);
 }
 
@@ -329,19 +329,19 @@ int TwSiteSettingsPanelController::fontItem() const { return choices::itemMatchi
 
 void TwSiteSettingsPanelController::setFontItem(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= m_fontItems.size()) return;
-    edit([&](TwGallerySettings& s) { s.fontFamily = m_fontItems[static_cast<std::size_t>(item)]; });
+    edit([&](TwSiteSettings& s) { s.fontFamily = m_fontItems[static_cast<std::size_t>(item)]; });
 }
 
 int TwSiteSettingsPanelController::bodyFontSizeItem() const { return choices::bodyFontSizeItem(m_draft.bodyFontSize); }
 
 void TwSiteSettingsPanelController::setBodyFontSizeItem(int item) {
-    edit([&](TwGallerySettings& s) { s.bodyFontSize = choices::bodyFontSizeForItem(item); });
+    edit([&](TwSiteSettings& s) { s.bodyFontSize = choices::bodyFontSizeForItem(item); });
 }
 
 int TwSiteSettingsPanelController::buttonSizeItem() const { return choices::buttonSizeItem(m_draft.buttonFontSize); }
 
 void TwSiteSettingsPanelController::setButtonSizeItem(int item) {
-    edit([&](TwGallerySettings& s) { s.buttonFontSize = choices::buttonSizeForItem(item); });
+    edit([&](TwSiteSettings& s) { s.buttonFontSize = choices::buttonSizeForItem(item); });
 }
 
 int TwSiteSettingsPanelController::backgroundPlacementItem() const {
@@ -350,7 +350,7 @@ int TwSiteSettingsPanelController::backgroundPlacementItem() const {
 
 void TwSiteSettingsPanelController::setBackgroundPlacementItem(int item) {
     if (!backgroundPlacementEnabled()) return;
-    edit([&](TwGallerySettings& s) { s.bodyImageRepeat = choices::bodyImageRepeatForItem(item); });
+    edit([&](TwSiteSettings& s) { s.bodyImageRepeat = choices::bodyImageRepeatForItem(item); });
 }
 
 int TwSiteSettingsPanelController::colorBoxItem() const {
@@ -359,11 +359,11 @@ int TwSiteSettingsPanelController::colorBoxItem() const {
 
 void TwSiteSettingsPanelController::setColorBoxItem(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= m_colorBoxItems.size()) return;
-    edit([&](TwGallerySettings& s) { s.colorBoxTheme = m_colorBoxItems[static_cast<std::size_t>(item)]; });
+    edit([&](TwSiteSettings& s) { s.colorBoxTheme = m_colorBoxItems[static_cast<std::size_t>(item)]; });
 }
 
 void TwSiteSettingsPanelController::setThumbnailSizeItem(int item) {
-    edit([&](TwGallerySettings& s) { s.thumbnailGeniusSize = std::clamp(item, 0, 2); });
+    edit([&](TwSiteSettings& s) { s.thumbnailGeniusSize = std::clamp(item, 0, 2); });
 }
 
 int TwSiteSettingsPanelController::logoAlignmentItem() const {
@@ -371,7 +371,7 @@ int TwSiteSettingsPanelController::logoAlignmentItem() const {
 }
 
 void TwSiteSettingsPanelController::setLogoAlignmentItem(int item) {
-    edit([&](TwGallerySettings& s) { s.logoTextAlignment = choices::logoAlignmentForItem(item); });
+    edit([&](TwSiteSettings& s) { s.logoTextAlignment = choices::logoAlignmentForItem(item); });
 }
 
 int TwSiteSettingsPanelController::pageLayoutItem(int page) const {
@@ -379,7 +379,7 @@ int TwSiteSettingsPanelController::pageLayoutItem(int page) const {
 }
 
 void TwSiteSettingsPanelController::setPageLayoutItem(int page, int item) {
-    edit([&](TwGallerySettings& s) { (page == 4 ? s.page4Layout : s.page3Layout) = item != 0 ? 1 : 0; });
+    edit([&](TwSiteSettings& s) { (page == 4 ? s.page4Layout : s.page3Layout) = item != 0 ? 1 : 0; });
 }
 
 bool TwSiteSettingsPanelController::pageShown(int page) const {
@@ -388,7 +388,7 @@ bool TwSiteSettingsPanelController::pageShown(int page) const {
 }
 
 void TwSiteSettingsPanelController::setPageShown(int page, bool shown) {
-    edit([&](TwGallerySettings& s) {
+    edit([&](TwSiteSettings& s) {
         const std::array<bool*, 4> flags = {&s.showPage1, &s.showPage2, &s.showPage3, &s.showPage4};
         *flags[static_cast<std::size_t>(pageIndex(page) - 1)] = shown;
     });
@@ -402,7 +402,7 @@ wxString TwSiteSettingsPanelController::pageTitle(int page) const {
 
 wxString TwSiteSettingsPanelController::setPageTitle(int page, const wxString& title) {
     const wxString clipped = choices::clipTitle(title, maxTitleLength());
-    edit([&](TwGallerySettings& s) {
+    edit([&](TwSiteSettings& s) {
         const std::array<wxString*, 4> titles = {&s.page1Title, &s.page2Title, &s.page3Title, &s.page4Title};
         *titles[static_cast<std::size_t>(pageIndex(page) - 1)] = clipped;
     });
@@ -411,21 +411,21 @@ wxString TwSiteSettingsPanelController::setPageTitle(int page, const wxString& t
 
 int TwSiteSettingsPanelController::commitThumbnailRows(const wxString& text) {
     const int rows = choices::committedNumber(text, 0, kMaxThumbnailRows);
-    edit([&](TwGallerySettings& s) { s.Page1thumbRows = rows; });
+    edit([&](TwSiteSettings& s) { s.Page1thumbRows = rows; });
     return rows;
 }
 
 int TwSiteSettingsPanelController::commitGalleryRows(const wxString& text) {
     const int rows = choices::committedNumber(text, kMinGalleryRows, kMaxGalleryRows);
-    edit([&](TwGallerySettings& s) { s.numberOfTableRows = rows; });
+    edit([&](TwSiteSettings& s) { s.numberOfTableRows = rows; });
     return rows;
 }
 
-TwGallerySettings::RtfData* TwSiteSettingsPanelController::block(TextArea area) {
-    return const_cast<TwGallerySettings::RtfData*>(std::as_const(*this).block(area));
+TwSiteSettings::RtfData* TwSiteSettingsPanelController::block(TextArea area) {
+    return const_cast<TwSiteSettings::RtfData*>(std::as_const(*this).block(area));
 }
 
-const TwGallerySettings::RtfData* TwSiteSettingsPanelController::block(TextArea area) const {
+const TwSiteSettings::RtfData* TwSiteSettingsPanelController::block(TextArea area) const {
     switch (area) {
         case TextArea::Page1Left: return &m_draft.page1Block1;
         case TextArea::Page1Right: return &m_draft.page1Block2;
@@ -502,7 +502,7 @@ bool TwSiteSettingsPanelController::choosePictureFile(Picture picture, const fs:
     const TwPngData png = picture == Picture::SiteIcon ? TwPngFromIconData(bytes) : TwPngFromImageData(bytes);
     if (!png) return false;
     const wxString name = TwPathToString(file.filename());
-    edit([&](TwGallerySettings& s) {
+    edit([&](TwSiteSettings& s) {
         fillSlot(slotOf(s, picture), png, name, true, 2);
         if (picture == Picture::Header) m_logoUseDefault = false;
         if (picture == Picture::Background) m_bkUseDefault = false;
@@ -511,7 +511,7 @@ bool TwSiteSettingsPanelController::choosePictureFile(Picture picture, const fs:
 }
 
 void TwSiteSettingsPanelController::useThemePicture(Picture picture) {
-    edit([&](TwGallerySettings& s) {
+    edit([&](TwSiteSettings& s) {
         fillSlot(slotOf(s, picture), {}, {}, true, 1);
         if (picture == Picture::Header) m_logoUseDefault = true;
         if (picture == Picture::Background) {
@@ -519,12 +519,12 @@ void TwSiteSettingsPanelController::useThemePicture(Picture picture) {
             m_bkUseDefault = true;
         }
         if (picture == Picture::SiteIcon)
-            s.favIcon = TwGallerySettings::themeIcon(m_theme ? m_theme->displayName() : s.themeName);
+            s.favIcon = TwSiteSettings::themeIcon(m_theme ? m_theme->displayName() : s.themeName);
     });
 }
 
 void TwSiteSettingsPanelController::removePicture(Picture picture) {
-    edit([&](TwGallerySettings& s) {
+    edit([&](TwSiteSettings& s) {
         fillSlot(slotOf(s, picture), {}, {}, false, 0);
         if (picture == Picture::Header) m_logoUseDefault = true;
         if (picture == Picture::Background) {
@@ -573,7 +573,7 @@ fs::path TwSiteSettingsPanelController::themePictureFile(Picture picture) const 
 }
 
 TwPngData TwSiteSettingsPanelController::pictureShown(Picture picture) const {
-    const TwGallerySettings& d = m_draft;
+    const TwSiteSettings& d = m_draft;
     switch (picture) {
         case Picture::Header:
             if (!d.showHeaderImage) return std::nullopt;
@@ -599,7 +599,7 @@ TwPngData TwSiteSettingsPanelController::pictureShown(Picture picture) const {
 
 TwPageImageControls TwSiteSettingsPanelController::pageImageControls(int page) const {
     TwPageImageControls c;
-    const TwGallerySettings& d = m_draft;
+    const TwSiteSettings& d = m_draft;
     if (page == 1) {
         if (d.page1showThumbnails) {
             c.thumbnailRows = true;
@@ -635,7 +635,7 @@ int TwSiteSettingsPanelController::effectRow() const {
 
 void TwSiteSettingsPanelController::setEffectRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_effectRows.size()) return;
-    edit([&](TwGallerySettings& s) { s.imageEffect = row == 0 ? wxString() : m_effectRows[static_cast<std::size_t>(row)]; });
+    edit([&](TwSiteSettings& s) { s.imageEffect = row == 0 ? wxString() : m_effectRows[static_cast<std::size_t>(row)]; });
 }
 
 fs::path TwSiteSettingsPanelController::effectIcon(int row) const {

@@ -6,7 +6,7 @@
 // edit(), everything with a rule of its own through its operation.
 #pragma once
 
-#include "TwGallerySettings.h"
+#include "TwSiteSettings.h"
 #include "TwPlatformServices.h"
 
 #include <wx/string.h>
@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-class TwGallery;
-class TwGalleryArray;
-class TwGalleryTheme;
+class TwSite;
+class TwSiteCollection;
+class TwTheme;
 
 // The editor's single-file open dialog.
 // The effect tab's picture: a photo and the effect to show it with (empty
@@ -68,7 +68,7 @@ public:
     static constexpr int kMinGalleryRows = 1;
     static constexpr int kMaxGalleryRows = 10000;
 
-    TwSiteSettingsPanelController(TwGalleryArray& sites, TwAlerts& alerts, TwImageFilePicker& picker);
+    TwSiteSettingsPanelController(TwSiteCollection& sites, TwAlerts& alerts, TwImageFilePicker& picker);
     ~TwSiteSettingsPanelController();
     TwSiteSettingsPanelController(const TwSiteSettingsPanelController&) = delete;
     TwSiteSettingsPanelController& operator=(const TwSiteSettingsPanelController&) = delete;
@@ -78,16 +78,16 @@ public:
 
     // Starts editing the site: its settings, the theme it names (the first
     // theme when it names none; no theme when that one is not installed).
-    void open(TwGallery& site);
+    void open(TwSite& site);
     bool isOpen() const { return m_site != nullptr; }
-    TwGallery* site() const { return m_site; }
+    TwSite* site() const { return m_site; }
 
     // The settings the editor would write, as plain values.
-    const TwGallerySettings& draft() const { return m_draft; }
-    void edit(const std::function<void(TwGallerySettings&)>& change);
+    const TwSiteSettings& draft() const { return m_draft; }
+    void edit(const std::function<void(TwSiteSettings&)>& change);
     // The site's settings with the draft written over them, as apply()
     // would leave them.
-    TwGallerySettings appliedSettings() const;
+    TwSiteSettings appliedSettings() const;
 
     // False, with the "Oops!" alert, when no page is on; else writes the
     // draft into the site, saves the site collection and ends editing.
@@ -102,7 +102,7 @@ public:
     std::filesystem::path layoutPicture() const;
 
     // Theme.
-    const std::shared_ptr<const TwGalleryTheme>& theme() const { return m_theme; }
+    const std::shared_ptr<const TwTheme>& theme() const { return m_theme; }
     std::vector<wxString> themeNames() const;
     int themeItem() const;  // the theme's name without regard to case; else 0
     // Chooses the theme by name and resets the choices that depend on it.
@@ -189,22 +189,22 @@ public:
 
 private:
     void changed();
-    void setTheme(std::shared_ptr<const TwGalleryTheme> theme);
+    void setTheme(std::shared_ptr<const TwTheme> theme);
     void resetThemeChoices();
-    void writeDraft(TwGallerySettings& target) const;
-    TwGallerySettings::RtfData* block(TextArea area);
-    const TwGallerySettings::RtfData* block(TextArea area) const;
+    void writeDraft(TwSiteSettings& target) const;
+    TwSiteSettings::RtfData* block(TextArea area);
+    const TwSiteSettings::RtfData* block(TextArea area) const;
     wxString* widget(TextArea area);
     const wxString* widget(TextArea area) const;
 
-    TwGalleryArray& m_sites;
+    TwSiteCollection& m_sites;
     TwAlerts& m_alerts;
     TwImageFilePicker& m_picker;
     std::function<void()> m_changed;
 
-    TwGallery* m_site = nullptr;
-    TwGallerySettings m_draft;
-    std::shared_ptr<const TwGalleryTheme> m_theme;
+    TwSite* m_site = nullptr;
+    TwSiteSettings m_draft;
+    std::shared_ptr<const TwTheme> m_theme;
     int m_tab = 0;
     bool m_logoUseDefault = true;
     bool m_bkUseDefault = true;

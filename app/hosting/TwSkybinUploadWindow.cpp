@@ -1,6 +1,6 @@
 #include "TwSkybinUploadWindow.h"
 
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 #include "TwDataFolder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
@@ -11,9 +11,9 @@
 #include <filesystem>
 
 // Hands the adapter's calls (engine threads) to the window on the main thread.
-class TwSkybinUploadWindow::PGUI : public IGUI {
+class TwSkybinUploadWindow::AdapterListener : public TwUploadListener {
 public:
-    PGUI(TwSkybinUploadWindow* window, std::weak_ptr<bool> alive) : m_window(window), m_alive(std::move(alive)) {}
+    AdapterListener(TwSkybinUploadWindow* window, std::weak_ptr<bool> alive) : m_window(window), m_alive(std::move(alive)) {}
 
     void UploadFinished() override {
         later([](TwSkybinUploadWindow& w) { w.uploadFinished(); });
@@ -43,7 +43,7 @@ private:
 };
 
 TwSkybinUploadWindow::TwSkybinUploadWindow()
-    : m_gui(std::make_unique<PGUI>(this, m_alive)), m_adapter(std::make_unique<SkybinAdapter>()) {
+    : m_gui(std::make_unique<AdapterListener>(this, m_alive)), m_adapter(std::make_unique<TwUploadAdapter>()) {
     m_adapter->Init(m_gui.get());
     auto& center = TwNotificationCenter::defaultCenter();
     center.addObserver(this, TW_RETRY_UPLOAD, [this](const TwNotification&) { uploadButtonClick(); });
@@ -64,9 +64,9 @@ void TwSkybinUploadWindow::setUploadAccountAndFolder(const wxString& user, const
     m_postLocationID = postLocationID;
     m_folder = folder;
     m_siteURL.clear();
-    if (SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance()) {
+    if (TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance()) {
         if (auto account = accounts->getAccountByEmail(user)) {
-            if (const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%ld", postLocationID)))
+            if (const TwPostLocation* location = account->getPostLocation(wxString::Format("%ld", postLocationID)))
                 m_siteURL = location->url;
         }
     }
@@ -85,7 +85,7 @@ void TwSkybinUploadWindow::uploadButtonClick() {
     m_attemptOver = false;
     m_statusTableStrings.clear();
     post(TW_BEGIN_UPLOAD, "Uploading to Skybin account for: " + m_userName);
-    m_adapter->SkybinStartTransfer(std::string(m_userName.utf8_str()), std::string(m_password.utf8_str()),
+    m_adapter->StartTransfer(std::string(m_userName.utf8_str()), std::string(m_password.utf8_str()),
                                    m_postLocationID, std::string(m_folder.utf8_str()));
 }
 
@@ -132,7 +132,7 @@ void TwSkybinUploadWindow::uploadError(const wxString& text) {
     m_uploadErrorOccurred = true;
     if (!text.empty()) addLine(text);
     if (m_adapter->isOver()) m_attemptOver = true;
-    if (text == SkybinAdapter::kAccountFull) {
+    if (text == TwUploadAdapter::kAccountFull) {
         m_attemptOver = true;
         post(TW_FINSHED_UPLOAD, kQuotaError);
         endLifetime();

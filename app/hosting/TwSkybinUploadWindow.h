@@ -6,8 +6,8 @@
 // longer listens, and its launcher releases it.
 #pragma once
 
-#include "IGUI.h"
-#include "SkybinAdapter.h"
+#include "TwUploadListener.h"
+#include "TwUploadAdapter.h"
 
 #include <wx/string.h>
 
@@ -39,7 +39,7 @@ public:
     void uploadButtonClick();
     void cancelClick();
 
-    // Main thread (PGUI hands the adapter's calls over).
+    // Main thread (AdapterListener hands the adapter's calls over).
     void uploadFinished();
     void FileUploaded(const wxString& path);
     void uploadError(const wxString& text);
@@ -55,15 +55,15 @@ public:
     void setOnDone(std::function<void(TwSkybinUploadWindow*)> onDone) { m_onDone = std::move(onDone); }
 
 private:
-    class PGUI;
+    class AdapterListener;
     void addLine(const wxString& line);
     void post(const char* name, const wxString& text, std::shared_ptr<const void> payload = nullptr);
     void stopListening();
     void endLifetime();
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::unique_ptr<PGUI> m_gui;
-    std::unique_ptr<SkybinAdapter> m_adapter;
+    std::unique_ptr<AdapterListener> m_gui;
+    std::unique_ptr<TwUploadAdapter> m_adapter;
     wxString m_siteURL;
     long m_postLocationID = 0;
     bool m_uploadErrorOccurred = false;

@@ -33,7 +33,7 @@ std::vector<wxString> TwMainWindowController::imageFileExtensions() {
     return out;
 }
 
-TwMainWindowController::TwMainWindowController(TwImageLibrary& library, TwGalleryArray& sites,
+TwMainWindowController::TwMainWindowController(TwImageLibrary& library, TwSiteCollection& sites,
                                                TwPlatformServices services)
     : m_library(library), m_sites(sites), m_services(services) {
     observe();
@@ -50,7 +50,7 @@ void TwMainWindowController::observe() {
         notifyState();
     });
     center.addObserver(this, TW_GALLERY_ARRAY_CHANGE_NOTIFICATION, [this](const TwNotification& note) {
-        rebuildRows(static_cast<const TwGallery*>(note.object));
+        rebuildRows(static_cast<const TwSite*>(note.object));
     });
     center.addObserver(this, TW_BEGAN_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION, [this](const TwNotification& note) {
         m_importText = note.text;
@@ -90,7 +90,7 @@ wxString TwMainWindowController::rowTitle(int row) const {
     return site ? site->galleryName() : wxString();
 }
 
-TwGalleryArray::Object TwMainWindowController::siteAtRow(int row) const {
+TwSiteCollection::Object TwMainWindowController::siteAtRow(int row) const {
     if (row < 1 || row > static_cast<int>(m_rows.size())) return nullptr;
     return m_rows[static_cast<std::size_t>(row - 1)];
 }
@@ -101,7 +101,7 @@ int TwMainWindowController::selectedRow() const {
     return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin()) + 1;
 }
 
-void TwMainWindowController::rebuildRows(const TwGallery* selectAfter) {
+void TwMainWindowController::rebuildRows(const TwSite* selectAfter) {
     m_rows = TwSortedSites(m_sites);
     if (selectAfter) {
         for (const auto& site : m_rows) {
@@ -121,7 +121,7 @@ void TwMainWindowController::selectRow(int row) {
 
 // Shows the site (or nothing) and tells the photo-source list to let go of
 // its selection.
-void TwMainWindowController::selectSite(TwGalleryArray::Object site) {
+void TwMainWindowController::selectSite(TwSiteCollection::Object site) {
     endCaptionEditingIfAny();
     showSite(std::move(site));
     TwNotificationCenter::defaultCenter().postObject(TW_DESELECT_ALL_TREE_ITEMS_NOTIFICATION, this, TwDelivery::Soon);
@@ -133,7 +133,7 @@ void TwMainWindowController::selectSiteNamed(const wxString& name) {
     }
 }
 
-void TwMainWindowController::showSite(TwGalleryArray::Object site) {
+void TwMainWindowController::showSite(TwSiteCollection::Object site) {
     m_selectedSite = std::move(site);
     m_album.reset();
     m_selection.clear();
@@ -247,12 +247,12 @@ void TwMainWindowController::endCaptionEditingIfAny() { endCaptionEditing(); }
 
 // --- adding photos ------------------------------------------------------------
 
-bool TwMainWindowController::isInCollection(const TwGallery* site) const {
+bool TwMainWindowController::isInCollection(const TwSite* site) const {
     return site && std::any_of(m_sites.objects().begin(), m_sites.objects().end(),
                                [site](const auto& s) { return s.get() == site; });
 }
 
-std::size_t TwMainWindowController::pendingImportsFor(const TwGallery* site) const {
+std::size_t TwMainWindowController::pendingImportsFor(const TwSite* site) const {
     std::size_t pending = 0;
     if (m_running && m_running->target.get() == site)
         pending += m_running->requests.size() - std::min(m_runningAdded, m_running->requests.size());
@@ -270,7 +270,7 @@ std::vector<fs::path> TwMainWindowController::acceptedFiles(const std::vector<fs
     return out;
 }
 
-void TwMainWindowController::openImageURLs(const std::vector<fs::path>& files, const TwGalleryArray::Object& target) {
+void TwMainWindowController::openImageURLs(const std::vector<fs::path>& files, const TwSiteCollection::Object& target) {
     if (files.empty() || !target) return;
     const std::size_t present = target->numImages() + pendingImportsFor(target.get());
     const TwPhotoLimitResult limit = TwApplyPhotoLimit(present, files.size());
@@ -286,7 +286,7 @@ void TwMainWindowController::openImageURLs(const std::vector<fs::path>& files, c
 // Photo-source photos come with the source's thumbnail and title (the
 // title becomes the caption once the photo is on the site).
 void TwMainWindowController::addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos,
-                                             const TwGalleryArray::Object& target) {
+                                             const TwSiteCollection::Object& target) {
     if (photos.empty() || !target) return;
     TwSourceImportPlan plan = TwPlanSourceImport(photos, target, pendingImportsFor(target.get()));
     if (plan.overLimit) m_services.alerts.alert(kTwPhotoLimitTitle, kTwPhotoLimitMessage);
@@ -295,7 +295,7 @@ void TwMainWindowController::addSourcePhotos(const std::vector<TwPhotoLibraryRef
 
 // Requests within the limit, for target; imports run one batch at a time.
 void TwMainWindowController::queueImport(std::vector<TwThumbAndFullPaths> requests,
-                                         const TwGalleryArray::Object& target) {
+                                         const TwSiteCollection::Object& target) {
     if (requests.empty()) return;
     m_queue.push_back(ImportBatch{target, std::move(requests)});
     m_importTotal += m_queue.back().requests.size();
@@ -427,7 +427,7 @@ std::vector<wxString> TwMainWindowController::addToSiteNames() const {
 }
 
 void TwMainWindowController::addSelectionToSite(const wxString& siteName) {
-    const auto target = m_sites.getGalleryByName(siteName);
+    const auto target = m_sites.getSiteByName(siteName);
     if (!target || target == m_selectedSite) return;
     if (m_album) addSourcePhotos(selectedSourcePhotos(), target);
     else addLibraryNamesToSite(selectedNames(), target);
@@ -435,7 +435,7 @@ void TwMainWindowController::addSelectionToSite(const wxString& siteName) {
 
 // Photos already in the library join a site by name: no second copy.
 void TwMainWindowController::addLibraryNamesToSite(const std::vector<wxString>& names,
-                                                   const TwGalleryArray::Object& target) {
+                                                   const TwSiteCollection::Object& target) {
     std::vector<wxString> fresh;
     for (const wxString& name : names) {
         const auto& has = target->images();
@@ -477,7 +477,7 @@ std::optional<wxString> TwMainWindowController::dragPayloadForSelection() {
 
 std::optional<wxString> TwMainWindowController::dragPayloadForAlbum(const TwPhotoList& photos) {
     // One more than a site can take, so the limit's alert still shows.
-    return keepSourceDrag(photos.first(TwGallery::kMaxImages + 1));
+    return keepSourceDrag(photos.first(TwSite::kMaxImages + 1));
 }
 
 std::optional<wxString> TwMainWindowController::keepSourceDrag(std::vector<TwPhotoLibraryRef> photos) {
@@ -554,7 +554,7 @@ void TwMainWindowController::makeSiteClick() {
     const std::vector<wxString> names = selectedNames();
     const std::vector<TwPhotoLibraryRef> sourcePhotos = selectedSourcePhotos();
     endCaptionEditingIfAny();
-    auto site = std::make_shared<TwGallery>(*name);
+    auto site = std::make_shared<TwSite>(*name);
     m_sites.addObject(site);
     rebuildRows(site.get());
     if (!names.empty()) {
@@ -583,7 +583,7 @@ bool TwMainWindowController::renameSiteAtRow(int row, const wxString& typed) {
     TwSiteNameCheck check = TwCheckSiteName(typed, m_sites);
     if (check.problem == TwSiteNameCheck::Problem::Empty) return false;  // ignored: the old name stays
     // Its own name, or a change of its letter case, is no clash.
-    if (check.problem == TwSiteNameCheck::Problem::Exists && m_sites.getGalleryByName(check.name) == site)
+    if (check.problem == TwSiteNameCheck::Problem::Exists && m_sites.getSiteByName(check.name) == site)
         check.problem = TwSiteNameCheck::Problem::None;
     if (!check) {
         m_services.alerts.alert(check.title, check.message);
@@ -592,11 +592,11 @@ bool TwMainWindowController::renameSiteAtRow(int row, const wxString& typed) {
     }
     if (check.name == site->galleryName()) return true;
     const wxString oldName = site->galleryName();
-    if (!site->renameGallery(check.name)) {
+    if (!site->renameSite(check.name)) {
         m_services.alerts.alert("Oh no!", "The site's folder could not be renamed, so the site keeps its name.");
         return false;
     }
-    if (!saveSites()) site->renameGallery(oldName);  // back where the stored list expects it
+    if (!saveSites()) site->renameSite(oldName);  // back where the stored list expects it
     rebuildRows(nullptr);
     notifyState();
     return true;
@@ -610,7 +610,7 @@ void TwMainWindowController::deleteRightClickedSite() {
     if (const auto site = siteAtRow(m_rightClickRow)) deleteSite(site, m_rightClickRow);
 }
 
-void TwMainWindowController::deleteSite(TwGalleryArray::Object site, int row) {
+void TwMainWindowController::deleteSite(TwSiteCollection::Object site, int row) {
     if (!m_services.alerts.confirm(kConfirmDelete, "Are you sure you want to delete this site?")) return;
     const bool wasSelected = site == m_selectedSite;
     if (wasSelected) {
@@ -620,7 +620,7 @@ void TwMainWindowController::deleteSite(TwGalleryArray::Object site, int row) {
     m_sites.removeObject(site.get());
     const bool saved = saveSites();
     // The folder goes only once the site is gone from the stored list.
-    if (saved) site->deleteGalleryFolder();
+    if (saved) site->deleteSiteFolder();
     rebuildRows(nullptr);
     if (wasSelected) {
         const int lastRow = rowCount() - 1;

@@ -6,7 +6,7 @@
 // drive it the same way without a display.
 #pragma once
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibraryRef.h"
 #include "TwNotificationCenter.h"
 #include "TwCaptionRules.h"
@@ -70,7 +70,7 @@ public:
     // The open dialog's file types.
     static std::vector<wxString> imageFileExtensions();
 
-    TwMainWindowController(TwImageLibrary& library, TwGalleryArray& sites, TwPlatformServices services);
+    TwMainWindowController(TwImageLibrary& library, TwSiteCollection& sites, TwPlatformServices services);
     ~TwMainWindowController();
     TwMainWindowController(const TwMainWindowController&) = delete;
     TwMainWindowController& operator=(const TwMainWindowController&) = delete;
@@ -80,11 +80,11 @@ public:
     // Site list. Row 0 is the header, sites start at row 1; -1 is no row.
     int rowCount() const { return static_cast<int>(m_rows.size()) + 1; }
     wxString rowTitle(int row) const;
-    TwGalleryArray::Object siteAtRow(int row) const;
+    TwSiteCollection::Object siteAtRow(int row) const;
     int selectedRow() const;
     void selectRow(int row);
     void selectSiteNamed(const wxString& name);
-    TwGalleryArray::Object selectedSite() const { return m_selectedSite; }
+    TwSiteCollection::Object selectedSite() const { return m_selectedSite; }
     // The row the site list's context menu belongs to (-1: none).
     void setRightClickRow(int row) { m_rightClickRow = row; }
     int rightClickRow() const { return m_rightClickRow; }
@@ -163,8 +163,8 @@ public:
 
     // Buttons whose windows come from elsewhere; each runs its handler when
     // one is installed.
-    void setEditSiteHandler(std::function<void(TwGallery&)> handler) { m_editSite = std::move(handler); }
-    void setPublishHandler(std::function<void(TwGallery&)> handler) { m_publish = std::move(handler); }
+    void setEditSiteHandler(std::function<void(TwSite&)> handler) { m_editSite = std::move(handler); }
+    void setPublishHandler(std::function<void(TwSite&)> handler) { m_publish = std::move(handler); }
     void setSettingsHandler(std::function<void()> handler) { m_settings = std::move(handler); }
     void editWebsiteClick();
     void publishClick();
@@ -180,31 +180,31 @@ public:
 
 private:
     struct ImportBatch {
-        std::shared_ptr<TwGallery> target;
+        std::shared_ptr<TwSite> target;
         std::vector<TwThumbAndFullPaths> requests;
     };
 
     void observe();
-    void rebuildRows(const TwGallery* selectAfter);
-    void showSite(TwGalleryArray::Object site);
+    void rebuildRows(const TwSite* selectAfter);
+    void showSite(TwSiteCollection::Object site);
     void reloadPhotos();
     void refreshEffects();
     void setSelectionQuietly(const std::set<std::size_t>& selection);
     void endCaptionEditingIfAny();
 
-    bool isInCollection(const TwGallery* site) const;
-    std::size_t pendingImportsFor(const TwGallery* site) const;
-    void openImageURLs(const std::vector<std::filesystem::path>& files, const TwGalleryArray::Object& target);
-    void addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos, const TwGalleryArray::Object& target);
-    void queueImport(std::vector<TwThumbAndFullPaths> requests, const TwGalleryArray::Object& target);
+    bool isInCollection(const TwSite* site) const;
+    std::size_t pendingImportsFor(const TwSite* site) const;
+    void openImageURLs(const std::vector<std::filesystem::path>& files, const TwSiteCollection::Object& target);
+    void addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos, const TwSiteCollection::Object& target);
+    void queueImport(std::vector<TwThumbAndFullPaths> requests, const TwSiteCollection::Object& target);
     std::optional<wxString> keepSourceDrag(std::vector<TwPhotoLibraryRef> photos);
     const std::vector<TwPhotoLibraryRef>* draggedSourcePhotos(const TwDropData& data) const;
     std::optional<wxString> askNewSiteName(wxString preset);
-    void selectSite(TwGalleryArray::Object site);
+    void selectSite(TwSiteCollection::Object site);
     void showAlbum(std::shared_ptr<const TwPhotoList> album);
-    void addLibraryNamesToSite(const std::vector<wxString>& names, const TwGalleryArray::Object& target);
+    void addLibraryNamesToSite(const std::vector<wxString>& names, const TwSiteCollection::Object& target);
     void startNextImport();
-    void deleteSite(TwGalleryArray::Object site, int row);  // by value: the selection lets go of it
+    void deleteSite(TwSiteCollection::Object site, int row);  // by value: the selection lets go of it
     std::vector<wxString> selectedNames() const;
     std::vector<TwPhotoLibraryRef> selectedSourcePhotos() const;
     static std::vector<std::filesystem::path> acceptedFiles(const std::vector<std::filesystem::path>& files);
@@ -218,12 +218,12 @@ private:
     void notifyImport() { if (m_view) m_view->importChanged(); }
 
     TwImageLibrary& m_library;
-    TwGalleryArray& m_sites;
+    TwSiteCollection& m_sites;
     TwPlatformServices m_services;
     TwMainWindowView* m_view = nullptr;
 
-    std::vector<TwGalleryArray::Object> m_rows;
-    TwGalleryArray::Object m_selectedSite;
+    std::vector<TwSiteCollection::Object> m_rows;
+    TwSiteCollection::Object m_selectedSite;
     int m_rightClickRow = -1;
     std::vector<TwImageLibraryRef> m_photos;
     std::shared_ptr<const TwPhotoList> m_album;
@@ -242,7 +242,7 @@ private:
     std::size_t m_importDone = 0;
     std::size_t m_importTotal = 0;
 
-    std::function<void(TwGallery&)> m_editSite;
-    std::function<void(TwGallery&)> m_publish;
+    std::function<void(TwSite&)> m_editSite;
+    std::function<void(TwSite&)> m_publish;
     std::function<void()> m_settings;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::vector<TwGalleryArray::Object> TwSortedSites(const TwGalleryArray& sites) {
-    std::vector<TwGalleryArray::Object> rows = sites.objects();
+std::vector<TwSiteCollection::Object> TwSortedSites(const TwSiteCollection& sites) {
+    std::vector<TwSiteCollection::Object> rows = sites.objects();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         const int order = a->galleryName().CmpNoCase(b->galleryName());
         return order != 0 ? order < 0 : a->galleryName() < b->galleryName();

@@ -2,10 +2,10 @@
 // in name order without regard to case.
 #pragma once
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 
 #include <vector>
 
 inline constexpr const char* kTwSitesHeader = "SITES";
 
-std::vector<TwGalleryArray::Object> TwSortedSites(const TwGalleryArray& sites);
+std::vector<TwSiteCollection::Object> TwSortedSites(const TwSiteCollection& sites);

@@ -1,10 +1,10 @@
 #include "TwPublishBackends.h"
 
-#include "AppSettings.h"
-#include "SKGetAccountData.h"
-#include "SkybinAccountRequests.h"
-#include "SkybinAccountArray.h"
-#include "TwGalleryExporter.h"
+#include "TwAppSettings.h"
+#include "TwAccountListRequest.h"
+#include "TwHostingAccountRequests.h"
+#include "TwHostingAccountCollection.h"
+#include "TwSiteGenerator.h"
 #include "TwPublishFlow.h"
 #include "TwServerLogins.h"
 #include "TwServerUpload.h"
@@ -22,11 +22,11 @@ bool TwRememberedServerLogins::remember(const TwServerLogin& login, wxString* er
 
 bool TwRememberedServerLogins::passwordsInKeyring() const { return TwServerLogins::passwordsInKeyring(); }
 
-std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) const {
+std::optional<TwUploadTarget> TwAccountBinding::target(const TwSite& site) const {
     if (!site.publishTo().empty()) return serverTarget(site);
     const auto account = TwPublishFlow::boundAccount(site);
     if (!account) return std::nullopt;
-    const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
+    const TwPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
     TwUploadTarget target;
     target.user = account->username;
     target.password = account->password;
@@ -37,7 +37,7 @@ std::optional<TwUploadTarget> TwAccountBinding::target(const TwGallery& site) co
 }
 
 // A server whose login can log in: with its password, or an SFTP key file.
-std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwGallery& site) const {
+std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwSite& site) const {
     const auto address = TwServerAddress::parse(site.publishTo());
     if (!address) return std::nullopt;
     std::optional<TwServerLogin> login = m_logins.find(*address);
@@ -53,13 +53,13 @@ std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwGallery& si
     return target;
 }
 
-void TwSnapshotGeneration::prepare(TwGallery& snapshot) {
+void TwSnapshotGeneration::prepare(TwSite& snapshot) {
     TwPublishFlow::resolvePhotos(snapshot);
-    m_scriptLibraryURL = AppSettings::sharedInstance()->get(AppSettings::kScriptLibraryURL);
+    m_scriptLibraryURL = TwAppSettings::sharedInstance()->get(TwAppSettings::kScriptLibraryURL);
 }
 
-TwGenerationOutcome TwSnapshotGeneration::generate(TwGallery& snapshot, const std::atomic<bool>& cancel) {
-    TwGalleryExporter exporter(snapshot, snapshot.TwimagesArray);
+TwGenerationOutcome TwSnapshotGeneration::generate(TwSite& snapshot, const std::atomic<bool>& cancel) {
+    TwSiteGenerator exporter(snapshot, snapshot.TwimagesArray);
     exporter.setScriptLibraryURL(m_scriptLibraryURL);
     {
         const std::lock_guard guard(m_lock);
@@ -67,7 +67,7 @@ TwGenerationOutcome TwSnapshotGeneration::generate(TwGallery& snapshot, const st
     }
     // A cancel that came before the generator existed.
     if (cancel) exporter.cancel();
-    const TwGalleryExportResult result = exporter.exportGallery();
+    const TwSiteGenerationResult result = exporter.generate();
     {
         const std::lock_guard guard(m_lock);
         m_running = nullptr;
@@ -75,8 +75,8 @@ TwGenerationOutcome TwSnapshotGeneration::generate(TwGallery& snapshot, const st
     snapshot.gallerySettings().saveInfo = exporter.savedFiles();
     snapshot.TwimagesArray.clear();
     TwGenerationOutcome outcome;
-    if (result.status == TwGalleryExportResult::Status::Cancelled) outcome.status = TwGenerationOutcome::Status::Cancelled;
-    if (result.status == TwGalleryExportResult::Status::Failed) {
+    if (result.status == TwSiteGenerationResult::Status::Cancelled) outcome.status = TwGenerationOutcome::Status::Cancelled;
+    if (result.status == TwSiteGenerationResult::Status::Failed) {
         outcome.status = TwGenerationOutcome::Status::Failed;
         outcome.reason = wxString::FromUTF8(result.reason);
     }
@@ -132,7 +132,7 @@ private:
 std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& target, const wxString& folder) {
     if (target.server) {
         TwServerUpload::Options options;
-        options.caFile = AppSettings::sharedInstance()->get(AppSettings::kCaFile);
+        options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
         auto upload = std::make_unique<TwServerUpload>(target.login, *target.server, folder, options);
         upload->start();
         return std::make_unique<ServerUpload>(std::move(upload));
@@ -160,11 +160,11 @@ void TwSkybinAccountService::run(std::function<std::function<void()>()> work) {
 
 void TwSkybinAccountService::logIn(const wxString& email, const wxString& password, Done done) {
     run([email, password, done] {
-        auto request = std::make_shared<SKGetAccountData>();
+        auto request = std::make_shared<TwAccountListRequest>();
         const wxString result = request->refreshAccountData(email, password);
         return std::function<void()>([request, result, email, password, done] {
             if (result == "success") {
-                if (SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance())
+                if (TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance())
                     accounts->applyAccountData(email, password, request->getAccountDict(), request->getStreamsDict());
             }
             done(result, request->errorText());
@@ -175,7 +175,7 @@ void TwSkybinAccountService::logIn(const wxString& email, const wxString& passwo
 void TwSkybinAccountService::createAccount(const wxString& email, const wxString& password, const wxString& siteName,
                                            Done done) {
     run([email, password, siteName, done] {
-        SkybinCreateAccount request;
+        TwCreateAccountRequest request;
         const wxString result = request.createNewAccount(email, password, siteName);
         const wxString reason = request.errorString();
         return std::function<void()>([result, reason, done] { done(result, reason); });

@@ -4,14 +4,14 @@
 // to the server.
 #pragma once
 
-#include "SkybinGallerySettingsController.h"
+#include "TwHostingSettingsController.h"
 #include "TwPublishServices.h"
 
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class TwGalleryExporter;
+class TwSiteGenerator;
 
 // The logins that `folioset-cli server add` and the hosting settings sheet
 // remember.
@@ -25,22 +25,22 @@ public:
 class TwAccountBinding : public TwPublishBinding {
 public:
     explicit TwAccountBinding(const TwServerLoginStore& logins) : m_logins(logins) {}
-    std::optional<TwUploadTarget> target(const TwGallery& site) const override;
+    std::optional<TwUploadTarget> target(const TwSite& site) const override;
 
 private:
-    std::optional<TwUploadTarget> serverTarget(const TwGallery& site) const;
+    std::optional<TwUploadTarget> serverTarget(const TwSite& site) const;
     const TwServerLoginStore& m_logins;
 };
 
 class TwSnapshotGeneration : public TwSiteGeneration {
 public:
-    void prepare(TwGallery& snapshot) override;
-    TwGenerationOutcome generate(TwGallery& snapshot, const std::atomic<bool>& cancel) override;
+    void prepare(TwSite& snapshot) override;
+    TwGenerationOutcome generate(TwSite& snapshot, const std::atomic<bool>& cancel) override;
     void cancel() override;
 
 private:
     std::mutex m_lock;  // guards m_running
-    TwGalleryExporter* m_running = nullptr;
+    TwSiteGenerator* m_running = nullptr;
     wxString m_scriptLibraryURL;
 };
 
@@ -51,7 +51,7 @@ public:
 
 // The account module's requests on worker threads; the answers are applied
 // to the shared account collection on the main thread.
-class TwSkybinAccountService : public SkybinAccountService {
+class TwSkybinAccountService : public TwHostingAccountService {
 public:
     TwSkybinAccountService() = default;
     ~TwSkybinAccountService() override;

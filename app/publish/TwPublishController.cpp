@@ -1,7 +1,7 @@
 #include "TwPublishController.h"
 
 #include "TwDataFolder.h"
-#include "TwGallery.h"
+#include "TwSite.h"
 #include "TwNotifications.h"
 #include "TwPlatformServices.h"
 #include "TwSkybinUploadWindow.h"
@@ -88,7 +88,7 @@ void TwPublishController::open(TwPublishSheet sheet) {
     });
 }
 
-void TwPublishController::publish(TwGallery& site) {
+void TwPublishController::publish(TwSite& site) {
     if (isBusy()) return;
     if (m_host.isImporting && m_host.isImporting()) {
         m_view.alert(kWaitTitle, kWaitForImport);
@@ -121,11 +121,11 @@ void TwPublishController::startGeneration() {
     m_savingTotal = 0;
     // The worker reads its own copy: the site in the collection stays the
     // main thread's.
-    m_snapshot = std::make_unique<TwGallery>(*m_site);
+    m_snapshot = std::make_unique<TwSite>(*m_site);
     m_generation.prepare(*m_snapshot);
     open(TwPublishSheet::Saving);
     std::weak_ptr<bool> alive = m_alive;
-    TwGallery* snapshot = m_snapshot.get();
+    TwSite* snapshot = m_snapshot.get();
     m_worker = std::thread([this, alive, snapshot] {
         TwGenerationOutcome outcome;
         if (m_cancelSave) {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-class TwGallery;
+class TwSite;
 
 class TwPublishController {
 public:
@@ -41,7 +41,7 @@ public:
     TwPublishController& operator=(const TwPublishController&) = delete;
 
     // The Publish button.
-    void publish(TwGallery& site);
+    void publish(TwSite& site);
     // The end of the hosting settings sheet: bound or not.
     void hostingSettingsEnded(bool bound);
 
@@ -75,7 +75,7 @@ public:
     void quotaCancelClick();
 
     Stage stage() const { return m_stage; }
-    TwGallery* site() const { return m_site; }
+    TwSite* site() const { return m_site; }
     bool isBusy() const { return m_stage != Stage::Idle; }
     // Quitting: asks while the site is saved or uploaded, then stops that
     // work and waits for the generator. False when the user keeps publishing.
@@ -113,9 +113,9 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     Stage m_stage = Stage::Idle;
-    TwGallery* m_site = nullptr;
+    TwSite* m_site = nullptr;
 
-    std::unique_ptr<TwGallery> m_snapshot;
+    std::unique_ptr<TwSite> m_snapshot;
     std::thread m_worker;
     std::atomic<bool> m_cancelSave{false};
     wxString m_savingLabel;

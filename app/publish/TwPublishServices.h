@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class TwGallery;
+class TwSite;
 
 enum class TwPublishSheet { HostingSettings, Saving, Uploading, ViewSite, Quota };
 
@@ -57,7 +57,7 @@ public:
     virtual ~TwPublishBinding() = default;
     // None when the site is not bound to a remembered account's post
     // location, nor to a server whose login (and password or key) is known.
-    virtual std::optional<TwUploadTarget> target(const TwGallery& site) const = 0;
+    virtual std::optional<TwUploadTarget> target(const TwSite& site) const = 0;
 };
 
 struct TwGenerationOutcome {
@@ -71,10 +71,10 @@ public:
     virtual ~TwSiteGeneration() = default;
     // Main thread, before the worker starts: puts what the worker needs
     // (the photos' files) into the snapshot.
-    virtual void prepare(TwGallery& snapshot) = 0;
+    virtual void prepare(TwSite& snapshot) = 0;
     // Worker thread: generates the snapshot into its output folder. Reports
     // with "TW_SAVED_FILE_NOTIFICATION"; stops soon once cancel is set.
-    virtual TwGenerationOutcome generate(TwGallery& snapshot, const std::atomic<bool>& cancel) = 0;
+    virtual TwGenerationOutcome generate(TwSite& snapshot, const std::atomic<bool>& cancel) = 0;
     // Any thread: asks a running generate() to stop.
     virtual void cancel() = 0;
 };

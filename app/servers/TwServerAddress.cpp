@@ -213,7 +213,7 @@ wxString TwServerAddress::folderUrl() const {
            encode(folder, "-._~/");
 }
 
-EFtpWorkerProtocols TwServerAddress::protocol() const {
+TwProtocol TwServerAddress::protocol() const {
     switch (scheme) {
         case Scheme::Sftp:
             return PROTO_SFTP;

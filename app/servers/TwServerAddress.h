@@ -4,7 +4,7 @@
 // password: passwords live in the keyring, key files in the login.
 #pragma once
 
-#include "FtpWorkerTypes.h"
+#include "TwTransferTypes.h"
 
 #include <wx/string.h>
 
@@ -31,7 +31,7 @@ struct TwServerAddress {
     // The folder's address without the user, for the transfer engine's
     // jobs ("sftp://host:port/folder/", percent-encoded).
     wxString folderUrl() const;
-    EFtpWorkerProtocols protocol() const;
+    TwProtocol protocol() const;
 
     bool operator==(const TwServerAddress&) const = default;
 };

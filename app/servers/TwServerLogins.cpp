@@ -1,11 +1,11 @@
 #include "TwServerLogins.h"
 
-#include "AppSettings.h"
-#include "SkybinPasswordCipher.h"
-#include "SkybinPasswordStore.h"
+#include "TwAppSettings.h"
+#include "TwPasswordCipher.h"
+#include "TwPasswordStore.h"
 #include "TwDataFolder.h"
 #include "TwPlist.h"
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +21,7 @@ constexpr const char* kPassword = "password";
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-std::string passwordKey() { return utf8(AppSettings::sharedInstance()->passwordKey()); }
+std::string passwordKey() { return utf8(TwAppSettings::sharedInstance()->passwordKey()); }
 
 bool sameLogin(const TwServerAddress& a, const TwServerAddress& b) {
     return a.origin() == b.origin() && a.user == b.user;
@@ -45,14 +45,14 @@ TwServerLogins& TwServerLogins::shared() {
 
 void TwServerLogins::reloadShared() {
     g_shared = std::make_unique<TwServerLogins>(TwDataFolder::getApplicationSupportDirectoryAsURL() / "servers.xml",
-                                                SkybinPasswordStore::usesKeyring());
+                                                TwPasswordStore::usesKeyring());
 }
 
 TwServerLogins::TwServerLogins(fs::path file, bool useKeyring) : m_file(std::move(file)), m_useKeyring(useKeyring) {
     load();
 }
 
-bool TwServerLogins::passwordsInKeyring() { return SkybinPasswordStore::usesKeyring(); }
+bool TwServerLogins::passwordsInKeyring() { return TwPasswordStore::usesKeyring(); }
 
 bool TwServerLogins::isWebAddress(const wxString& text) {
     const wxString lower = text.Lower();
@@ -128,10 +128,10 @@ std::optional<TwServerLogin> TwServerLogins::find(const TwServerAddress& address
     TwServerLogin login = entry->login;
     if (!login.keyFile.empty()) return login;
     if (!entry->filePassword.empty()) {
-        if (auto plain = SkybinPasswordCipher::decrypt(entry->filePassword, passwordKey()))
+        if (auto plain = TwPasswordCipher::decrypt(entry->filePassword, passwordKey()))
             login.password = wxString::FromUTF8(*plain);
     } else if (m_useKeyring) {
-        if (auto stored = SkybinPasswordStore::load(address.origin(), address.user)) login.password = *stored;
+        if (auto stored = TwPasswordStore::load(address.origin(), address.user)) login.password = *stored;
     }
     return login;
 }
@@ -140,7 +140,7 @@ TwServerLogins::PasswordPlace TwServerLogins::passwordPlace(const TwServerAddres
     const Entry* entry = entryFor(address);
     if (!entry || !entry->login.keyFile.empty()) return PasswordPlace::None;
     if (!entry->filePassword.empty())
-        return SkybinPasswordCipher::decrypt(entry->filePassword, passwordKey()) ? PasswordPlace::File
+        return TwPasswordCipher::decrypt(entry->filePassword, passwordKey()) ? PasswordPlace::File
                                                                                  : PasswordPlace::Unreadable;
     return m_useKeyring ? PasswordPlace::Keyring : PasswordPlace::Unreadable;
 }
@@ -176,9 +176,9 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     bool inKeyring = false;
     if (!login.password.empty()) {
         // A password the keyring would not take is stored encrypted, so it is not lost.
-        inKeyring = m_useKeyring && SkybinPasswordStore::save(address.origin(), address.user, login.password);
+        inKeyring = m_useKeyring && TwPasswordStore::save(address.origin(), address.user, login.password);
         if (!inKeyring) {
-            entry.filePassword = SkybinPasswordCipher::encrypt(utf8(login.password), passwordKey());
+            entry.filePassword = TwPasswordCipher::encrypt(utf8(login.password), passwordKey());
             if (entry.filePassword.empty()) return fail(error, "The password cannot be stored: no key for stored passwords.");
         }
     }
@@ -192,7 +192,7 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
         entries.push_back(entry);
     if (!save(entries, error)) return false;
     m_entries = std::move(entries);
-    if (oldInKeyring && !inKeyring) SkybinPasswordStore::remove(address.origin(), address.user);
+    if (oldInKeyring && !inKeyring) TwPasswordStore::remove(address.origin(), address.user);
     return true;
 }
 
@@ -205,6 +205,6 @@ bool TwServerLogins::forget(const TwServerAddress& address, wxString* error) {
     std::erase_if(entries, [&](const Entry& e) { return sameLogin(e.login.address, address); });
     if (!save(entries, error)) return false;
     m_entries = std::move(entries);
-    if (inKeyring) SkybinPasswordStore::remove(address.origin(), address.user);
+    if (inKeyring) TwPasswordStore::remove(address.origin(), address.user);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "TwServerUpload.h"
 
-#include "SftpHostKeys.h"
-#include "TraceSystem.h"
+#include "TwSftpHostKeys.h"
+#include "TwTraceLog.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwServerUploadRun.h"
@@ -15,12 +15,12 @@ TwServerUpload::TwServerUpload(TwServerLogin login, TwServerAddress target, wxSt
       m_siteFolder(std::move(siteFolder)),
       m_options(std::move(options)) {
     // The transfer engine logs through the trace log.
-    TraceSystem::Acquire("Folioset", true);
+    TwTraceLog::Acquire("Folioset", true);
 }
 
 TwServerUpload::~TwServerUpload() {
     m_run.reset();
-    TraceSystem::ReleaseShared();
+    TwTraceLog::ReleaseShared();
 }
 
 void TwServerUpload::post(const char* name, const wxString& text, std::shared_ptr<const void> payload) {
@@ -91,7 +91,7 @@ void TwServerUpload::attemptFinished(const Counts& counts) {
 wxString TwServerUpload::offeredHostKeyFingerprint() const {
     // "[host]:port type base64"
     const wxString blob = m_offeredHostKey.AfterLast(' ');
-    return blob.empty() ? wxString() : SftpHostKeys::Fingerprint(std::string(blob.utf8_str()));
+    return blob.empty() ? wxString() : TwSftpHostKeys::Fingerprint(std::string(blob.utf8_str()));
 }
 
 bool TwServerUpload::acceptOfferedHostKey(wxString* error) {
@@ -99,7 +99,7 @@ bool TwServerUpload::acceptOfferedHostKey(wxString* error) {
         if (error) *error = _("No server key waits to be accepted.");
         return false;
     }
-    if (!SftpHostKeys::Accept(m_options.knownHostsFile, m_offeredHostKey, error)) return false;
+    if (!TwSftpHostKeys::Accept(m_options.knownHostsFile, m_offeredHostKey, error)) return false;
     m_offeredHostKey.clear();
     return true;
 }

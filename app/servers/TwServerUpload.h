@@ -27,8 +27,8 @@ class TwServerUploadRun;
 class TwServerUpload {
 public:
     struct Options {
-        wxString caFile;          // AppSettings' caFile; empty = system store
-        wxString knownHostsFile;  // empty = SftpHostKeys::DefaultFile()
+        wxString caFile;          // TwAppSettings' caFile; empty = system store
+        wxString knownHostsFile;  // empty = TwSftpHostKeys::DefaultFile()
         int connections = 4;      // parallel transfers
     };
     // `target`: where the site goes (scheme, host, port and user of `login`,

@@ -1,8 +1,8 @@
 #include "TwServerUploadRun.h"
 
-#include "FtpErrorTexts.h"
-#include "FtpWorkerEngine.h"
-#include "SftpHostKeys.h"
+#include "TwCurlErrorTexts.h"
+#include "TwTransferEngine.h"
+#include "TwSftpHostKeys.h"
 #include "TwDataFolder.h"
 #include "TwServerUpload.h"
 
@@ -34,7 +34,7 @@ bool isMissing(int curlCode) {
 // What the main thread needs of a job that ended.
 struct TwServerUploadRun::JobEnd {
     unsigned long number = 0;
-    StateType state = STATE_FAILED;
+    TwJobState state = STATE_FAILED;
     int lastError = 0;
     int targetStatus = 0;
     wxString resultText;
@@ -45,18 +45,18 @@ struct TwServerUploadRun::JobEnd {
 wxString TwServerUploadRun::reasonOf(const JobEnd& end) {
     wxString why = end.resultText;
     why.Trim(true).Trim(false);
-    return why.empty() ? FtpCurlErrorText(end.lastError) : why;
+    return why.empty() ? TwCurlErrorText(end.lastError) : why;
 }
 
 struct TwServerUploadRun::Relay {
     TwServerUploadRun* run = nullptr;
-    FtpWorkerEngine* engine = nullptr;
+    TwTransferEngine* engine = nullptr;
     std::weak_ptr<bool> alive;
 
     // Engine thread.
     static void onReport(unsigned long number, void* data) {
         auto* relay = static_cast<Relay*>(data);
-        const ftpWorkerMsg* job = relay->engine->GetMsgByNumber(number);
+        const TwTransferJob* job = relay->engine->GetMsgByNumber(number);
         if (!job || !IsFinalState(job->getState()) || !wxTheApp) return;
         JobEnd end;
         end.number = number;
@@ -76,7 +76,7 @@ struct TwServerUploadRun::Relay {
 
 TwServerUploadRun::TwServerUploadRun(TwServerUpload& owner, TwServerChanges& changes)
     : m_owner(owner), m_changes(changes), m_relay(std::make_unique<Relay>()) {
-    m_engine = std::make_unique<FtpWorkerEngine>();
+    m_engine = std::make_unique<TwTransferEngine>();
     m_relay->run = this;
     m_relay->engine = m_engine.get();
     m_relay->alive = m_alive;
@@ -116,13 +116,13 @@ void TwServerUploadRun::start() {
             if (alive.lock()) siteScanned(std::move(site), error);
         });
     });
-    ftpWorkerMsg* read = newJob(TASK_GETBUF, Kind::ReadManifest, TwSiteManifest::kFileName);
+    TwTransferJob* read = newJob(TASK_GETBUF, Kind::ReadManifest, TwSiteManifest::kFileName);
     read->setFlag(OPT_RAW_RESPONSE, true);
     m_engine->AddJob(read);
 }
 
-ftpWorkerMsg* TwServerUploadRun::newJob(int task, Kind kind, const wxString& path) {
-    auto* job = new ftpWorkerMsg(m_engine->TakeJobNumber(), nullptr, OPT_PASSIVE);
+TwTransferJob* TwServerUploadRun::newJob(int task, Kind kind, const wxString& path) {
+    auto* job = new TwTransferJob(m_engine->TakeJobNumber(), nullptr, OPT_PASSIVE);
     job->taskType = task;
     job->protocol = m_owner.m_target.protocol();
     job->serverId = kServerId;
@@ -183,7 +183,7 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
             if (!done) {
                 // Gone already (an earlier publish removed it and then
                 // stopped) counts as removed; anything else is an error.
-                ftpWorkerMsg* check = newJob(TASK_INFO, Kind::CheckRemoved, job.path);
+                TwTransferJob* check = newJob(TASK_INFO, Kind::CheckRemoved, job.path);
                 m_jobs[check->jobNumber].text = why;
                 m_engine->AddJob(check);
                 return;
@@ -257,7 +257,7 @@ void TwServerUploadRun::queueFiles(std::size_t from, std::size_t to) {
     const wxString root = m_owner.m_siteFolder;
     for (std::size_t i = from; i < to; ++i) {
         const wxString& path = m_plan.files[i];
-        ftpWorkerMsg* job = newJob(TASK_PUT, Kind::Upload, path);
+        TwTransferJob* job = newJob(TASK_PUT, Kind::Upload, path);
         job->setFlag(OPT_TEMP_NAME, true);
         job->localPath = TwPathToString(TwStringToPath(root) / TwStringToPath(path));
         m_engine->AddJob(job);
@@ -286,7 +286,7 @@ void TwServerUploadRun::writeManifest() {
     out.close();
     if (m_manifestFile.empty() || !out)
         return fail(_("The list of the published files could not be written to a temporary file."));
-    ftpWorkerMsg* job = newJob(TASK_PUT, Kind::WriteManifest, TwSiteManifest::kFileName);
+    TwTransferJob* job = newJob(TASK_PUT, Kind::WriteManifest, TwSiteManifest::kFileName);
     job->setFlag(OPT_TEMP_NAME, true);
     job->localPath = m_manifestFile;
     m_engine->AddJob(job);

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-class FtpWorkerEngine;
+class TwTransferEngine;
 class TwServerUpload;
-class ftpWorkerMsg;
+class TwTransferJob;
 
 class TwServerUploadRun {
 public:
@@ -54,7 +54,7 @@ private:
     // Why a job failed, in the engine's words.
     static wxString reasonOf(const JobEnd& end);
 
-    ftpWorkerMsg* newJob(int task, Kind kind, const wxString& path);
+    TwTransferJob* newJob(int task, Kind kind, const wxString& path);
     // The engine's address of the folder `relativeFolder` ("" or "a/b/")
     // below the site's folder on the server.
     wxString folderUrl(const wxString& relativeFolder) const;
@@ -63,7 +63,7 @@ private:
     TwServerChanges& m_changes;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<Relay> m_relay;  // outlives the engine: its jobs report to it
-    std::unique_ptr<FtpWorkerEngine> m_engine;
+    std::unique_ptr<TwTransferEngine> m_engine;
     std::thread m_scan;
     std::map<unsigned long, Job> m_jobs;  // queued and running, by job number
     std::optional<TwSiteManifest> m_site;

@@ -1,8 +1,8 @@
 #include "TwSiteManifest.h"
 
 #include "TwDataFolder.h"
-#include "UCVJsonValues.h"
-#include "UCVMd5.h"
+#include "TwJsonValues.h"
+#include "TwMd5.h"
 
 #include <wx/intl.h>
 
@@ -39,19 +39,19 @@ bool TwSiteManifest::isSafePath(const wxString& path) {
 std::optional<TwSiteManifest> TwSiteManifest::parse(std::string_view text) {
     if (text.size() > kMaxBytes) return std::nullopt;
     Json::Value document;
-    if (!UCVJson::Parse(std::string(text), document) || !document.isObject()) return std::nullopt;
-    const Json::Value* format = UCVJson::Member(document, "format");
-    const Json::Value* files = UCVJson::Member(document, "files");
-    if (!format || UCVJson::ToInt(*format) != kFormat || !files || !files->isArray()) return std::nullopt;
+    if (!TwJson::Parse(std::string(text), document) || !document.isObject()) return std::nullopt;
+    const Json::Value* format = TwJson::Member(document, "format");
+    const Json::Value* files = TwJson::Member(document, "files");
+    if (!format || TwJson::ToInt(*format) != kFormat || !files || !files->isArray()) return std::nullopt;
     TwSiteManifest manifest;
     for (const Json::Value& entry : *files) {
-        const Json::Value* path = UCVJson::Member(entry, "path");
-        const Json::Value* size = UCVJson::Member(entry, "size");
-        const Json::Value* md5 = UCVJson::Member(entry, "md5");
+        const Json::Value* path = TwJson::Member(entry, "path");
+        const Json::Value* size = TwJson::Member(entry, "size");
+        const Json::Value* md5 = TwJson::Member(entry, "md5");
         if (!path || !path->isString() || !size || !md5 || !md5->isString()) return std::nullopt;
         const std::string pathBytes = path->asString();
         const wxString name = wxString::FromUTF8(pathBytes.data(), pathBytes.size());
-        const auto bytes = UCVJson::ToUInt64(*size);
+        const auto bytes = TwJson::ToUInt64(*size);
         if ((name.empty() && !pathBytes.empty()) || !isSafePath(name) || !bytes || !isMd5(md5->asString()))
             return std::nullopt;
         if (!manifest.files.emplace(name, TwSiteFile{*bytes, md5->asString()}).second) return std::nullopt;
@@ -70,7 +70,7 @@ std::string TwSiteManifest::toJson() const {
         entry["md5"] = file.md5;
         list.append(std::move(entry));
     }
-    return UCVJson::Compact(document);
+    return TwJson::Compact(document);
 }
 
 std::optional<TwSiteManifest> TwSiteManifest::ofFolder(const wxString& folder, wxString* error) {
@@ -102,7 +102,7 @@ std::optional<TwSiteManifest> TwSiteManifest::ofFolder(const wxString& folder, w
                                          path));
         TwSiteFile file;
         file.size = it->file_size(ec);
-        if (ec || UCVMd5OfFile(it->path(), file.md5) != UCVMd5Result::Ok)
+        if (ec || TwMd5OfFile(it->path(), file.md5) != TwMd5Result::Ok)
             return fail(wxString::Format(_("The file \"%s\" of the site cannot be read."), path));
         manifest.files.emplace(path, std::move(file));
     }

@@ -4,10 +4,10 @@
 #include "TwPhotoLimit.h"
 
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
-                                      const std::shared_ptr<TwGallery>& site, std::size_t pending) {
+                                      const std::shared_ptr<TwSite>& site, std::size_t pending) {
     TwSourceImportPlan plan;
     if (!site || photos.empty()) return plan;
-    const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages() + pending, photos.size(), TwGallery::kMaxImages);
+    const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages() + pending, photos.size(), TwSite::kMaxImages);
     plan.overLimit = limit.alert;
     for (std::size_t i = 0; i < limit.keep; ++i) {
         TwThumbAndFullPaths request(std::filesystem::path(photos[i].fullSizePath),
@@ -21,7 +21,7 @@ TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& phot
 
 void TwPlaceImportedPhoto(const TwThumbAndFullPaths& request) {
     if (!request.targetObject || request.savedImageName.empty()) return;
-    TwGallery& site = *request.targetObject;
+    TwSite& site = *request.targetObject;
     site.addImage(request.savedImageName);
     if (request.caption.empty() || site.getCaptionForImageName(request.savedImageName)) return;
     site.setCaptionForImageName(request.savedImageName, TwApplyCaptionRules({request.caption, 0, 0, 0}).text);
@@ -32,13 +32,13 @@ wxString TwSiteNameForAlbum(const TwPhotoLibraryTreeNode& album) {
 }
 
 TwAlbumSite TwMakeSiteFromAlbum(const TwPhotoLibraryTreeNode& album, const wxString& typedName,
-                                TwGalleryArray& sites) {
+                                TwSiteCollection& sites) {
     TwAlbumSite made;
     made.check = TwCheckSiteName(typedName, sites);
     if (!made.check) return made;
-    made.site = std::make_shared<TwGallery>(made.check.name);
+    made.site = std::make_shared<TwSite>(made.check.name);
     sites.addObject(made.site);
     sites.saveXMLFile(&made.saveError);
-    made.plan = TwPlanSourceImport(album.dataPointer.first(TwGallery::kMaxImages + 1), made.site);
+    made.plan = TwPlanSourceImport(album.dataPointer.first(TwSite::kMaxImages + 1), made.site);
     return made;
 }

@@ -4,7 +4,7 @@
 // site from an album.
 #pragma once
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwPhotoLibraryTreeNode.h"
 #include "TwSiteNames.h"
 #include "TwThumbAndFullPaths.h"
@@ -23,7 +23,7 @@ inline constexpr const char* kTwDefaultSiteName = "My Site";
 // Requests for the photos, in order, meant for site; pending counts the
 // photos of imports for the site that are still under way.
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
-                                      const std::shared_ptr<TwGallery>& site, std::size_t pending = 0);
+                                      const std::shared_ptr<TwSite>& site, std::size_t pending = 0);
 
 // For each photo the library stored: adds its name to the request's site
 // and, when the source gave the photo a title and the site has no caption
@@ -36,7 +36,7 @@ wxString TwSiteNameForAlbum(const TwPhotoLibraryTreeNode& album);
 
 struct TwAlbumSite {
     TwSiteNameCheck check;                // refused names keep the sheet open
-    std::shared_ptr<TwGallery> site;      // the new site, added to the collection
+    std::shared_ptr<TwSite> site;      // the new site, added to the collection
     TwSourceImportPlan plan;              // its first 20 photos, to hand to the library
     std::string saveError;                // the collection could not be saved
 };
@@ -44,4 +44,4 @@ struct TwAlbumSite {
 // Makes a site named typedName (after the site-name rules), adds it to the
 // collection and saves it; the album's first photos become requests for it.
 TwAlbumSite TwMakeSiteFromAlbum(const TwPhotoLibraryTreeNode& album, const wxString& typedName,
-                                TwGalleryArray& sites);
+                                TwSiteCollection& sites);

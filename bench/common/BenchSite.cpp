@@ -2,7 +2,7 @@
 
 #include "TwDataFolder.h"
 #include "TwEffectDictionary.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwThemeDictionary.h"
 #include "TwResources.h"
 #include "TwVipsRuntime.h"
 
@@ -44,15 +44,15 @@ fs::path prepareRun(const std::string& name) {
     const fs::path work = fs::temp_directory_path() / ("folioset-bench-" + name + "-" + std::to_string(::getpid()));
     TwDataFolder::setLocation(work / "data");
     TwResources::setFolder(FOLIOSET_BENCH_RESOURCES);
-    TwGalleryThemeDictionary::initializeDictionary();
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    TwThemeDictionary::initializeDictionary();
+    TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
     TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
     return work;
 }
 
-std::vector<TwGalleryPhotoRef> makePhotos(const fs::path& work, int count) {
+std::vector<TwSitePhotoRef> makePhotos(const fs::path& work, int count) {
     fs::create_directories(work / "photos");
-    std::vector<TwGalleryPhotoRef> records;
+    std::vector<TwSitePhotoRef> records;
     for (int i = 0; i < count; ++i) {
         const fs::path photo = work / "photos" / ("photo" + std::to_string(i) + ".jpg");
         writePhoto(photo, i);

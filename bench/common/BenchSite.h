@@ -3,7 +3,7 @@
 // photo-like 12-megapixel JPEGs, and a stopwatch.
 #pragma once
 
-#include "TwGallery.h"
+#include "TwSite.h"
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +24,6 @@ std::filesystem::path prepareRun(const std::string& name);
 
 // `count` photos of 4000 × 3000 pixels in `work`/photos, as a site's photo
 // records.
-std::vector<TwGalleryPhotoRef> makePhotos(const std::filesystem::path& work, int count = kSitePhotos);
+std::vector<TwSitePhotoRef> makePhotos(const std::filesystem::path& work, int count = kSitePhotos);
 
 }  // namespace bench

@@ -2,7 +2,7 @@
 // curl command, both to one loopback server in the same run:
 // 1,000 PUTs of 4 KB and 20 PUTs of 5 MB. Prints "ratio engine/curl ...".
 // Build it in Release for meaningful numbers.
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "UploadTiming.h"
 
 #include <httplib.h>
@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 double RunEngine(const std::vector<fs::path>& files, const std::string& baseUrl) {
-    FtpWorkerEngine engine;
+    TwTransferEngine engine;
     engine.SetJobPause(std::chrono::milliseconds(0));
-    return bench::TimeEngineUploads(engine, files, [&](ftpWorkerMsg& job) {
+    return bench::TimeEngineUploads(engine, files, [&](TwTransferJob& job) {
         job.protocol = PROTO_HTTP;
         job.setRemoteUrl(baseUrl);
     });
@@ -51,7 +51,7 @@ double RunCurl(const std::vector<fs::path>& files, const std::string& baseUrl, c
 
 int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
-    TraceSystem::GetInstance()->Init(false, nullptr, "bench", "", true, false, false);
+    TwTraceLog::GetInstance()->Init(false, nullptr, "bench", "", true, false, false);
     const fs::path dir = fs::temp_directory_path() / ("engine-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
     server.stop();
     listener.join();
-    TraceSystem::ReleaseInstance();
+    TwTraceLog::ReleaseInstance();
     fs::remove_all(dir);
     return 0;
 }

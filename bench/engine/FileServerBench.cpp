@@ -5,7 +5,7 @@
 // "ratio engine/sftp-b ..." against OpenSSH's sftp in batch mode. Needs root
 // (the servers log in a throwaway system user); build in Release.
 #include "FileServers.h"
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "UploadTiming.h"
 
 #include <wx/init.h>
@@ -25,12 +25,12 @@ using namespace testing_support;
 
 namespace {
 
-double RunEngine(const std::vector<fs::path>& files, EFtpWorkerProtocols protocol, const std::string& folderUrl,
+double RunEngine(const std::vector<fs::path>& files, TwProtocol protocol, const std::string& folderUrl,
                  const std::string& credentials, const fs::path& knownHosts) {
-    FtpWorkerEngine engine;
+    TwTransferEngine engine;
     engine.SetJobPause(std::chrono::milliseconds(0));
     engine.SetKnownHostsFile(wxString::FromUTF8(knownHosts.string()));
-    return bench::TimeEngineUploads(engine, files, [&](ftpWorkerMsg& job) {
+    return bench::TimeEngineUploads(engine, files, [&](TwTransferJob& job) {
         job.flags = OPT_PASSIVE;
         job.protocol = protocol;
         job.setRemoteUrl(wxString::FromUTF8(folderUrl));
@@ -59,12 +59,12 @@ double RunCurl(const std::vector<fs::path>& files, const std::string& folderUrl,
 // A server for one round: the fixtures end by themselves after two minutes.
 struct Target {
     std::unique_ptr<FileServer> server;
-    EFtpWorkerProtocols protocol = PROTO_FTP;
+    TwProtocol protocol = PROTO_FTP;
     std::string folderUrl;
     fs::path knownHosts;  // SFTP only
 };
 
-Target MakeTarget(EFtpWorkerProtocols protocol, const fs::path& dir) {
+Target MakeTarget(TwProtocol protocol, const fs::path& dir) {
     Target target;
     target.protocol = protocol;
     if (protocol == PROTO_SFTP) {
@@ -99,7 +99,7 @@ double RunSftpBatch(const std::vector<fs::path>& files, const Target& target, co
                               "@127.0.0.1 > /dev/null");
 }
 
-bool Compare(const char* label, const std::vector<fs::path>& files, EFtpWorkerProtocols protocol, const fs::path& dir) {
+bool Compare(const char* label, const std::vector<fs::path>& files, TwProtocol protocol, const fs::path& dir) {
     double engine = 1e9, curl = 1e9, sftp = 1e9;
     // Best of three, alternating, so that a busy machine hurts all alike.
     for (int round = 0; round < 3; ++round) {
@@ -123,7 +123,7 @@ bool Compare(const char* label, const std::vector<fs::path>& files, EFtpWorkerPr
 
 int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
-    TraceSystem::GetInstance()->Init(false, nullptr, "bench", "", true, false, false);
+    TwTraceLog::GetInstance()->Init(false, nullptr, "bench", "", true, false, false);
     TempDir dir("engine-file-bench");
     const auto small = bench::MakeFiles(dir.path(), "s", 200, 64 * 1024);
     const auto large = bench::MakeFiles(dir.path(), "l", 5, 50 * 1024 * 1024);
@@ -132,6 +132,6 @@ int main(int argc, char** argv) {
                     Compare("sftp small", small, PROTO_SFTP, dir.path()) &&
                     Compare("sftp large", large, PROTO_SFTP, dir.path());
     if (!ok) std::fprintf(stderr, "a server did not start\n");
-    TraceSystem::ReleaseInstance();
+    TwTraceLog::ReleaseInstance();
     return ok ? 0 : 1;
 }

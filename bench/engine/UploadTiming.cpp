@@ -23,8 +23,8 @@ struct Tally {
 };
 
 void OnReport(unsigned long, void* data) {
-    auto* job = static_cast<ftpWorkerMsg*>(data);
-    const StateType state = job->getState();
+    auto* job = static_cast<TwTransferJob*>(data);
+    const TwJobState state = job->getState();
     if (!IsFinalState(state)) return;
     // The tally sits in clientValue's place: see TimeEngineUploads.
     auto* tally = reinterpret_cast<Tally*>(job->clientValue);
@@ -51,13 +51,13 @@ std::vector<fs::path> MakeFiles(const fs::path& dir, const std::string& prefix, 
     return files;
 }
 
-double TimeEngineUploads(FtpWorkerEngine& engine, const std::vector<fs::path>& files,
-                         const std::function<void(ftpWorkerMsg&)>& prepare) {
+double TimeEngineUploads(TwTransferEngine& engine, const std::vector<fs::path>& files,
+                         const std::function<void(TwTransferJob&)>& prepare) {
     Tally tally;
     tally.expected = static_cast<int>(files.size());
     const auto start = Clock::now();
     for (const fs::path& file : files) {
-        auto* job = new ftpWorkerMsg(engine.TakeJobNumber(), nullptr, OPT_NONE);
+        auto* job = new TwTransferJob(engine.TakeJobNumber(), nullptr, OPT_NONE);
         job->taskType = TASK_PUT;
         job->confirm = CONFIRM_NONE;
         job->serverId = 1;

@@ -2,7 +2,7 @@
 // timed run of one curl process over the same files.
 #pragma once
 
-#include "FtpWorkerEngine.h"
+#include "TwTransferEngine.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,8 +18,8 @@ std::vector<std::filesystem::path> MakeFiles(const std::filesystem::path& dir, c
 // One TASK_PUT job per file, queued at once; `prepare` sets what depends on
 // the protocol (URL, credentials, flags). Returns the seconds until the
 // last job ended and reports failed jobs on stderr.
-double TimeEngineUploads(FtpWorkerEngine& engine, const std::vector<std::filesystem::path>& files,
-                         const std::function<void(ftpWorkerMsg&)>& prepare);
+double TimeEngineUploads(TwTransferEngine& engine, const std::vector<std::filesystem::path>& files,
+                         const std::function<void(TwTransferJob&)>& prepare);
 
 // Runs `command` (a curl reading its config with -K) and returns its seconds.
 double TimeCommand(const std::string& command);

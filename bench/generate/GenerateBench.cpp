@@ -5,7 +5,7 @@
 // run / peer) and "ratio regenerate/generate: X" (unchanged run / first run).
 #include "BenchSite.h"
 #include "TwEffectDictionary.h"
-#include "TwGalleryExporter.h"
+#include "TwSiteGenerator.h"
 #include "TwImage.h"
 #include "TwImageEncoder.h"
 
@@ -42,10 +42,10 @@ std::string heaviestPreset(const fs::path& photo) {
     return heaviest;
 }
 
-double generate(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records) {
+double generate(TwSite& site, const std::vector<TwSitePhotoRef>& records) {
     return seconds([&] {
-        TwGalleryExporter exporter(site, records);
-        const TwGalleryExportResult result = exporter.exportGallery();
+        TwSiteGenerator exporter(site, records);
+        const TwSiteGenerationResult result = exporter.generate();
         if (!result.done()) std::fprintf(stderr, "generation failed: %s\n", result.reason.c_str());
         site.gallerySettings().saveInfo = exporter.savedFiles();
     });
@@ -56,9 +56,9 @@ double generate(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records) 
 int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
     const fs::path work = bench::prepareRun("generate");
-    const std::vector<TwGalleryPhotoRef> records = bench::makePhotos(work);
+    const std::vector<TwSitePhotoRef> records = bench::makePhotos(work);
 
-    TwGallery plain("Bench Plain");
+    TwSite plain("Bench Plain");
     const double first = generate(plain, records);
     const double again = generate(plain, records);
 
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     });
 
     const std::string preset = heaviestPreset(records.front().fullSizePath);
-    TwGallery heavy("Bench Heavy");
+    TwSite heavy("Bench Heavy");
     heavy.gallerySettings().imageEffect = wxString::FromUTF8(preset);
     const double heavyFirst = generate(heavy, records);
     const double heavyAgain = generate(heavy, records);

@@ -7,20 +7,20 @@
 // opened, and the republish of the unchanged site against the same curl run.
 // Then the same site goes to a local sshd (see ServerPublishBench.h).
 // Build it in Release for meaningful numbers; the machine's load is printed.
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 #include "BenchSite.h"
-#include "IGUI.h"
+#include "TwUploadListener.h"
 #include "ServerPublishBench.h"
-#include "SKGetAccountData.h"
-#include "SkybinAdapter.h"
+#include "TwAccountListRequest.h"
+#include "TwUploadAdapter.h"
 #include "SkybinLocalHarness.h"
 #include "TwDataFolder.h"
-#include "TwGalleryExporter.h"
-#include "UCVJsonParser.h"
-#include "UCVJsonValues.h"
-#include "UCVMessageIds.h"
-#include "UCVMsgFactory.h"
-#include "UCVUrl.h"
+#include "TwSiteGenerator.h"
+#include "TwReplyParser.h"
+#include "TwJsonValues.h"
+#include "TwHostingMessageIds.h"
+#include "TwHostingMessageFactory.h"
+#include "TwHostingUrls.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -78,7 +78,7 @@ std::set<int> clientPortsTo(int port) {
     return ports;
 }
 
-class BenchGui : public IGUI {
+class BenchGui : public TwUploadListener {
 public:
     void UploadFinished() override { end(true, {}); }
     void FileUploaded(const char*) override {}
@@ -113,21 +113,21 @@ private:
 
 // The user's hosting account, as adding the account learns it.
 long postLocationOf(const std::string& user) {
-    SKGetAccountData request;
+    TwAccountListRequest request;
     if (request.refreshAccountData(wxString::FromUTF8(user), kPassword) != "success") return -1;
-    return UCVJson::GetInt(request.getStreamsDict()[0], "id", -1);
+    return TwJson::GetInt(request.getStreamsDict()[0], "id", -1);
 }
 
 // One publish through the application's adapter; the time, or -1.
 double publish(const std::string& user, const fs::path& site) {
     const long location = postLocationOf(user);
     BenchGui gui;
-    SkybinAdapter adapter;
+    TwUploadAdapter adapter;
     adapter.Init(&gui);
     std::string error;
     bool ok = false;
     const double time = seconds([&] {
-        adapter.SkybinStartTransfer(user, kPassword, location, site.string());
+        adapter.StartTransfer(user, kPassword, location, site.string());
         ok = gui.wait(error);
     });
     adapter.Release();
@@ -142,22 +142,22 @@ public:
         m_options.user = m_user;
         m_options.password = kPassword;
         m_factory.Init("FOLIODESK", "0.1", "", "", "");
-        m_built = UCVBuildUrl(wxString::FromUTF8(m_baseUrl + "/api/skybin/"), "", false, wxString(), wxString());
+        m_built = TwBuildHostingUrl(wxString::FromUTF8(m_baseUrl + "/api/skybin/"), "", false, wxString(), wxString());
     }
 
     // The time of the whole publish, or -1.
     double run(const fs::path& site, const fs::path& work) {
-        UCVFileList list;
+        TwSyncList list;
         fillList(list, site, site);
         return seconds([&] {
             Json::Value reply;
-            if (!send(m_factory.MakeConnectMsg(), UCV_MSG_CONNECT, reply)) return fail("connect");
+            if (!send(m_factory.MakeConnectMsg(), HOSTING_MSG_CONNECT, reply)) return fail("connect");
             m_actions.Replace(reply);
-            m_factory.SetSessionId(UCVJson::GetString(reply, "session_id"));
-            if (!send(m_factory.MakeFetchUserInfoMsg(), UCV_MSG_USER_INFO, reply)) return fail("user information");
+            m_factory.SetSessionId(TwJson::GetString(reply, "session_id"));
+            if (!send(m_factory.MakeFetchUserInfoMsg(), HOSTING_MSG_USER_INFO, reply)) return fail("user information");
             const Json::Value account = reply["skybin_accounts"][0];
-            const int accountId = UCVJson::GetInt(account, "id", -1);
-            m_built = UCVBuildUrl(wxString::FromUTF8(UCVJson::GetString(account, "api_url")), "", false, wxString(),
+            const int accountId = TwJson::GetInt(account, "id", -1);
+            m_built = TwBuildHostingUrl(wxString::FromUTF8(TwJson::GetString(account, "api_url")), "", false, wxString(),
                                   wxString());
             m_factory.SetSyncContext("/", false);
             m_factory.ClearLastPage();
@@ -167,14 +167,14 @@ public:
             size_t uploads = 0;
             while (!m_factory.IsLastPage()) {
                 const std::string page =
-                    m_factory.MakeManifestMsg(list, UCVMsgFactory::kManifestPageSize, accountId, list.GetTotal());
-                if (!send(page, UCV_MSG_MANIFEST, reply)) return fail("manifest");
+                    m_factory.MakeManifestMsg(list, TwHostingMessageFactory::kManifestPageSize, accountId, list.GetTotal());
+                if (!send(page, HOSTING_MSG_MANIFEST, reply)) return fail("manifest");
                 for (const Json::Value& file : reply["files"]) {
-                    if (UCVJson::GetInt(file, "upload_code", 0) == 0) continue;
-                    const FileItem* item = list.FindFileItemById(UCVJson::GetUInt64(file, "id", 0));
+                    if (TwJson::GetInt(file, "upload_code", 0) == 0) continue;
+                    const TwSyncEntry* item = list.FindFileItemById(TwJson::GetUInt64(file, "id", 0));
                     if (!item) return fail("manifest entry");
                     config << "upload-file = \"" << item->GetFullPath().utf8_str() << "\"\n"
-                           << "url = \"" << UCVJson::GetString(file, "upload_url") << "\"\n"
+                           << "url = \"" << TwJson::GetString(file, "upload_url") << "\"\n"
                            << "output = \"/dev/null\"\n";
                     ++uploads;
                 }
@@ -182,7 +182,7 @@ public:
             config.close();
             if (uploads > 0 && std::system(("curl -s -S -f -K '" + (work / "curl.cfg").string() + "'").c_str()) != 0)
                 return fail("curl");
-            if (!send(m_factory.MakeCloseSessionMsg(1), UCV_MSG_CLOSE_SESSION, reply)) return fail("close");
+            if (!send(m_factory.MakeCloseSessionMsg(1), HOSTING_MSG_CLOSE_SESSION, reply)) return fail("close");
         });
     }
 
@@ -198,23 +198,23 @@ private:
         const skybin_test::HttpReply answer =
             skybin_test::PostMessage(std::string(m_actions.MessageUrl(m_built, messageId).utf8_str()) + "/", text,
                                      m_options);
-        UCVJsonParser parser;
+        TwReplyParser parser;
         if (answer.curlCode != 0 || !parser.Parse(answer.body) || !parser.SetRoot("response")) return false;
         reply = parser.GetRoot();
-        return UCVJson::GetString(reply, "status") == "success";
+        return TwJson::GetString(reply, "status") == "success";
     }
 
     // As the adapter lists the folder: folders and files, relative folders.
-    static void fillList(UCVFileList& list, const fs::path& folder, const fs::path& root) {
-        SkybinAdapter lister;
-        lister.GetSkybinFileListToUpload(&list, folder.string(), root.string());
+    static void fillList(TwSyncList& list, const fs::path& folder, const fs::path& root) {
+        TwUploadAdapter lister;
+        lister.GetFileListToUpload(&list, folder.string(), root.string());
     }
 
     std::string m_baseUrl;
     std::string m_user;
     skybin_test::HttpOptions m_options;
-    UCVMsgFactory m_factory;
-    UCVActionMap m_actions;
+    TwHostingMessageFactory m_factory;
+    TwActionMap m_actions;
     wxString m_built;
     bool m_failed = false;
 };
@@ -227,10 +227,10 @@ int main(int argc, char** argv) {
     wxInitializer wx(argc, argv);
     std::printf("load average at start: %s\n", loadAverage().c_str());
     const fs::path work = bench::prepareRun("publish");
-    const std::vector<TwGalleryPhotoRef> records = bench::makePhotos(work);
-    TwGallery site("Bench Publish");
-    TwGalleryExporter exporter(site, records);
-    if (!exporter.exportGallery().done()) {
+    const std::vector<TwSitePhotoRef> records = bench::makePhotos(work);
+    TwSite site("Bench Publish");
+    TwSiteGenerator exporter(site, records);
+    if (!exporter.generate().done()) {
         std::fprintf(stderr, "generation failed\n");
         return 1;
     }
@@ -255,8 +255,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skybin-local did not start\n");
         return 1;
     }
-    AppSettings::sharedInstance()->set(AppSettings::kServiceAPIBaseURL, wxString::FromUTF8(server.BaseUrl() + "/api/skybin/"));
-    AppSettings::sharedInstance()->set(AppSettings::kServiceAccountHostURL, wxString::FromUTF8(server.BaseUrl()));
+    TwAppSettings::sharedInstance()->set(TwAppSettings::kServiceAPIBaseURL, wxString::FromUTF8(server.BaseUrl() + "/api/skybin/"));
+    TwAppSettings::sharedInstance()->set(TwAppSettings::kServiceAccountHostURL, wxString::FromUTF8(server.BaseUrl()));
 
     double ours = 1e9, again = 1e9, peer = 1e9;
     size_t ourConnections = 0, peerConnections = 0;

@@ -1,17 +1,17 @@
 #include "CliCommand.h"
 #include "PasswordInput.h"
 
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
 
 #include <ostream>
 #include <string>
 
 namespace {
 
-void printAccount(std::ostream& out, const SkybinAccount& account) {
+void printAccount(std::ostream& out, const TwHostingAccount& account) {
     out << account.username.utf8_str() << (account.needsPassword() ? "  (needs the password again)" : "") << "\n";
-    for (const SkybinPostLocation& location : account.getPostLocations()) {
+    for (const TwPostLocation& location : account.getPostLocations()) {
         out << "  " << location.uid.utf8_str() << "  " << location.url.utf8_str() << "  "
             << (location.siteActivated ? "active" : "inactive") << (location.isDefault ? "  default" : "") << "\n";
     }
@@ -28,11 +28,11 @@ int runAccountAdd(cli::Context& context) {
         context.err << "folioset-cli: an e-mail address and a password are needed\n";
         return cli::kUsage;
     }
-    SkybinAccountArray* accounts = SkybinAccountArray::loadSharedFromDataFolder();
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
     wxString error;
     const wxString result = accounts->refreshAccountData(email, password, &error);
     if (result == "unreachable") {
-        const wxString address = AppSettings::sharedInstance()->get(AppSettings::kServiceAccountHostURL);
+        const wxString address = TwAppSettings::sharedInstance()->get(TwAppSettings::kServiceAccountHostURL);
         context.err << "folioset-cli: cannot reach the service at " << address.utf8_str() << " ("
                     << error.utf8_str() << ")\n";
         return cli::kFailed;
@@ -59,7 +59,7 @@ int runAccounts(cli::Context& context) {
         context.err << "usage: folioset-cli accounts\n";
         return cli::kUsage;
     }
-    SkybinAccountArray* accounts = SkybinAccountArray::loadSharedFromDataFolder();
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
     for (const auto& account : accounts->objects()) printAccount(context.out, *account);
     return cli::kOk;
 }

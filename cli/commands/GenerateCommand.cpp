@@ -4,7 +4,7 @@
 #include "GenerationProgress.h"
 
 #include "TwAppDelegate.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwPublishFlow.h"
 
 #include <ostream>
@@ -20,7 +20,7 @@ int runGenerate(cli::Context& context) {
     }
     const TwStartupReport startup = TwAppDelegate().applicationDidFinishLaunching();
     for (const std::string& problem : startup.problems) context.err << "folioset-cli: warning: " << problem << "\n";
-    const TwGalleryArray::Object site = TwGalleryArray::sharedSingleton()->getGalleryByName(wxString::FromUTF8(context.args[0]));
+    const TwSiteCollection::Object site = TwSiteCollection::sharedSingleton()->getSiteByName(wxString::FromUTF8(context.args[0]));
     if (!site) {
         context.err << "folioset-cli: there is no site named \"" << context.args[0] << "\"\n";
         return cli::kFailed;
@@ -33,11 +33,11 @@ int runGenerate(cli::Context& context) {
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
-    if (generation.result.status == TwGalleryExportResult::Status::Failed) {
+    if (generation.result.status == TwSiteGenerationResult::Status::Failed) {
         context.err << "folioset-cli: the site was not generated: " << generation.result.reason << "\n";
         return cli::kFailed;
     }
-    if (generation.result.status == TwGalleryExportResult::Status::Cancelled) {
+    if (generation.result.status == TwSiteGenerationResult::Status::Cancelled) {
         context.err << "folioset-cli: generation was cancelled\n";
         return cli::kFailed;
     }

@@ -3,7 +3,7 @@
 #include "CliCommand.h"
 #include "ImportBatch.h"
 
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwSiteStore.h"
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMaxSitePhotos = TwGallery::kMaxImages;
+constexpr std::size_t kMaxSitePhotos = TwSite::kMaxImages;
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -33,8 +33,8 @@ int runImport(cli::Context& context) {
         return cli::kFailed;
     }
     TwLoadThemesAndSites();
-    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
-    const TwGalleryArray::Object site = sites.getGalleryByName(wxString::FromUTF8(siteName));
+    TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
+    const TwSiteCollection::Object site = sites.getSiteByName(wxString::FromUTF8(siteName));
     if (!site) {
         context.err << "folioset-cli: there is no site named \"" << siteName << "\"\n";
         return cli::kFailed;

@@ -8,10 +8,10 @@
 #include "ServerPublish.h"
 #include "UploadReport.h"
 
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
 #include "TwAppDelegate.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwMainLoop.h"
 #include "TwPublishFlow.h"
 #include "TwSkybinUploadWindow.h"
@@ -43,9 +43,9 @@ bool folderHasFiles(const wxString& folder) {
 
 // Chooses the account and post location: the options, else the site's
 // binding, else the only account's only active location.
-bool resolveBinding(cli::Context& context, TwGallery& site, const std::string& email, const std::string& locationText) {
-    SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
-    std::shared_ptr<SkybinAccount> account;
+bool resolveBinding(cli::Context& context, TwSite& site, const std::string& email, const std::string& locationText) {
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
+    std::shared_ptr<TwHostingAccount> account;
     if (!email.empty()) {
         account = accounts->getAccountByEmail(wxString::FromUTF8(email));
         if (!account) {
@@ -70,7 +70,7 @@ bool resolveBinding(cli::Context& context, TwGallery& site, const std::string& e
                     << " needs the password again: folioset-cli account add " << utf8(account->username) << "\n";
         return false;
     }
-    const SkybinPostLocation* location = nullptr;
+    const TwPostLocation* location = nullptr;
     if (!locationText.empty()) {
         location = account->getPostLocation(wxString::FromUTF8(locationText));
         if (!location) {
@@ -119,7 +119,7 @@ std::optional<PublishOptions> readOptions(const std::vector<std::string>& given)
 
 // Generates the site into its folder; false (with the reason printed) when
 // there is nothing complete to upload.
-bool generateSite(cli::Context& context, TwGallery& site) {
+bool generateSite(cli::Context& context, TwSite& site) {
     cli::GenerationProgress generating(context.out, context.interactive);
     const TwPublishFlow::Generation generation = TwPublishFlow::generate(
         site, [&generating](const wxString& status) { generating.status(status); }, &g_interrupted);
@@ -127,7 +127,7 @@ bool generateSite(cli::Context& context, TwGallery& site) {
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
-    if (g_interrupted || generation.result.status == TwGalleryExportResult::Status::Cancelled) {
+    if (g_interrupted || generation.result.status == TwSiteGenerationResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
         return false;
     }
@@ -142,7 +142,7 @@ bool generateSite(cli::Context& context, TwGallery& site) {
     return true;
 }
 
-int uploadToHostingService(cli::Context& context, const SkybinAccount& account, const TwGallery& site) {
+int uploadToHostingService(cli::Context& context, const TwHostingAccount& account, const TwSite& site) {
     cli::UploadReport report(context);
     TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account.username, account.password, site.slug(),
                                                                     site.gallerySettings().outputDir);
@@ -182,7 +182,7 @@ int uploadToHostingService(cli::Context& context, const SkybinAccount& account, 
     const wxString& address = report.finishText();
     if (address == TwSkybinUploadWindow::kQuotaError) {
         context.err << "Your Skybin account is full: the site was not published. See "
-                    << utf8(AppSettings::sharedInstance()->get(AppSettings::kServicePlansURL)) << "\n";
+                    << utf8(TwAppSettings::sharedInstance()->get(TwAppSettings::kServicePlansURL)) << "\n";
         return cli::kFailed;
     }
     context.out << "Finished.\n";
@@ -214,8 +214,8 @@ int runPublish(cli::Context& context) {
 
     TwAppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
-    const auto site = sites.getGalleryByName(wxString::FromUTF8(options.name));
+    TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
+    const auto site = sites.getSiteByName(wxString::FromUTF8(options.name));
     if (!site) {
         context.err << "folioset-cli: there is no site named \"" << options.name << "\"\n";
         return cli::kFailed;
@@ -240,7 +240,7 @@ int runPublish(cli::Context& context) {
         return cli::kUsage;
     }
 
-    std::shared_ptr<SkybinAccount> account;
+    std::shared_ptr<TwHostingAccount> account;
     if (!server) {
         if (!resolveBinding(context, *site, options.email, options.locationText)) return cli::kFailed;
         std::string saveError;
@@ -249,7 +249,7 @@ int runPublish(cli::Context& context) {
             return cli::kFailed;
         }
         account = TwPublishFlow::boundAccount(*site);
-        const SkybinPostLocation* location = account->getPostLocation(wxString::Format("%d", site->slug()));
+        const TwPostLocation* location = account->getPostLocation(wxString::Format("%d", site->slug()));
         if (!location || !location->siteActivated) {
             context.err << "folioset-cli: the site's post location is not active\n";
             return cli::kFailed;

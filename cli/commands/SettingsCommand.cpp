@@ -1,6 +1,6 @@
 #include "CliCommand.h"
 
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 
 #include <ostream>
 
@@ -8,14 +8,14 @@ namespace {
 
 // The password key is never printed whole.
 std::string shown(const std::string& name, const wxString& value) {
-    if (name == AppSettings::kPasswordKey && !value.empty()) return std::string(value.length(), '*');
+    if (name == TwAppSettings::kPasswordKey && !value.empty()) return std::string(value.length(), '*');
     return std::string(value.utf8_str());
 }
 
 int runSettings(cli::Context& context) {
-    AppSettings* settings = AppSettings::sharedInstance();
+    TwAppSettings* settings = TwAppSettings::sharedInstance();
     if (context.args.empty()) {
-        for (const auto& [name, fallback] : AppSettings::knownProperties())
+        for (const auto& [name, fallback] : TwAppSettings::knownProperties())
             context.out << name << " = " << shown(name, settings->get(name)) << "\n";
         return cli::kOk;
     }
@@ -24,12 +24,12 @@ int runSettings(cli::Context& context) {
         return cli::kUsage;
     }
     const std::string& name = context.args[0];
-    if (!AppSettings::isKnownProperty(name)) {
+    if (!TwAppSettings::isKnownProperty(name)) {
         context.err << "folioset-cli: unknown setting \"" << name << "\"\n";
         return cli::kUsage;
     }
     std::string error;
-    if (!AppSettings::isValidValue(name, wxString::FromUTF8(context.args[1]), &error)) {
+    if (!TwAppSettings::isValidValue(name, wxString::FromUTF8(context.args[1]), &error)) {
         context.err << "folioset-cli: " << error << "\n";
         return cli::kUsage;
     }

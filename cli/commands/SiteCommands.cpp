@@ -5,9 +5,9 @@
 #include "SiteFromAlbum.h"
 #include "TwEffectDictionary.h"
 
-#include "TwGalleryArray.h"
-#include "TwGallerySerializer.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwSiteSerializer.h"
+#include "TwThemeDictionary.h"
 #include "TwSiteNames.h"
 #include "TwServerAddress.h"
 #include "TwSiteStore.h"
@@ -23,12 +23,12 @@ wxString fromArg(const std::string& arg) { return wxString::FromUTF8(arg); }
 
 // An unreadable sites.xml is reported by the store's log (with where its
 // copy is kept) and the command goes on with the sites it could read.
-TwGalleryArray& loadSites() {
+TwSiteCollection& loadSites() {
     TwLoadThemesAndSites();
-    return *TwGalleryArray::sharedSingleton();
+    return *TwSiteCollection::sharedSingleton();
 }
 
-bool save(cli::Context& context, const TwGalleryArray& sites) {
+bool save(cli::Context& context, const TwSiteCollection& sites) {
     std::string error;
     if (sites.saveXMLFile(&error)) return true;
     context.err << "folioset-cli: cannot save the sites: " << error << "\n";
@@ -40,8 +40,8 @@ int usage(cli::Context& context, const char* text) {
     return cli::kUsage;
 }
 
-TwGalleryArray::Object findSite(cli::Context& context, const TwGalleryArray& sites, const std::string& name) {
-    TwGalleryArray::Object site = sites.getGalleryByName(fromArg(name));
+TwSiteCollection::Object findSite(cli::Context& context, const TwSiteCollection& sites, const std::string& name) {
+    TwSiteCollection::Object site = sites.getSiteByName(fromArg(name));
     if (!site) context.err << "folioset-cli: there is no site named \"" << name << "\"\n";
     return site;
 }
@@ -53,9 +53,9 @@ int refuse(cli::Context& context, const TwSiteNameCheck& check) {
 
 int runSites(cli::Context& context) {
     if (!context.args.empty()) return usage(context, "sites");
-    const TwGalleryArray& sites = loadSites();
-    for (const TwGalleryArray::Object& site : sites.objects()) {
-        const TwGallerySettings& settings = site->gallerySettings();
+    const TwSiteCollection& sites = loadSites();
+    for (const TwSiteCollection::Object& site : sites.objects()) {
+        const TwSiteSettings& settings = site->gallerySettings();
         context.out << utf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
                     << utf8(settings.themeName) << "\t"
                     << (settings.imageEffect.empty() ? std::string("no effect") : utf8(settings.imageEffect)) << "\n";
@@ -69,10 +69,10 @@ int runSiteNew(cli::Context& context) {
     if (context.args.size() != 1 || (fromAlbum && album.empty()))
         return usage(context, "site new NAME [--from-album SOURCE/ALBUM]");
     if (fromAlbum) return cli::runSiteNewFromAlbum(context, context.args[0], album);
-    TwGalleryArray& sites = loadSites();
+    TwSiteCollection& sites = loadSites();
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[0]), sites);
     if (!check) return refuse(context, check);
-    sites.addObject(std::make_shared<TwGallery>(check.name));
+    sites.addObject(std::make_shared<TwSite>(check.name));
     if (!save(context, sites)) return cli::kFailed;
     context.out << "created site \"" << utf8(check.name) << "\"\n";
     return cli::kOk;
@@ -80,19 +80,19 @@ int runSiteNew(cli::Context& context) {
 
 int runSiteRename(cli::Context& context) {
     if (context.args.size() != 2) return usage(context, "site rename OLD NEW");
-    TwGalleryArray& sites = loadSites();
-    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    TwSiteCollection& sites = loadSites();
+    const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[1]), sites);
     if (!check) return refuse(context, check);
     const wxString oldName = site->galleryName();
-    if (!site->renameGallery(check.name)) {
+    if (!site->renameSite(check.name)) {
         context.err << "folioset-cli: the folder of \"" << utf8(oldName) << "\" cannot be moved to \""
                     << utf8(check.name) << "\"; the site keeps its name\n";
         return cli::kFailed;
     }
     if (!save(context, sites)) {
-        site->renameGallery(oldName);  // folder back where the stored list expects it
+        site->renameSite(oldName);  // folder back where the stored list expects it
         return cli::kFailed;
     }
     context.out << "renamed site \"" << utf8(oldName) << "\" to \"" << utf8(check.name) << "\"\n";
@@ -101,13 +101,13 @@ int runSiteRename(cli::Context& context) {
 
 int runSiteDelete(cli::Context& context) {
     if (context.args.size() != 1) return usage(context, "site delete NAME");
-    TwGalleryArray& sites = loadSites();
-    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    TwSiteCollection& sites = loadSites();
+    const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     sites.removeObject(site.get());
     if (!save(context, sites)) return cli::kFailed;
     // The folder goes once the site is gone from the stored list.
-    if (!site->deleteGalleryFolder())
+    if (!site->deleteSiteFolder())
         context.err << "folioset-cli: the folder of \"" << utf8(site->galleryName()) << "\" could not be removed\n";
     context.out << "deleted site \"" << utf8(site->galleryName()) << "\"\n";
     return cli::kOk;
@@ -123,23 +123,23 @@ bool isEffectPreset(const wxString& name) {
 int runSiteSet(cli::Context& context) {
     if (context.args.size() != 3) return usage(context, "site set NAME KEY VALUE");
     const std::string& key = context.args[1];
-    switch (TwGallerySerializer::kindOfKey(key)) {
-        case TwGallerySerializer::KeyKind::Unknown:
+    switch (TwSiteSerializer::kindOfKey(key)) {
+        case TwSiteSerializer::KeyKind::Unknown:
             context.err << "folioset-cli: \"" << key << "\" is not a site setting\n";
             return cli::kUsage;
-        case TwGallerySerializer::KeyKind::Structured:
+        case TwSiteSerializer::KeyKind::Structured:
             context.err << "folioset-cli: \"" << key << "\" holds data or a list and cannot be set from text\n";
             return cli::kUsage;
-        case TwGallerySerializer::KeyKind::Name:
+        case TwSiteSerializer::KeyKind::Name:
             context.err << "folioset-cli: use \"site rename\" to change a site's name\n";
             return cli::kUsage;
-        case TwGallerySerializer::KeyKind::Value:
+        case TwSiteSerializer::KeyKind::Value:
             break;
     }
-    TwGalleryArray& sites = loadSites();
-    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    TwSiteCollection& sites = loadSites();
+    const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
-    const TwGallerySerializer::ValueCheck value = TwGallerySerializer::checkValueForKey(key, fromArg(context.args[2]));
+    const TwSiteSerializer::ValueCheck value = TwSiteSerializer::checkValueForKey(key, fromArg(context.args[2]));
     if (!value.stored) {
         context.err << "folioset-cli: \"" << context.args[2] << "\" does not fit " << key << "; it takes "
                     << value.acceptedForm << "\n";
@@ -162,21 +162,21 @@ int runSiteSet(cli::Context& context) {
                     << "\" (see folioset-cli effects; an empty text means none)\n";
         return cli::kUsage;
     }
-    TwGallerySerializer::setValueForKey(*site, key, stored);
+    TwSiteSerializer::setValueForKey(*site, key, stored);
     if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
-        if (const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
+        if (const auto theme = TwThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
             TwApplyTheme(site->gallerySettings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
     context.out << utf8(site->galleryName()) << ": " << key << " = "
-                << utf8(TwGallerySerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
+                << utf8(TwSiteSerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
     return cli::kOk;
 }
 
 // The stored names in the site's order, each with its caption (empty when none).
 int runSitePhotos(cli::Context& context) {
     if (context.args.size() != 1) return usage(context, "site photos NAME");
-    const TwGalleryArray& sites = loadSites();
-    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    const TwSiteCollection& sites = loadSites();
+    const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     for (const wxString& name : site->images())
         context.out << utf8(name) << "\t" << utf8(site->getCaptionForImageName(name).value_or(wxString())) << "\n";
@@ -187,8 +187,8 @@ int runSitePhotos(cli::Context& context) {
 // stay in the library. Every name is checked before anything changes.
 int runSiteRemove(cli::Context& context) {
     if (context.args.size() < 2) return usage(context, "site remove NAME PHOTO...");
-    TwGalleryArray& sites = loadSites();
-    const TwGalleryArray::Object site = findSite(context, sites, context.args[0]);
+    TwSiteCollection& sites = loadSites();
+    const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     const std::vector<std::string> photos(context.args.begin() + 1, context.args.end());
     for (const std::string& photo : photos) {

@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 
-#include "TwGalleryTheme.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwTheme.h"
+#include "TwThemeDictionary.h"
 #include "TwSiteStore.h"
 
 #include <ostream>
@@ -14,9 +14,9 @@ int runThemes(cli::Context& context) {
         return cli::kUsage;
     }
     TwLoadThemes();
-    const wxString standard = TwGalleryThemeDictionary::getDefaultThemeName();
-    for (const wxString& name : TwGalleryThemeDictionary::getArrayOfNames()) {
-        const auto theme = TwGalleryThemeDictionary::getDictionaryByTitle(name);
+    const wxString standard = TwThemeDictionary::getDefaultThemeName();
+    for (const wxString& name : TwThemeDictionary::getArrayOfNames()) {
+        const auto theme = TwThemeDictionary::getDictionaryByTitle(name);
         context.out << name.utf8_str() << (name == standard ? "  (default)" : "") << "\t"
                     << (theme ? theme->themeFolder().string() : std::string()) << "\n";
     }

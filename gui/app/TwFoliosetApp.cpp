@@ -1,10 +1,10 @@
 #include "TwFoliosetApp.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
 #include "TwDataFolderLock.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwIcons.h"
 #include "TwImageLibrary.h"
 #include "TwInstanceChannel.h"
@@ -42,15 +42,15 @@ bool TwFoliosetApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 // whoever starts the log later in the run.
 void TwFoliosetApp::startTraceLog() {
     const bool shift = wxGetKeyState(WXK_SHIFT) && !wxGetKeyState(WXK_ALT) && !wxGetKeyState(WXK_CONTROL);
-    TraceSystem::SetKeyStateQuery([shift](bool& s, bool& a, bool& c) {
+    TwTraceLog::SetKeyStateQuery([shift](bool& s, bool& a, bool& c) {
         s = shift;
         a = c = false;
     });
-    TraceSystem::SetMessageBoxHook([](const wxString& caption, const wxString& text, bool yesNo) {
+    TwTraceLog::SetMessageBoxHook([](const wxString& caption, const wxString& text, bool yesNo) {
         const int answer = wxMessageBox(text, caption, yesNo ? (wxYES_NO | wxICON_QUESTION) : wxOK);
         return answer == wxYES || answer == wxOK;
     });
-    TraceSystem::SetScreenInfoQuery([](int& w, int& h, int& depth) {
+    TwTraceLog::SetScreenInfoQuery([](int& w, int& h, int& depth) {
         const wxRect area = wxDisplay(0u).GetGeometry();
         w = area.width;
         h = area.height;
@@ -58,12 +58,12 @@ void TwFoliosetApp::startTraceLog() {
     });
     if (!shift && !m_trace) {
         // Records go to the terminal only; no log file.
-        TraceSystem::Acquire(TwDataFolder::kApplicationName, true);
+        TwTraceLog::Acquire(TwDataFolder::kApplicationName, true);
         m_sharesTrace = true;
         return;
     }
     // Held Shift asks whether the log should be verbose; --verbose says so.
-    TraceSystem* log = TraceSystem::GetInstance();
+    TwTraceLog* log = TwTraceLog::GetInstance();
     log->Init(false, nullptr, TwDataFolder::kApplicationName, wxEmptyString, true, m_trace, shift && !m_trace);
     if (m_trace) log->SetVerboseMode(m_verbose);
     m_ownsTrace = true;
@@ -100,7 +100,7 @@ bool TwFoliosetApp::OnInit() {
         return false;
     }
     const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
-    m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton());
+    m_frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton());
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_frame) m_frame = nullptr;
         event.Skip();
@@ -121,7 +121,7 @@ int TwFoliosetApp::OnExit() {
     TwImageLibrary::sharedInstance().waitForWorker();
     m_channel.reset();
     m_lock.reset();
-    if (m_sharesTrace) TraceSystem::ReleaseShared();
-    if (m_ownsTrace) TraceSystem::ReleaseInstance();
+    if (m_sharesTrace) TwTraceLog::ReleaseShared();
+    if (m_ownsTrace) TwTraceLog::ReleaseInstance();
     return wxApp::OnExit();
 }

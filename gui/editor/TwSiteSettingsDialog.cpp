@@ -1,8 +1,8 @@
 #include "TwSiteSettingsDialog.h"
 
 #include "TwDataFolder.h"
-#include "TwGallery.h"
-#include "TwGalleryArray.h"
+#include "TwSite.h"
+#include "TwSiteCollection.h"
 #include "TwPictureWell.h"
 #include "TwSettingsChoices.h"
 #include "TwTextArea.h"
@@ -61,8 +61,8 @@ wxBitmap scaledPicture(const std::filesystem::path& file, const wxSize& box) {
 
 }  // namespace
 
-TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, TwGalleryArray& sites, TwAlerts& alerts,
-                                           std::vector<TwGalleryPhotoRef> photos)
+TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSiteCollection& sites, TwAlerts& alerts,
+                                           std::vector<TwSitePhotoRef> photos)
     : wxDialog(parent, wxID_ANY, "Site Settings: " + site.galleryName(), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_picker(this), m_controller(sites, alerts, m_picker), m_photos(std::move(photos)), m_previewTimer(this) {
@@ -124,7 +124,7 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, Tw
     SetEscapeId(wxID_CANCEL);
 
     m_preview = std::make_unique<TwSitePreview>();
-    m_preview->setFinishedHandler([this](const TwGalleryExportResult&) { showPreviewPage(); });
+    m_preview->setFinishedHandler([this](const TwSiteGenerationResult&) { showPreviewPage(); });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (m_controller.isOpen() && m_expanded)
             m_preview->update(*m_controller.site(), m_controller.appliedSettings(), m_photos);
@@ -260,7 +260,7 @@ void TwSiteSettingsDialog::showPreviewPage() {
 
 void TwSiteSettingsDialog::refresh() {
     if (!m_controller.isOpen()) return;
-    const TwGallerySettings& d = m_controller.draft();
+    const TwSiteSettings& d = m_controller.draft();
     for (auto& [field, member] : m_textFields)
         if (field->GetValue() != d.*member) field->ChangeValue(d.*member);
     m_theme->SetSelection(m_controller.themeItem());
@@ -333,7 +333,7 @@ void TwSiteSettingsDialog::showEffectPicture(const TwEffectPreviewRequest& reque
 
 void TwSiteSettingsDialog::refreshPage(int page) {
     PageControls& c = m_pages[static_cast<std::size_t>(page - 1)];
-    const TwGallerySettings& d = m_controller.draft();
+    const TwSiteSettings& d = m_controller.draft();
     c.add->SetValue(m_controller.pageShown(page));
     c.title->Enable(m_controller.pageShown(page));
     if (c.title->GetValue() != m_controller.pageTitle(page)) c.title->ChangeValue(m_controller.pageTitle(page));

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-class TwGallery;
-class TwGalleryArray;
+class TwSite;
+class TwSiteCollection;
 class TwPictureWell;
 class TwTextArea;
 class wxBoxSizer;
@@ -40,8 +40,8 @@ class wxWindow;
 
 class TwSiteSettingsDialog : public wxDialog {
 public:
-    TwSiteSettingsDialog(wxWindow* parent, TwGallery& site, TwGalleryArray& sites, TwAlerts& alerts,
-                         std::vector<TwGalleryPhotoRef> photos);
+    TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSiteCollection& sites, TwAlerts& alerts,
+                         std::vector<TwSitePhotoRef> photos);
     ~TwSiteSettingsDialog() override;
 
     // Whether the next opening shows the preview: as the last window was
@@ -82,12 +82,12 @@ private:
     wxWindow* buildGeneralTab(wxWindow* parent);
     wxWindow* buildPageTab(wxWindow* parent, int page);
     wxWindow* buildEffectTab(wxWindow* parent);
-    wxTextCtrl* textField(wxWindow* parent, const wxString& name, wxString TwGallerySettings::*field);
+    wxTextCtrl* textField(wxWindow* parent, const wxString& name, wxString TwSiteSettings::*field);
     wxTextCtrl* numberField(wxWindow* parent, const wxString& name, int (TwSiteSettingsPanelController::*commit)(const wxString&));
     TwTextArea* textArea(wxWindow* parent, TextArea area, const wxString& placeholder);
     TwPictureWell* pictureWell(wxWindow* parent, Picture picture, const wxString& name, const wxString& defaultLabel);
     wxColourPickerCtrl* colourPicker(wxWindow* parent, const wxString& name,
-                                     std::optional<TwColor> TwGallerySettings::*field);
+                                     std::optional<TwColor> TwSiteSettings::*field);
 
     void refresh();
     void refreshPage(int page);
@@ -103,7 +103,7 @@ private:
 
     TwWxImageFilePicker m_picker;
     TwSiteSettingsPanelController m_controller;
-    std::vector<TwGalleryPhotoRef> m_photos;
+    std::vector<TwSitePhotoRef> m_photos;
     std::unique_ptr<TwSitePreview> m_preview;
     std::unique_ptr<TwEffectPreview> m_effectPreview;
     std::optional<TwEffectPreviewRequest> m_effectRequest;  // what the effect tab shows or waits for
@@ -121,7 +121,7 @@ private:
     wxButton* m_apply = nullptr;
 
     // General tab.
-    std::vector<std::pair<wxTextCtrl*, wxString TwGallerySettings::*>> m_textFields;
+    std::vector<std::pair<wxTextCtrl*, wxString TwSiteSettings::*>> m_textFields;
     wxChoice* m_theme = nullptr;
     wxStaticBitmap* m_themePicture = nullptr;
     wxChoice* m_font = nullptr;
@@ -129,7 +129,7 @@ private:
     wxChoice* m_buttonSize = nullptr;
     wxChoice* m_placement = nullptr;
     std::array<wxRadioButton*, 3> m_alignment{};
-    std::vector<std::pair<wxColourPickerCtrl*, std::optional<TwColor> TwGallerySettings::*>> m_colours;
+    std::vector<std::pair<wxColourPickerCtrl*, std::optional<TwColor> TwSiteSettings::*>> m_colours;
     std::vector<std::pair<TwPictureWell*, Picture>> m_wells;
 
     // Pages.

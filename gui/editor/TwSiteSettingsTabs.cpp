@@ -76,14 +76,14 @@ void finishTab(wxScrolledWindow* panel, wxBoxSizer* column) {
 
 }  // namespace
 
-wxTextCtrl* TwSiteSettingsDialog::textField(wxWindow* parent, const wxString& name, wxString TwGallerySettings::*field) {
+wxTextCtrl* TwSiteSettingsDialog::textField(wxWindow* parent, const wxString& name, wxString TwSiteSettings::*field) {
     // Return does nothing in these fields (it would otherwise apply).
     auto* text = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     text->SetName(name);
     text->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
     text->Bind(wxEVT_TEXT, [this, text, field](wxCommandEvent&) {
         const wxString value = text->GetValue();
-        m_controller.edit([&](TwGallerySettings& s) { s.*field = value; });
+        m_controller.edit([&](TwSiteSettings& s) { s.*field = value; });
     });
     m_textFields.emplace_back(text, field);
     return text;
@@ -134,12 +134,12 @@ TwPictureWell* TwSiteSettingsDialog::pictureWell(wxWindow* parent, Picture pictu
 }
 
 wxColourPickerCtrl* TwSiteSettingsDialog::colourPicker(wxWindow* parent, const wxString& name,
-                                                       std::optional<TwColor> TwGallerySettings::*field) {
+                                                       std::optional<TwColor> TwSiteSettings::*field) {
     auto* picker = new wxColourPickerCtrl(parent, wxID_ANY);
     picker->SetName(name);
     picker->Bind(wxEVT_COLOURPICKER_CHANGED, [this, picker, field](wxColourPickerEvent&) {
         const wxColour c = picker->GetColour();
-        m_controller.edit([&](TwGallerySettings& s) {
+        m_controller.edit([&](TwSiteSettings& s) {
             s.*field = TwColor{c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, 1.0};
         });
     });
@@ -155,10 +155,10 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     auto* site = group(panel, "Site");
     auto* siteForm = form(site->GetStaticBox());
     wxWindow* box = site->GetStaticBox();
-    addRow(siteForm, box, "Site title:", textField(box, "siteTitle", &TwGallerySettings::title));
-    addRow(siteForm, box, "Author:", textField(box, "author", &TwGallerySettings::author));
-    addRow(siteForm, box, "Tag line:", textField(box, "tagLine", &TwGallerySettings::tagLine));
-    addRow(siteForm, box, "Footer:", textField(box, "footer", &TwGallerySettings::footer));
+    addRow(siteForm, box, "Site title:", textField(box, "siteTitle", &TwSiteSettings::title));
+    addRow(siteForm, box, "Author:", textField(box, "author", &TwSiteSettings::author));
+    addRow(siteForm, box, "Tag line:", textField(box, "tagLine", &TwSiteSettings::tagLine));
+    addRow(siteForm, box, "Footer:", textField(box, "footer", &TwSiteSettings::footer));
     site->Add(siteForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(site, groupFlags);
 
@@ -183,7 +183,7 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     box = header->GetStaticBox();
     header->Add(pictureWell(box, Picture::Header, "headerPicture", "Theme Logo"), wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     auto* headerForm = form(box);
-    addRow(headerForm, box, "Logo text:", textField(box, "logoText", &TwGallerySettings::logoText));
+    addRow(headerForm, box, "Logo text:", textField(box, "logoText", &TwSiteSettings::logoText));
     auto* alignment = new wxBoxSizer(wxHORIZONTAL);
     const char* alignments[] = {"Left", "Center", "Right"};
     for (int item = 0; item < 3; ++item) {
@@ -208,7 +208,7 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     m_placement->SetName("placement");
     m_placement->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_controller.setBackgroundPlacementItem(m_placement->GetSelection()); });
     addRow(backgroundForm, box, "Placement:", m_placement);
-    addRow(backgroundForm, box, "Background colour:", colourPicker(box, "backgroundColour", &TwGallerySettings::bodyBackgroundColor));
+    addRow(backgroundForm, box, "Background colour:", colourPicker(box, "backgroundColour", &TwSiteSettings::bodyBackgroundColor));
     background->Add(backgroundForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(background, groupFlags);
 
@@ -227,7 +227,7 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     addRow(textForm, box, "Font:", m_font);
     addRow(textForm, box, "Sizes:", m_bodySize);
     addRow(textForm, box, "", m_buttonSize);
-    addRow(textForm, box, "Text colour:", colourPicker(box, "textColour", &TwGallerySettings::bodyFontColor));
+    addRow(textForm, box, "Text colour:", colourPicker(box, "textColour", &TwSiteSettings::bodyFontColor));
     text->Add(textForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(text, groupFlags);
 
@@ -306,7 +306,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         for (auto* radio : {c.firstMode, c.secondMode})
             radio->Bind(wxEVT_RADIOBUTTON, [this, &c](wxCommandEvent&) {
                 const bool thumbnails = c.firstMode->GetValue();
-                m_controller.edit([&](TwGallerySettings& s) { s.page1showThumbnails = thumbnails; });
+                m_controller.edit([&](TwSiteSettings& s) { s.page1showThumbnails = thumbnails; });
                 refreshPage(1);
             });
         m_thumbnailRows = numberField(box, "thumbnailRows", &TwSiteSettingsPanelController::commitThumbnailRows);
@@ -322,7 +322,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         m_linkToGallery->SetName("linkToGallery");
         m_linkToGallery->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
             const bool link = m_linkToGallery->GetValue();
-            m_controller.edit([&](TwGallerySettings& s) { s.page1linktoGallery = link; });
+            m_controller.edit([&](TwSiteSettings& s) { s.page1linktoGallery = link; });
         });
         visual->Add(m_linkToGallery, wxSizerFlags().Border(wxALL, FromDIP(4)).Border(wxLEFT, FromDIP(20)));
         column->Add(visual, groupFlags);
@@ -355,7 +355,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         for (auto* radio : {c.firstMode, c.secondMode})
             radio->Bind(wxEVT_RADIOBUTTON, [this, page, &c](wxCommandEvent&) {
                 const bool image = c.firstMode->GetValue();
-                m_controller.edit([&](TwGallerySettings& s) { (page == 3 ? s.page3ImageorWidget : s.page4ImageorWidget) = image; });
+                m_controller.edit([&](TwSiteSettings& s) { (page == 3 ? s.page3ImageorWidget : s.page4ImageorWidget) = image; });
                 refreshPage(page);
             });
         c.layout = new wxChoice(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, arrayOf(choices::pageLayouts()));

@@ -38,7 +38,7 @@ constexpr int kZoomSteps = 100;
 
 }  // namespace
 
-TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const fs::path& stateFile)
+TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const fs::path& stateFile)
     : wxFrame(nullptr, wxID_ANY, TwDataFolder::kApplicationName), m_stateFile(stateFile) {
     SetName("mainWindow");
     m_services.setParent(this);
@@ -51,14 +51,14 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites, const f
 
     // Windows that come later: until then the buttons say how to reach the
     // same work from the command line.
-    m_controller->setEditSiteHandler([this, allSites = &sites](TwGallery& site) {
+    m_controller->setEditSiteHandler([this, allSites = &sites](TwSite& site) {
         TwSiteSettingsDialog dialog(this, site, *allSites, m_services, TwPublishFlow::photoRecords(site));
         dialog.ShowModal();
     });
     m_publishing = std::make_unique<TwPublishWindow>(
         this, m_services,
         TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSites(); }});
-    m_controller->setPublishHandler([this](TwGallery& site) { m_publishing->publish(site); });
+    m_controller->setPublishHandler([this](TwSite& site) { m_publishing->publish(site); });
     m_controller->setSettingsHandler([this] {
         if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);
     });
@@ -334,7 +334,7 @@ void TwMainFrame::photosChanged() {
     const auto& photos = m_controller->photos();
     std::vector<wxString> names;
     for (const auto& photo : photos) names.push_back(photo.fileName);
-    const TwGallery* site = m_controller->selectedSite().get();
+    const TwSite* site = m_controller->selectedSite().get();
     const TwPhotoList* album = m_controller->shownAlbum();
     if (album) {
         if (album != m_gridAlbum) {

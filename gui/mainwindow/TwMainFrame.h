@@ -43,7 +43,7 @@ public:
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 
-    TwMainFrame(TwImageLibrary& library, TwGalleryArray& sites,
+    TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites,
                 const std::filesystem::path& stateFile = TwWindowState::defaultFile());
     ~TwMainFrame() override;
 
@@ -98,7 +98,7 @@ private:
     wxWindow* m_importBox = nullptr;
     wxStaticText* m_importText = nullptr;
     wxGauge* m_importGauge = nullptr;
-    const TwGallery* m_gridSite = nullptr;  // whose photos the grid holds
+    const TwSite* m_gridSite = nullptr;  // whose photos the grid holds
     const TwPhotoList* m_gridAlbum = nullptr;
     std::vector<wxString> m_gridNames;
 };

@@ -1,8 +1,8 @@
 #include "TwPublishWindow.h"
 
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
-#include "SkybinGallerySettingsDialog.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
+#include "TwHostingSettingsDialog.h"
 #include "TwPlatformServices.h"
 #include "TwPublishDialogs.h"
 
@@ -14,7 +14,7 @@ TwPublishWindow::TwPublishWindow(wxWindow* parent, TwAlerts& alerts, TwPublishHo
     TwPublishView& view = *this;
     m_controller = std::make_unique<TwPublishController>(
         view, std::move(host), m_binding, m_generation, m_uploads,
-        AppSettings::sharedInstance()->get(AppSettings::kServicePlansURL));
+        TwAppSettings::sharedInstance()->get(TwAppSettings::kServicePlansURL));
 }
 
 TwPublishWindow::~TwPublishWindow() {
@@ -44,15 +44,15 @@ void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {
     m_disabler = std::make_unique<wxWindowDisabler>(sheet);
 }
 
-void TwPublishWindow::openSettings(TwGallery& site, std::function<void(int)> onEnd) {
-    SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
+void TwPublishWindow::openSettings(TwSite& site, std::function<void(int)> onEnd) {
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
     if (!accounts) return;
-    present(new SkybinGallerySettingsDialog(m_parent, site, *accounts, m_accountService, m_logins, m_saveSites,
+    present(new TwHostingSettingsDialog(m_parent, site, *accounts, m_accountService, m_logins, m_saveSites,
                                             accounts->usesKeyring(), std::move(onEnd)),
             TwPublishSheet::HostingSettings);
 }
 
-void TwPublishWindow::showHostingSettings(TwGallery& site) {
+void TwPublishWindow::showHostingSettings(TwSite& site) {
     if (m_controller->isBusy() || m_sheet) return;
     openSettings(site, [this](int) { closeSheet(TwPublishSheet::HostingSettings); });
 }
@@ -60,7 +60,7 @@ void TwPublishWindow::showHostingSettings(TwGallery& site) {
 void TwPublishWindow::showSheet(TwPublishSheet sheet) {
     switch (sheet) {
     case TwPublishSheet::HostingSettings:
-        if (TwGallery* site = m_controller->site())
+        if (TwSite* site = m_controller->site())
             openSettings(*site, [this](int code) { m_controller->hostingSettingsEnded(code == 1); });
         return;
     case TwPublishSheet::Saving:

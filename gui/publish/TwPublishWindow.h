@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class SkybinGallerySettingsDialog;
+class TwHostingSettingsDialog;
 class TwAlerts;
 class TwUploadingDialog;
 class TwSavingDialog;
@@ -23,9 +23,9 @@ public:
     TwPublishWindow(wxWindow* parent, TwAlerts& alerts, TwPublishHost host);
     ~TwPublishWindow() override;
 
-    void publish(TwGallery& site) { m_controller->publish(site); }
+    void publish(TwSite& site) { m_controller->publish(site); }
     // The settings menu command: the hosting settings sheet on its own.
-    void showHostingSettings(TwGallery& site);
+    void showHostingSettings(TwSite& site);
     bool applicationShouldTerminate() { return m_controller->applicationShouldTerminate(); }
 
     TwPublishController& controller() { return *m_controller; }
@@ -42,7 +42,7 @@ private:
     void openWebAddress(const wxString& address) override;
 
     void present(wxDialog* sheet, TwPublishSheet kind);
-    void openSettings(TwGallery& site, std::function<void(int)> onEnd);
+    void openSettings(TwSite& site, std::function<void(int)> onEnd);
 
     wxWindow* m_parent;
     TwAlerts& m_alerts;

@@ -1,6 +1,6 @@
 #include "TwImagingLog.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 
 #include <wx/thread.h>
 
@@ -8,7 +8,7 @@
 
 void TwLogImagingFailure(std::string_view what, std::string_view why) {
     // Callers report failures by result; the record is only for a running trace log.
-    if (!TraceSystem::GetInstance()->IsInitialized()) return;
+    if (!TwTraceLog::GetInstance()->IsInitialized()) return;
     std::string text(what);
     text += ": ";
     text += why;

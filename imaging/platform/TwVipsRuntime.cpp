@@ -1,6 +1,6 @@
 #include "TwVipsRuntime.h"
 
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 
 #include <vips/vips.h>
 
@@ -20,9 +20,9 @@ constexpr const char* kAllowedLoaders[] = {
 // terminal; they belong in the trace log. The caller that got the failure
 // tells the user in one line of its own which file was wrong and how.
 void toTraceLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-    TraceSystem* log = TraceSystem::GetInstance();
+    TwTraceLog* log = TwTraceLog::GetInstance();
     if (!log->IsInitialized()) return;
-    const ETSMsgTypes kind = (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) ? TS_WARNING : TS_VERBOSE;
+    const TwTraceType kind = (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) ? TS_WARNING : TS_VERBOSE;
     TS_LOG(kind, wxString::FromUTF8(std::string(domain ? domain : "GLib") + ": " + (message ? message : "")));
 }
 

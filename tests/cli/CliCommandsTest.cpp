@@ -5,7 +5,7 @@
 #include "LibraryFixtures.h"
 
 #include "TwDataFolderLock.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 
 #include "TestSupport.h"
 
@@ -75,11 +75,11 @@ TEST_F(CliCommandsTest, SitePhotosListsInOrderWithCaptionsAndRemoveKeepsTheLibra
     ASSERT_EQ(cli({"site", "new", "Trip"}).code, 0);
     ASSERT_EQ(cli(concat({"import", "--site", "Trip"}, photos(3, "p"))).code, 0);
     {
-        TwGalleryArray sites;
+        TwSiteCollection sites;
         sites.setSaveDir(m_data.path().string());
-        sites.setSaveFileName(TwGalleryArray::kSaveFileName);
+        sites.setSaveFileName(TwSiteCollection::kSaveFileName);
         sites.loadXMLFile();
-        sites.getGalleryByName("Trip")->setCaptionForImageName("p1.jpg", wxString::FromUTF8("The bay, at noon"));
+        sites.getSiteByName("Trip")->setCaptionForImageName("p1.jpg", wxString::FromUTF8("The bay, at noon"));
         ASSERT_TRUE(sites.saveXMLFile());
     }
     CliRun listed = cli({"site", "photos", "Trip"});

@@ -4,11 +4,11 @@
 // home folder made by the test. Each test saves a screenshot under
 // <build>/screenshots for a person to look at.
 #include "LibraryFixtures.h"
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwCaptionPanel.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainFrame.h"
 #include "TwNotificationCenter.h"
@@ -94,7 +94,7 @@ protected:
         home = std::make_unique<TestHome>(data.path() / "home");
         reset();
         TwAppDelegate().applicationDidFinishLaunching();
-        frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
+        frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
                                 data.path() / "window.xml");
         frame->Show();
         frame->Raise();
@@ -110,8 +110,8 @@ protected:
     }
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
-        TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
 
@@ -228,7 +228,7 @@ TEST_F(MainFrameTest, StartUpShowsTheSitesHeaderAndTheSites) {
     state.width = 720;
     state.height = 480;
     ASSERT_TRUE(state.save(data.path() / "window.xml"));
-    frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
+    frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
                             data.path() / "window.xml");
     frame->Show();
     ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
@@ -251,7 +251,7 @@ TEST_F(MainFrameTest, DeleteKeyOnASiteWithCancelKeepsIt) {
             pump(400);
         },
         wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("the delete confirmation"));
-    EXPECT_TRUE(TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky"));
+    EXPECT_TRUE(TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky"));
     EXPECT_EQ(frame->siteList()->list()->GetItemCount(), 3);
     screenshot("delete-cancelled");
 }
@@ -394,7 +394,7 @@ TEST_F(MainFrameTest, AnAlbumOfThePicturesFolderBecomesASite) {
         },
         ExpectSiteName(&offered));
     EXPECT_EQ(offered, "Holidays");
-    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Holidays");
+    const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Holidays");
     ASSERT_TRUE(site);
     ASSERT_TRUE(pumpUntil([&] { return site->numImages() == 3 && !frame->controller().isImporting(); }));
     EXPECT_EQ(frame->controller().selectedSite(), site);

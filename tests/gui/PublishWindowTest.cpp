@@ -4,14 +4,14 @@
 // fails, then Retry; a full account. Publishing to a local SFTP server:
 // binding through the same sheet, the question about the server's unknown
 // key. Screenshots of every sheet go to <build>/screenshots.
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "TraceSystem.h"
+#include "TwTraceLog.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainFrame.h"
 #include "TwNotificationCenter.h"
@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
         reset();
-        TraceSystem::Acquire("Folioset", true);
+        TwTraceLog::Acquire("Folioset", true);
         TwAppDelegate().applicationDidFinishLaunching();
     }
     void TearDown() override {
@@ -138,14 +138,14 @@ protected:
         }
         server.reset();
         reset();
-        TraceSystem::ReleaseShared();
+        TwTraceLog::ReleaseShared();
     }
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
-        TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
         TwServerLogins::reloadShared();
     }
 
@@ -155,12 +155,12 @@ protected:
         server.reset();
         server = std::make_unique<skybin_test::SkybinLocal>(args);
         ASSERT_TRUE(server->Started());
-        AppSettings* settings = AppSettings::sharedInstance();
-        settings->set(AppSettings::kServiceAccountHostURL, server->BaseUrl());
-        settings->set(AppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
+        TwAppSettings* settings = TwAppSettings::sharedInstance();
+        settings->set(TwAppSettings::kServiceAccountHostURL, server->BaseUrl());
+        settings->set(TwAppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
     }
     void openFrame(wxSize size = wxSize(1080, 800)) {
-        frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwGalleryArray::sharedSingleton(),
+        frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
                                 data.path() / "window.xml");
         frame->SetSize(size);
         frame->Show();
@@ -207,10 +207,10 @@ protected:
         return true;
     }
     void bindOnTheService() {
-        auto* accounts = SkybinAccountArray::sharedInstance();
+        auto* accounts = TwHostingAccountCollection::sharedInstance();
         ASSERT_EQ(accounts->refreshAccountData(kUser, kPassword), "success");
         auto account = accounts->getAccountByEmail(kUser);
-        auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+        auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
         ASSERT_TRUE(account && site);
         TwPublishFlow::bind(*site, *account, *account->getActivePostLocationByIndex(0));
     }
@@ -249,9 +249,9 @@ TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     screenshot("publish-4-view-site");
     const wxString address = child<wxStaticText>("siteAddress")->GetLabel();
     EXPECT_TRUE(address.StartsWith(wxString::FromUTF8(server->BaseUrl()))) << address;
-    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+    const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
     EXPECT_EQ(site->skybinUserName(), kUser);
-    EXPECT_EQ(AppSettings::sharedInstance()->defaultAccount(), kUser);
+    EXPECT_EQ(TwAppSettings::sharedInstance()->defaultAccount(), kUser);
     // Escape answers "Not Now".
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
@@ -344,7 +344,7 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     EXPECT_NE(answers.questions[0].Find(wxString::Format("127.0.0.1:%d", sftp.port())), wxNOT_FOUND);
     pump(200);
     EXPECT_FALSE(fs::exists(sftp.root() / "site" / "index.html"));
-    const auto site = TwGalleryArray::sharedSingleton()->getGalleryByName("Night Sky");
+    const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
     EXPECT_EQ(site->publishTo(), wxString::FromUTF8(address));
 
     // Retry on a small window asks again; accepted, the site goes up.

@@ -7,7 +7,7 @@
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
 #include "TwEffectPreview.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 #include "TwPlist.h"
@@ -16,7 +16,7 @@
 #include "TwTextArea.h"
 #include "TwTextEditorDialog.h"
 #include "TwTextMarkup.h"
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +123,11 @@ protected:
     }
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
-        TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
-    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+    static TwSiteCollection& sites() { return *TwSiteCollection::sharedSingleton(); }
     template <typename T>
     T* find(const wxString& name) {
         return dynamic_cast<T*>(wxWindow::FindWindowByName(name, dialog));
@@ -162,7 +162,7 @@ protected:
 
     testing_support::ScopedDataFolder data;
     RecordedAlerts alerts;
-    std::shared_ptr<TwGallery> site;
+    std::shared_ptr<TwSite> site;
     TwSiteSettingsDialog* dialog = nullptr;
     wxFrame* owner = nullptr;
     wxUIActionSimulator sim;

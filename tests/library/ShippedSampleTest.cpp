@@ -2,7 +2,7 @@
 // sites store: every photo named is there with its thumbnail, and every
 // site photo is a library photo.
 #include "TwDataFolder.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwSiteStore.h"
 
@@ -31,21 +31,21 @@ TEST(ShippedSample, SeedsAnEmptyDataFolderWithCompleteSites) {
     EXPECT_GE(names.size(), 3u);
 
     TwLoadThemesAndSites();
-    const TwGalleryArray& sites = *TwGalleryArray::sharedSingleton();
+    const TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
     ASSERT_GE(sites.count(), 1u);
-    const TwGallery& first = *sites.objects().front();
+    const TwSite& first = *sites.objects().front();
     EXPECT_FALSE(first.gallerySettings().imageEffect.empty());
     EXPECT_TRUE(first.gallerySettings().page1Block1.has_value());
     EXPECT_TRUE(first.gallerySettings().showPage3 && first.gallerySettings().showPage4);
     for (const auto& site : sites.objects()) {
         EXPECT_GE(site->numImages(), 1u) << site->galleryName();
-        EXPECT_LE(site->numImages(), TwGallery::kMaxImages);
+        EXPECT_LE(site->numImages(), TwSite::kMaxImages);
         for (const wxString& name : site->images()) {
             EXPECT_TRUE(names.count(name)) << name;
             EXPECT_TRUE(site->getCaptionForImageName(name).has_value()) << name;
         }
     }
-    TwGalleryArray::releaseSingleton();
+    TwSiteCollection::releaseSingleton();
     TwImageLibrary::releaseSharedInstance();
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "SiteTestFixture.h"
-#include "TwGalleryExporter.h"
+#include "TwSiteGenerator.h"
 #include "TwImageDecoder.h"
 #include "TwNotificationCenter.h"
 
@@ -29,8 +29,8 @@ protected:
         return path;
     }
 
-    std::vector<TwGalleryPhotoRef> photos(int count, int width = 96, int height = 64) {
-        std::vector<TwGalleryPhotoRef> records;
+    std::vector<TwSitePhotoRef> photos(int count, int width = 96, int height = 64) {
+        std::vector<TwSitePhotoRef> records;
         for (int i = 0; i < count; ++i) {
             const std::string name = "photo" + std::to_string(i) + ".jpg";
             records.push_back({wxString(name), photo(name, width, height), {}});
@@ -39,23 +39,23 @@ protected:
     }
 
     // Runs the generator the way the publishing flow does and keeps its record.
-    TwGalleryExportResult generate(TwGallery& site, const std::vector<TwGalleryPhotoRef>& records,
-                                   std::function<void(TwGalleryExporter&, const TwGalleryExporter::Progress&)> hook = {}) {
-        TwGalleryExporter exporter(site, records);
+    TwSiteGenerationResult generate(TwSite& site, const std::vector<TwSitePhotoRef>& records,
+                                   std::function<void(TwSiteGenerator&, const TwSiteGenerator::Progress&)> hook = {}) {
+        TwSiteGenerator exporter(site, records);
         if (hook)
-            exporter.setProgressHandler([&exporter, &hook](const TwGalleryExporter::Progress& progress) {
+            exporter.setProgressHandler([&exporter, &hook](const TwSiteGenerator::Progress& progress) {
                 hook(exporter, progress);
             });
-        const TwGalleryExportResult result = exporter.exportGallery();
+        const TwSiteGenerationResult result = exporter.generate();
         site.gallerySettings().saveInfo = exporter.savedFiles();
         return result;
     }
 
-    std::filesystem::path folderOf(const TwGallery& site) const { return sitesFolder() / site.galleryName().utf8_string(); }
-    std::string page(const TwGallery& site, const std::string& name) const {
+    std::filesystem::path folderOf(const TwSite& site) const { return sitesFolder() / site.galleryName().utf8_string(); }
+    std::string page(const TwSite& site, const std::string& name) const {
         return testing_support::readFile(folderOf(site) / name);
     }
-    bool exists(const TwGallery& site, const std::string& name) const {
+    bool exists(const TwSite& site, const std::string& name) const {
         return std::filesystem::exists(folderOf(site) / name);
     }
     static std::pair<int, int> sizeOf(const std::filesystem::path& file) {
@@ -86,7 +86,7 @@ protected:
         put("html/stylesheets/extra.css", "p {}\n");
         put("html/images/logo.png", pngOf(40, 20, 128));
         put("html/placeholders/contact_1.png", pngOf(30, 20, 60));
-        TwGalleryThemeDictionary::loadThemesFromDirectory(m_data.path() / "themes");
+        TwThemeDictionary::loadThemesFromDirectory(m_data.path() / "themes");
     }
 
     // The text between NAME=[ and the next "]\n" of a probe page.

@@ -1,7 +1,7 @@
 // The text the generator produces: names, navigation, placeholders,
 // thumbnail entries, pagers and style sheet rules.
-#include "TwGalleryPage.h"
-#include "TwGalleryThumbnail.h"
+#include "TwThumbnailPage.h"
+#include "TwThumbnailEntry.h"
 #include "TwHtmlText.h"
 #include "TwPageTemplates.h"
 #include "TwStyleSheets.h"
@@ -11,7 +11,7 @@
 namespace {
 
 TwPageNames pagesShown(bool p1, bool p2, bool p3, bool p4) {
-    TwGallerySettings settings;
+    TwSiteSettings settings;
     settings.showPage1 = p1;
     settings.showPage2 = p2;
     settings.showPage3 = p3;
@@ -47,7 +47,7 @@ TEST(GeneratorMarkup, NavigationForOneToFourPages) {
 }
 
 TEST(GeneratorMarkup, EffectivePageNames) {
-    TwGallerySettings settings;
+    TwSiteSettings settings;
     settings.showPage1 = false;
     settings.showPage3 = true;
     TwPageNames pages = TwEffectivePageNames(settings);
@@ -64,7 +64,7 @@ TEST(GeneratorMarkup, EffectivePageNames) {
 }
 
 TEST(GeneratorMarkup, LogoTextAndTitles) {
-    TwGallerySettings settings;
+    TwSiteSettings settings;
     settings.logoText = "Ann & Bo";
     const std::pair<const char*, const char*> cases[] = {
         {"center", "<p style=\"text-align:center;\">Ann & Bo</p>"},
@@ -86,7 +86,7 @@ TEST(GeneratorMarkup, LogoTextAndTitles) {
 // it: the title is text, meta values are attributes, the owner's HTML texts
 // go in as written.
 TEST(GeneratorMarkup, PlaceholdersSayHowTheyAreEscaped) {
-    TwGallerySettings settings;
+    TwSiteSettings settings;
     settings.title = "Tom & <Jerry>";
     settings.author = "Ann \"Bo\" <x>";
     settings.copyright = "(c) 'Ann'";
@@ -134,7 +134,7 @@ TEST(GeneratorMarkup, FileNamesAndEscaping) {
 }
 
 TEST(GeneratorMarkup, ThumbnailEntries) {
-    const auto popUp = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/Sunset.jpg", wxString("/s/fullsize/Sunset.jpg"),
+    const auto popUp = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/Sunset.jpg", wxString("/s/fullsize/Sunset.jpg"),
                                                                150, 120, true, "Sunset");
     EXPECT_EQ(popUp.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\" "
                                   "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sunset&quot;}\">"
@@ -149,7 +149,7 @@ TEST(GeneratorMarkup, ThumbnailEntries) {
     EXPECT_EQ(popUp.thumbnailHeight(), 128);
 
     // Captions are escaped in the attributes, and once more as JSON for the viewer.
-    const auto tricky = TwGalleryThumbnail::initWithPathAndSize(
+    const auto tricky = TwThumbnailEntry::initWithPathAndSize(
         "t/Two words.jpg", wxString("f/Two words.jpg"), 10, 10, true, "a<b \"c\" & d\\");
     EXPECT_EQ(tricky.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Two%20words.jpg\" title=\"a&lt;b &quot;c&quot; "
                                    "&amp; d\\\" data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;a&lt;b \\&quot;c\\&quot; &amp; d\\\\&quot;}\">"
@@ -160,14 +160,14 @@ TEST(GeneratorMarkup, ThumbnailEntries) {
     TwThumbnailOptions third;
     third.number = 3;
     third.count = 20;
-    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "", third).getHTMLTag(),
+    EXPECT_EQ(TwThumbnailEntry::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "", third).getHTMLTag(),
               "<li><img alt=\"Photo 3 of 20\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
-    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "Sunset").getHTMLTag(),
+    EXPECT_EQ(TwThumbnailEntry::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, false, "Sunset").getHTMLTag(),
               "<li><img alt=\"Sunset\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
-    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", wxString("f/x.png"), 1, 1, false, "").getHTMLTag(),
+    EXPECT_EQ(TwThumbnailEntry::initWithPathAndSize("t/x.png", wxString("f/x.png"), 1, 1, false, "").getHTMLTag(),
               "<li><img alt=\"x\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
     // The viewer has nothing to open without a full-size photo.
-    EXPECT_EQ(TwGalleryThumbnail::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, true, "").getHTMLTag(),
+    EXPECT_EQ(TwThumbnailEntry::initWithPathAndSize("t/x.png", std::nullopt, 1, 1, true, "").getHTMLTag(),
               "<li><img alt=\"x\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
 }
 
@@ -177,9 +177,9 @@ TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
     options.count = 2;
     options.largeThumbnail = wxString("thumbnails/large/a b.jpg");
     options.fullSizes = {{"fullsize/a b.jpg", 1024}, {"fullsize/small/a b.jpg", 640}};
-    const auto entry = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
+    const auto entry = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
                                                                150, 100, true, "");
-    const auto offered = TwGalleryThumbnail::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
+    const auto offered = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
                                                                  150, 100, true, "", options);
     EXPECT_EQ(offered.getHTMLTag(),
               "<li><a class=\"group1\" href=\"fullsize/a%20b.jpg\" title=\"\" data-cbox-img-attrs=\"{&quot;alt&quot;:"
@@ -190,7 +190,7 @@ TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
     EXPECT_NE(entry.getHTMLTag(), offered.getHTMLTag());
     // Two full-size files of the same width (a small photo): one candidate, no srcset.
     options.fullSizes = {{"fullsize/a.jpg", 500}, {"fullsize/small/a.jpg", 500}};
-    EXPECT_FALSE(TwGalleryThumbnail::initWithPathAndSize("t/a.jpg", wxString("f/a.jpg"), 1, 1, true, "", options)
+    EXPECT_FALSE(TwThumbnailEntry::initWithPathAndSize("t/a.jpg", wxString("f/a.jpg"), 1, 1, true, "", options)
                      .getHTMLTag()
                      .Contains("75vw"));
 }
@@ -209,9 +209,9 @@ TEST(GeneratorMarkup, PagerOfEveryPosition) {
          "\n<p style=\"clear:both\"><a href=\"gallery.html\">Previous</a> | <a href=\"gallery_3.html\">Next</a></p>"},
         {false, true, 4, {}, {}, "\n<p style=\"clear:both\"><a href=\"gallery_3.html\">Previous</a></p>"},
     };
-    const auto entry = TwGalleryThumbnail::initWithPathAndSize("t/a.jpg", std::nullopt, 1, 1, false, "");
+    const auto entry = TwThumbnailEntry::initWithPathAndSize("t/a.jpg", std::nullopt, 1, 1, false, "");
     for (const Case& c : cases) {
-        TwGalleryPage page;
+        TwThumbnailPage page;
         page.isFirstFile = c.first;
         page.isLastFile = c.last;
         page.fileNumber = c.number;
@@ -222,10 +222,10 @@ TEST(GeneratorMarkup, PagerOfEveryPosition) {
         EXPECT_EQ(page.newHTML(), wxString("<body><div class=\"thumbnails\">\n<div class=\"thumbcontainer\"><ul class=\"thumb\">\n") +
                                       entry.getHTMLTag() + "\n</ul>" + c.pager + "\n</div>\n</div>\n</body>");
     }
-    TwGalleryPage empty;
+    TwThumbnailPage empty;
     empty.htmlTemplate = wxString("<body>%THUMBNAILS%</body>");
     EXPECT_EQ(empty.newHTML(), "<body></body>");
-    TwGalleryPage bare;
+    TwThumbnailPage bare;
     bare.isFirstFile = bare.isLastFile = true;
     bare.addThumbnail(entry);
     EXPECT_TRUE(bare.newHTML().StartsWith("<html><body><div class=\"thumbnails\">"));
@@ -252,7 +252,7 @@ TEST(GeneratorMarkup, StyleSheetRules) {
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(TwBackgroundFileName(lines), "background.jpg");
 
-    TwGallerySettings s;
+    TwSiteSettings s;
     s.headerImage = std::string("png");
     s.fontFamily = "Georgia, serif";
     s.bodyFontSize = 14;
@@ -282,7 +282,7 @@ TEST(GeneratorMarkup, StyleSheetRules) {
 
     // Cover stays for 3; switched-off pictures lose their lines; defaults change nothing.
     lines = TwSplitStyleLines(css);
-    TwGallerySettings cover;
+    TwSiteSettings cover;
     cover.bodyImageRepeat = 3;
     cover.bkImage = std::string("png");
     cover.showHeaderImage = false;
@@ -293,7 +293,7 @@ TEST(GeneratorMarkup, StyleSheetRules) {
     EXPECT_TRUE(coverCss.Contains("\theight: 84px; /* header height */"));  // no custom header
 
     lines = TwSplitStyleLines(css);
-    TwGallerySettings plain;
+    TwSiteSettings plain;
     plain.showBackgroundImage = false;
     TwRewriteStyleLines(lines, plain, {});
     std::vector<wxString> expected = TwSplitStyleLines(css);
@@ -302,7 +302,7 @@ TEST(GeneratorMarkup, StyleSheetRules) {
 }
 
 TEST(GeneratorMarkup, ThumbnailStyleSheet) {
-    TwGallerySettings s;
+    TwSiteSettings s;
     s.numberOfTableColumns = 7;
     s.thumbnailWidth = 150;
     s.thumbnailHeight = 120;

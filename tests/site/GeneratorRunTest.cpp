@@ -10,11 +10,11 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using Status = TwGalleryExportResult::Status;
+using Status = TwSiteGenerationResult::Status;
 
 namespace {
 
-std::vector<std::string> savedList(const TwGallery& site, const char* key) {
+std::vector<std::string> savedList(const TwSite& site, const char* key) {
     std::vector<std::string> paths;
     const TwPlistValue* list = site.gallerySettings().saveInfo.find(key);
     if (list)
@@ -40,8 +40,8 @@ std::size_t filesIn(const fs::path& folder) {
 
 TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
     makeProbeTheme();
-    TwGallery site("Probe Site");
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site("Probe Site");
+    TwSiteSettings& s = site.gallerySettings();
     s.themeName = "Probe";
     s.title = "My Site";
     s.author = "Ann \"A\" & Co";
@@ -108,7 +108,7 @@ TEST_F(GeneratorFixture, GalleryPagination) {
     const Case cases[] = {{0, 7, 7, {0}}, {1, 7, 7, {1}}, {6, 2, 3, {6}}, {20, 2, 3, {6, 6, 6, 2}}, {20, 7, 7, {20}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.photos << " photos, " << c.rows << "x" << c.columns);
-        TwGallery site("Pages " + std::to_string(c.photos) + "-" + std::to_string(c.rows));
+        TwSite site("Pages " + std::to_string(c.photos) + "-" + std::to_string(c.rows));
         site.gallerySettings().numberOfTableRows = c.rows;
         site.gallerySettings().numberOfTableColumns = c.columns;
         ASSERT_EQ(generate(site, photos(c.photos, 40, 30)).status, Status::Done);
@@ -139,8 +139,8 @@ TEST_F(GeneratorFixture, GalleryPagination) {
 }
 
 TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
-    TwGallery site("Geometry");
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site("Geometry");
+    TwSiteSettings& s = site.gallerySettings();
     s.thumbnailWidth = 120;
     s.thumbnailHeight = 90;
     s.numberOfTableColumns = 4;
@@ -152,7 +152,7 @@ TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     s.bkImage = pngOf(90, 60, 30);
     s.page1showThumbnails = false;
     s.pageOneImageOption = 1;
-    std::vector<TwGalleryPhotoRef> records = photos(2, 1600, 1200);
+    std::vector<TwSitePhotoRef> records = photos(2, 1600, 1200);
     records.push_back({"Portrait Shot.jpg", photo("Portrait Shot.jpg", 600, 900), {}});
     ASSERT_EQ(generate(site, records).status, Status::Done);
 
@@ -181,8 +181,8 @@ TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
 }
 
 TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFiles) {
-    TwGallery site("Again");
-    std::vector<TwGalleryPhotoRef> records = photos(4);
+    TwSite site("Again");
+    std::vector<TwSitePhotoRef> records = photos(4);
     ASSERT_EQ(generate(site, records).status, Status::Done);
     const fs::path folder = folderOf(site);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
@@ -208,13 +208,13 @@ TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFile
 }
 
 TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheRecord) {
-    TwGallery site("Cancelled");
+    TwSite site("Cancelled");
     site.gallerySettings().showPage3 = true;
-    std::vector<TwGalleryPhotoRef> records = photos(3);
+    std::vector<TwSitePhotoRef> records = photos(3);
     // A progress bar fed by the run climbs to its end: 4 files per photo.
     std::vector<unsigned> begun;
     ASSERT_EQ(generate(site, records,
-                       [&begun](TwGalleryExporter&, const TwGalleryExporter::Progress& progress) {
+                       [&begun](TwSiteGenerator&, const TwSiteGenerator::Progress& progress) {
                            EXPECT_EQ(progress.filesToDo, 12u);
                            begun.push_back(progress.filesBegun);
                        }).status,
@@ -228,19 +228,19 @@ TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheReco
     // Cancelled as the full-size photos start: the thumbnail pass never runs,
     // so its record of the last run must survive for the next run.
     records.pop_back();
-    const auto cancelAt = [](TwGalleryExporter::Phase when) {
-        return [when](TwGalleryExporter& exporter, const TwGalleryExporter::Progress& progress) {
+    const auto cancelAt = [](TwSiteGenerator::Phase when) {
+        return [when](TwSiteGenerator& exporter, const TwSiteGenerator::Progress& progress) {
             if (progress.pass == when) exporter.cancel();
         };
     };
-    EXPECT_EQ(generate(site, records, cancelAt(TwGalleryExporter::Phase::FullSize)).status, Status::Cancelled);
+    EXPECT_EQ(generate(site, records, cancelAt(TwSiteGenerator::Phase::FullSize)).status, Status::Cancelled);
     EXPECT_FALSE(exists(site, "index.html"));
     EXPECT_FALSE(exists(site, "gallery.html"));
     EXPECT_TRUE(exists(site, "contact.html"));
     EXPECT_EQ(savedList(site, "savedHTMLFiles"), std::vector<std::string>{(folder / "contact.html").string()});
     EXPECT_EQ(savedList(site, "savedThumbnailImages").size(), 3u);
 
-    EXPECT_EQ(generate(site, records, cancelAt(TwGalleryExporter::Phase::Thumbnails)).status, Status::Cancelled);
+    EXPECT_EQ(generate(site, records, cancelAt(TwSiteGenerator::Phase::Thumbnails)).status, Status::Cancelled);
     EXPECT_FALSE(exists(site, "index.html"));
     EXPECT_FALSE(exists(site, "gallery.html"));
 
@@ -251,9 +251,9 @@ TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheReco
 }
 
 TEST_F(GeneratorFixture, CancelNotificationStopsARunOnItsThread) {
-    TwGallery site("Stopped");
-    const std::vector<TwGalleryPhotoRef> records = photos(12, 1200, 900);
-    TwGalleryExporter exporter(site, records);
+    TwSite site("Stopped");
+    const std::vector<TwSitePhotoRef> records = photos(12, 1200, 900);
+    TwSiteGenerator exporter(site, records);
     std::vector<wxString> statuses;
     const int owner = 0;
     TwNotificationCenter& center = TwNotificationCenter::defaultCenter();
@@ -262,9 +262,9 @@ TEST_F(GeneratorFixture, CancelNotificationStopsARunOnItsThread) {
         if (n.text.StartsWith("Processing image")) center.post(TW_CANCEL_SAVE, "cancel", TwDelivery::SoonModal);
     });
     std::atomic<bool> finished{false};
-    TwGalleryExportResult result;
+    TwSiteGenerationResult result;
     std::thread worker([&] {
-        result = exporter.exportGallery();
+        result = exporter.generate();
         finished = true;
     });
     testing_support::runUntil([&] { return finished.load(); });
@@ -280,37 +280,37 @@ TEST_F(GeneratorFixture, CancelNotificationStopsARunOnItsThread) {
 }
 
 TEST_F(GeneratorFixture, FailuresEndTheRunWithAReason) {
-    TwGallery blocked("Blocked");
+    TwSite blocked("Blocked");
     testing_support::writeFile(sitesFolder() / "Blocked", "a file where the folder goes");
     blocked.gallerySettings().saveInfo.set("savedHTMLFiles", TwPlistValue::array());
-    TwGalleryExportResult result = generate(blocked, photos(1));
+    TwSiteGenerationResult result = generate(blocked, photos(1));
     EXPECT_EQ(result.status, Status::Failed);
     EXPECT_NE(result.reason.find("Cannot create the site folder"), std::string::npos) << result.reason;
     EXPECT_NE(blocked.gallerySettings().saveInfo.find("savedHTMLFiles"), nullptr);  // the old record stays
 
-    TwGallery themeless("Themeless");
+    TwSite themeless("Themeless");
     themeless.gallerySettings().themeName = "Gone";
     result = generate(themeless, photos(1));
     EXPECT_EQ(result.status, Status::Failed);
     EXPECT_NE(result.reason.find("\"Gone\""), std::string::npos);
 
-    TwGallery dots("..");
+    TwSite dots("..");
     EXPECT_EQ(generate(dots, {}).status, Status::Failed);
 }
 
 TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
     makeProbeTheme({"html/contact.html", "html/stylesheets/default.css"});
-    TwGallery site(wxString::FromUTF8("Été à Paris 2"));
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site(wxString::FromUTF8("Été à Paris 2"));
+    TwSiteSettings& s = site.gallerySettings();
     s.themeName = "Probe";
     s.showPage3 = s.showPage4 = true;
     s.pageFourImageOption = 2;
     s.page4Image = std::string("this is not an image");
     s.favIcon = std::string("nor is this");
-    std::vector<TwGalleryPhotoRef> records = photos(3);
+    std::vector<TwSitePhotoRef> records = photos(3);
     records.insert(records.begin() + 1, {"lost.jpg", m_photos.path() / "lost.jpg", {}});
     site.setCaptionForImageName("photo2.jpg", wxString("a < b & \"c\""));
-    const TwGalleryExportResult result = generate(site, records);
+    const TwSiteGenerationResult result = generate(site, records);
     ASSERT_EQ(result.status, Status::Done);
     // Every gap is returned to the caller, not only traced.
     EXPECT_TRUE(result.incomplete);
@@ -335,8 +335,8 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
 // Page 1's "Next" leads to the gallery page only when this run writes it.
 TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
     for (const bool galleryShown : {true, false}) {
-        TwGallery site(galleryShown ? "With Gallery" : "Without Gallery");
-        TwGallerySettings& s = site.gallerySettings();
+        TwSite site(galleryShown ? "With Gallery" : "Without Gallery");
+        TwSiteSettings& s = site.gallerySettings();
         s.showPage2 = galleryShown;
         s.Page1thumbRows = 1;
         s.numberOfTableColumns = 2;
@@ -349,8 +349,8 @@ TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
 }
 
 TEST_F(GeneratorFixture, HomePageOffMakesTheGalleryTheHomePage) {
-    TwGallery site("No Home");
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site("No Home");
+    TwSiteSettings& s = site.gallerySettings();
     s.showPage1 = false;
     s.showPage4 = true;
     s.popUpImages = false;

@@ -1,5 +1,5 @@
 // Every shipped theme must carry what the site generator reads and fills.
-#include "TwGalleryThemeDictionary.h"
+#include "TwThemeDictionary.h"
 #include "TwResources.h"
 #include "TwUtilities.h"
 
@@ -44,39 +44,39 @@ std::uintmax_t folderBytes(const fs::path& folder) {
 class ShippedThemesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TwGalleryThemeDictionary::initializeDictionary();
-        TwGalleryThemeDictionary::loadThemesFromDirectory(themesFolder());
+        TwThemeDictionary::initializeDictionary();
+        TwThemeDictionary::loadThemesFromDirectory(themesFolder());
     }
-    void TearDown() override { TwGalleryThemeDictionary::destroyDictionary(); }
+    void TearDown() override { TwThemeDictionary::destroyDictionary(); }
 };
 
 TEST_F(ShippedThemesTest, AtLeastThreeWithPortfolioAsDefault) {
-    const auto names = TwGalleryThemeDictionary::getArrayOfNames();
+    const auto names = TwThemeDictionary::getArrayOfNames();
     EXPECT_GE(names.size(), 3u);
-    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Portfolio");
+    EXPECT_EQ(TwThemeDictionary::getDefaultThemeName(), "Portfolio");
 }
 
 TEST_F(ShippedThemesTest, ManifestsHoldTheValuesTheApplicationReads) {
     const std::regex hex("[0-9A-F]{6}");
-    for (const auto& [name, theme] : TwGalleryThemeDictionary::getDictionary()) {
+    for (const auto& [name, theme] : TwThemeDictionary::getDictionary()) {
         SCOPED_TRACE(name.utf8_string());
-        for (const char* key : {TwGalleryTheme::kDefaultBackgroundColor, TwGalleryTheme::kDefaultFontColor}) {
+        for (const char* key : {TwTheme::kDefaultBackgroundColor, TwTheme::kDefaultFontColor}) {
             const auto value = theme->value(key);
             ASSERT_TRUE(value) << key;
             EXPECT_TRUE(std::regex_match(value->utf8_string(), hex)) << key;
         }
-        for (const char* key : {TwGalleryTheme::kMaxButtonCharacters, TwGalleryTheme::kThumbnailWidth,
-                                TwGalleryTheme::kThumbnailHeight, TwGalleryTheme::kThumbnailColumns,
-                                TwGalleryTheme::kRecommendedFullSize, TwGalleryTheme::kRecommendedHalfSize}) {
+        for (const char* key : {TwTheme::kMaxButtonCharacters, TwTheme::kThumbnailWidth,
+                                TwTheme::kThumbnailHeight, TwTheme::kThumbnailColumns,
+                                TwTheme::kRecommendedFullSize, TwTheme::kRecommendedHalfSize}) {
             EXPECT_GT(theme->intValue(key, 0), 0) << key;
         }
         // "Small" thumbnails (two thirds) must still be at least a pixel.
-        EXPECT_GE(theme->intValue(TwGalleryTheme::kThumbnailWidth, 0), 2);
+        EXPECT_GE(theme->intValue(TwTheme::kThumbnailWidth, 0), 2);
     }
 }
 
 TEST_F(ShippedThemesTest, EveryThemeHasItsFiles) {
-    for (const auto& [name, theme] : TwGalleryThemeDictionary::getDictionary()) {
+    for (const auto& [name, theme] : TwThemeDictionary::getDictionary()) {
         SCOPED_TRACE(name.utf8_string());
         const fs::path html = theme->htmlFolder();
         EXPECT_TRUE(isNonEmptyFile(theme->previewFile()));
@@ -95,7 +95,7 @@ TEST_F(ShippedThemesTest, EveryThemeHasItsFiles) {
 TEST_F(ShippedThemesTest, TemplatesCarryEveryPlaceholderAndNothingElse) {
     const std::regex placeholder("%[A-Z0-9_]+%");
     const std::regex reference("(?:src|href)=\"([^\"]*)\"");
-    for (const auto& [name, theme] : TwGalleryThemeDictionary::getDictionary()) {
+    for (const auto& [name, theme] : TwThemeDictionary::getDictionary()) {
         for (const char* page : {"index.html", "gallery.html", "contact.html", "about.html"}) {
             SCOPED_TRACE(name.utf8_string() + "/" + page);
             const std::string text = readFile(theme->htmlFolder() / page);
@@ -126,7 +126,7 @@ TEST_F(ShippedThemesTest, TemplatesCarryEveryPlaceholderAndNothingElse) {
 TEST_F(ShippedThemesTest, StyleSheetHasEveryMarkerOnALineOfItsOwn) {
     const std::regex declaration("\\t[a-z-]+:[^;{}]*; /\\* [a-z ]+ \\*/");
     const std::regex url("url\\(([^)]*)\\)");
-    for (const auto& [name, theme] : TwGalleryThemeDictionary::getDictionary()) {
+    for (const auto& [name, theme] : TwThemeDictionary::getDictionary()) {
         SCOPED_TRACE(name.utf8_string());
         const fs::path sheet = theme->htmlFolder() / "stylesheets/default.css";
         const std::string css = readFile(sheet);

@@ -37,9 +37,9 @@ bool haveTool(const std::string& name) { return run("command -v " + name).first 
 class SiteBrowserTest : public GeneratorFixture {
 protected:
     // A site with awkward names and captions, two gallery pages and all four pages.
-    TwGallery& makeSite(const wxString& theme) {
-        m_site = std::make_unique<TwGallery>(wxString::FromUTF8("Été à la mer ") + theme);
-        TwGallerySettings& s = m_site->gallerySettings();
+    TwSite& makeSite(const wxString& theme) {
+        m_site = std::make_unique<TwSite>(wxString::FromUTF8("Été à la mer ") + theme);
+        TwSiteSettings& s = m_site->gallerySettings();
         s.themeName = theme;
         s.showPage3 = s.showPage4 = true;
         s.numberOfTableRows = 2;
@@ -48,16 +48,16 @@ protected:
         s.tagLine = "Photos <em>by</em> Ann";
         s.page1Block1 = TwPlainTextToRtf("<p>Welcome &amp; enjoy.</p>");
         s.page4Block1 = TwPlainTextToRtf("<p>About me.</p>");
-        std::vector<TwGalleryPhotoRef> records = photos(7, 640, 480);
+        std::vector<TwSitePhotoRef> records = photos(7, 640, 480);
         records.push_back({wxString::FromUTF8("Beach Day é#1.jpg"), photo("Beach Day é#1.jpg", 480, 640), {}});
         m_site->setCaptionForImageName("photo0.jpg", wxString("Sun < \"sea\" & sand"));
         m_site->setCaptionForImageName(records.back().fileName, wxString("It's <b>bold</b>"));
-        const TwGalleryExportResult result = generate(*m_site, records);
-        EXPECT_EQ(result.status, TwGalleryExportResult::Status::Done) << result.reason;
+        const TwSiteGenerationResult result = generate(*m_site, records);
+        EXPECT_EQ(result.status, TwSiteGenerationResult::Status::Done) << result.reason;
         return *m_site;
     }
 
-    std::unique_ptr<TwGallery> m_site;
+    std::unique_ptr<TwSite> m_site;
 };
 
 TEST_F(SiteBrowserTest, EveryPageOfEveryShippedThemePassesTidy) {

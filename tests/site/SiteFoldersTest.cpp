@@ -1,6 +1,6 @@
 #include "SiteTestFixture.h"
 
-#include "TwGallerySerializer.h"
+#include "TwSiteSerializer.h"
 #include "TwSafePaths.h"
 #include "TwSiteFolder.h"
 
@@ -70,9 +70,9 @@ TEST_F(SiteFolders, HostileOutputFoldersTouchNothingOutside) {
         const wxString output = site->gallerySettings().outputDir;
         EXPECT_TRUE(output.empty() || TwStringToPath(output).lexically_normal() == site->siteFolder() / "") << output;
 
-        EXPECT_TRUE(site->moveGallery());
-        site->renameGallery(wxString(c.name) + " renamed");
-        site->deleteGalleryFolder();
+        EXPECT_TRUE(site->moveSite());
+        site->renameSite(wxString(c.name) + " renamed");
+        site->deleteSiteFolder();
         sites().removeObject(site.get());
 
         EXPECT_EQ(readFile(outside / "canary.txt"), "alive");
@@ -84,12 +84,12 @@ TEST_F(SiteFolders, HostileOutputFoldersTouchNothingOutside) {
 }
 
 TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
-    auto site = std::make_shared<TwGallery>("Old");
+    auto site = std::make_shared<TwSite>("Old");
     sites().addObject(site);
     const fs::path oldFolder = sitesFolder() / "Old";
     writeFile(oldFolder / "index.html", "page");
     writeFile(oldFolder / "thumbnails" / "t1.jpg", "thumb");
-    TwGallerySettings& s = site->gallerySettings();
+    TwSiteSettings& s = site->gallerySettings();
     s.outputDir = TwPathToString(oldFolder) + "/";
     TwPlistValue files = TwPlistValue::array();
     files.append(TwPlistValue::string((oldFolder / "index.html").string()));
@@ -98,7 +98,7 @@ TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
     thumbs.append(TwPlistValue::string((oldFolder / "thumbnails" / "t1.jpg").string()));
     s.saveInfo.set("savedThumbnailImages", thumbs);
 
-    ASSERT_TRUE(site->renameGallery("New"));
+    ASSERT_TRUE(site->renameSite("New"));
     const fs::path newFolder = sitesFolder() / "New";
     EXPECT_EQ(site->galleryName(), "New");
     EXPECT_FALSE(fs::exists(oldFolder));
@@ -115,36 +115,36 @@ TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
 
     // A name whose folder exists: the site keeps its name and folder.
     writeFile(sitesFolder() / "Taken" / "keep.txt", "theirs");
-    EXPECT_FALSE(site->renameGallery("Taken"));
+    EXPECT_FALSE(site->renameSite("Taken"));
     EXPECT_EQ(site->galleryName(), "New");
     EXPECT_EQ(readFile(newFolder / "index.html"), "page");
     EXPECT_EQ(readFile(sitesFolder() / "Taken" / "keep.txt"), "theirs");
     EXPECT_FALSE(fs::exists(sitesFolder() / "Taken" / "index.html"));
 
     // A name that cannot name a folder is refused the same way.
-    EXPECT_FALSE(site->renameGallery(".."));
+    EXPECT_FALSE(site->renameSite(".."));
     EXPECT_EQ(site->galleryName(), "New");
 
     // Without a generated folder a rename only renames.
-    auto fresh = std::make_shared<TwGallery>("Fresh");
-    EXPECT_TRUE(fresh->renameGallery("Fresher"));
+    auto fresh = std::make_shared<TwSite>("Fresh");
+    EXPECT_TRUE(fresh->renameSite("Fresher"));
     EXPECT_EQ(fresh->galleryName(), "Fresher");
 }
 
 TEST_F(SiteFolders, DeleteRemovesOnlyTheSiteFolder) {
-    TwGallery site("Gone");
+    TwSite site("Gone");
     writeFile(sitesFolder() / "Gone" / "index.html", "page");
     writeFile(sitesFolder() / "Gone Too" / "index.html", "other");
-    EXPECT_TRUE(site.deleteGalleryFolder());
+    EXPECT_TRUE(site.deleteSiteFolder());
     EXPECT_FALSE(fs::exists(sitesFolder() / "Gone"));
     EXPECT_TRUE(fs::exists(sitesFolder() / "Gone Too" / "index.html"));
-    EXPECT_TRUE(site.deleteGalleryFolder());  // nothing left to delete
+    EXPECT_TRUE(site.deleteSiteFolder());  // nothing left to delete
 
     // A site folder that is a link: the link goes, what it points to stays.
     TempDir outside("folioset-outside");
     writeFile(outside / "canary.txt", "alive");
     fs::create_directory_symlink(outside.path(), sitesFolder() / "Gone");
-    EXPECT_TRUE(site.deleteGalleryFolder());
+    EXPECT_TRUE(site.deleteSiteFolder());
     EXPECT_FALSE(fs::exists(fs::symlink_status(sitesFolder() / "Gone")));
     EXPECT_EQ(readFile(outside / "canary.txt"), "alive");
 }

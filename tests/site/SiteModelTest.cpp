@@ -1,7 +1,7 @@
 #include "SiteTestFixture.h"
 
-#include "TwGallery.h"
-#include "TwGalleryArray.h"
+#include "TwSite.h"
+#include "TwSiteCollection.h"
 #include "TwImageDecoder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
@@ -23,8 +23,8 @@ std::vector<wxString> names(std::initializer_list<const char*> list) {
 }
 
 TEST_F(SiteModel, NewSiteHasTheDefaults) {
-    const TwGallery site;
-    const TwGallerySettings& s = site.gallerySettings();
+    const TwSite site;
+    const TwSiteSettings& s = site.gallerySettings();
     EXPECT_EQ(site.galleryName(), "Untitled Site");
     EXPECT_EQ(s.themeName, "Portfolio");
     EXPECT_TRUE(s.showPage1);
@@ -55,14 +55,14 @@ TEST_F(SiteModel, NewSiteHasTheDefaults) {
 }
 
 TEST_F(SiteModel, WithoutThemesTheSiteHasNoThemeAndNoIcon) {
-    TwGalleryThemeDictionary::initializeDictionary();
-    const TwGallery site;
+    TwThemeDictionary::initializeDictionary();
+    const TwSite site;
     EXPECT_EQ(site.gallerySettings().themeName, "");
     EXPECT_FALSE(site.gallerySettings().favIcon);
 }
 
 TEST_F(SiteModel, ImagesStayUniqueAndOrdered) {
-    TwGallery site;
+    TwSite site;
     site.addImage("a.jpg");
     site.addImage("b.jpg");
     site.addImage("a.jpg");
@@ -78,7 +78,7 @@ TEST_F(SiteModel, ImagesStayUniqueAndOrdered) {
 }
 
 TEST_F(SiteModel, Captions) {
-    TwGallery site;
+    TwSite site;
     site.setCaptionForImageName("a.jpg", wxString());
     site.setCaptionForImageName("b.jpg", wxString("Bee"));
     EXPECT_EQ(site.getCaptionOrFileNameForImageName("a.jpg"), "");  // an empty caption is a caption
@@ -94,12 +94,12 @@ TEST_F(SiteModel, Captions) {
 }
 
 TEST_F(SiteModel, CollectionLookups) {
-    sites().addObject(std::make_shared<TwGallery>("My Site"));
-    sites().addObject(std::make_shared<TwGallery>("Other"));
-    EXPECT_TRUE(sites().galleryNameExists("my site"));
-    EXPECT_FALSE(sites().galleryNameExists("My Sit"));
-    EXPECT_EQ(sites().getGalleryByName("OTHER"), sites().getObjectByIndex(1));
-    EXPECT_EQ(sites().getGalleryByName("none"), nullptr);
+    sites().addObject(std::make_shared<TwSite>("My Site"));
+    sites().addObject(std::make_shared<TwSite>("Other"));
+    EXPECT_TRUE(sites().siteNameExists("my site"));
+    EXPECT_FALSE(sites().siteNameExists("My Sit"));
+    EXPECT_EQ(sites().getSiteByName("OTHER"), sites().getObjectByIndex(1));
+    EXPECT_EQ(sites().getSiteByName("none"), nullptr);
     EXPECT_EQ(sites().getObjectByIndex(-1), nullptr);
     EXPECT_EQ(sites().getObjectByIndex(2), nullptr);
 
@@ -111,7 +111,7 @@ TEST_F(SiteModel, CollectionLookups) {
 }
 
 TEST_F(SiteModel, LoadingAnnouncesTheChange) {
-    sites().addObject(std::make_shared<TwGallery>("My Site"));
+    sites().addObject(std::make_shared<TwSite>("My Site"));
     ASSERT_TRUE(sites().saveXMLFile());
     auto& center = TwNotificationCenter::defaultCenter();
     center.deliverPending();
@@ -124,7 +124,7 @@ TEST_F(SiteModel, LoadingAnnouncesTheChange) {
 }
 
 TEST_F(SiteModel, NameRulesAndMessages) {
-    sites().addObject(std::make_shared<TwGallery>("My Site"));
+    sites().addObject(std::make_shared<TwSite>("My Site"));
     struct Case {
         const char* typed;
         TwSiteNameCheck::Problem problem;

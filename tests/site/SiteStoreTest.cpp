@@ -1,6 +1,6 @@
 #include "SiteTestFixture.h"
 
-#include "TwGallerySerializer.h"
+#include "TwSiteSerializer.h"
 #include "TwRtf.h"
 #include "TwSiteFolder.h"
 
@@ -28,9 +28,9 @@ TwPlistValue stringList(std::initializer_list<std::string> items) {
 }
 
 // A site whose every stored field differs from its default.
-std::shared_ptr<TwGallery> everyFieldSet(const std::string& png1, const std::string& png2) {
-    auto site = std::make_shared<TwGallery>("Field Trip");
-    TwGallerySettings& s = site->gallerySettings();
+std::shared_ptr<TwSite> everyFieldSet(const std::string& png1, const std::string& png2) {
+    auto site = std::make_shared<TwSite>("Field Trip");
+    TwSiteSettings& s = site->gallerySettings();
     const std::string folder = TwSiteFolderForName("Field Trip").string();
     s.outputDir = wxString::FromUTF8(folder + "/");
     s.themeName = "Nightfall";
@@ -139,17 +139,17 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     const std::string png1 = pngOf(4, 3, 10);
     const std::string png2 = pngOf(2, 5, 200);
     sites().addObject(everyFieldSet(png1, png2));
-    sites().addObject(std::make_shared<TwGallery>("Second"));
+    sites().addObject(std::make_shared<TwSite>("Second"));
     ASSERT_TRUE(sites().saveXMLFile());
 
     const auto loaded = reloaded();
     ASSERT_EQ(loaded->count(), 2u);
-    const TwGallery& site = *loaded->getObjectByIndex(0);
-    EXPECT_EQ(TwGallerySerializer::newDictionaryFromTwGallery(site),
-              TwGallerySerializer::newDictionaryFromTwGallery(*sites().getObjectByIndex(0)));
+    const TwSite& site = *loaded->getObjectByIndex(0);
+    EXPECT_EQ(TwSiteSerializer::newDictionaryFromSite(site),
+              TwSiteSerializer::newDictionaryFromSite(*sites().getObjectByIndex(0)));
     // A few fields read directly, so that the comparison above cannot hide a
     // field that is neither written nor read.
-    const TwGallerySettings& s = site.gallerySettings();
+    const TwSiteSettings& s = site.gallerySettings();
     EXPECT_EQ(site.images(), (std::vector<wxString>{"b.jpg", "a.jpg", "c.jpg"}));
     EXPECT_EQ(site.getCaptionOrFileNameForImageName("a.jpg"), "");
     EXPECT_EQ(site.slug(), 42);
@@ -172,7 +172,7 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(s.fullSizeExportSettings.renamePrefix, "photo");
 
     // The stored kinds: numbers and flags as text, page 1 rows as an integer.
-    const TwPlistValue dictionary = TwGallerySerializer::newDictionaryFromTwGallery(site);
+    const TwPlistValue dictionary = TwSiteSerializer::newDictionaryFromSite(site);
     EXPECT_EQ(dictionary.get("buttonFontSize").asString(), "1.500000");
     EXPECT_EQ(dictionary.get("bodyFontColor").asString(), "123456");
     EXPECT_EQ(dictionary.get("buttonFontColor").asString(), "FF0000");
@@ -186,12 +186,12 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><dict/></array></plist>\n");
     ASSERT_TRUE(sites().loadXMLFile());
     ASSERT_EQ(sites().count(), 1u);
-    const TwGallery& loaded = *sites().getObjectByIndex(0);
-    TwGallery fresh;
+    const TwSite& loaded = *sites().getObjectByIndex(0);
+    TwSite fresh;
     fresh.gallerySettings().favIcon.reset();  // a stored site keeps the icon it was stored with
-    EXPECT_EQ(TwGallerySerializer::newDictionaryFromTwGallery(loaded),
-              TwGallerySerializer::newDictionaryFromTwGallery(fresh));
-    const TwGallerySettings& s = loaded.gallerySettings();
+    EXPECT_EQ(TwSiteSerializer::newDictionaryFromSite(loaded),
+              TwSiteSerializer::newDictionaryFromSite(fresh));
+    const TwSiteSettings& s = loaded.gallerySettings();
     EXPECT_EQ(loaded.galleryName(), "Untitled Site");
     EXPECT_TRUE(s.showPage1);
     EXPECT_FALSE(s.showPage3);
@@ -204,15 +204,15 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
     EXPECT_FALSE(loaded.gallerySettings().favIcon);
     // No server binding: the key is not written at all.
     EXPECT_EQ(loaded.publishTo(), "");
-    EXPECT_FALSE(TwGallerySerializer::newDictionaryFromTwGallery(loaded).find("publishTo"));
+    EXPECT_FALSE(TwSiteSerializer::newDictionaryFromSite(loaded).find("publishTo"));
 }
 
 TEST_F(SiteStore, ARemovedIconStaysRemoved) {
-    auto site = std::make_shared<TwGallery>("No Icon");
+    auto site = std::make_shared<TwSite>("No Icon");
     ASSERT_TRUE(site->gallerySettings().favIcon);
     site->gallerySettings().favIcon.reset();
     sites().addObject(site);
-    sites().addObject(std::make_shared<TwGallery>("With Icon"));
+    sites().addObject(std::make_shared<TwSite>("With Icon"));
     ASSERT_TRUE(sites().saveXMLFile());
     const auto loaded = reloaded();
     EXPECT_FALSE(loaded->getObjectByIndex(0)->gallerySettings().favIcon);
@@ -221,12 +221,12 @@ TEST_F(SiteStore, ARemovedIconStaysRemoved) {
 }
 
 // One stored value read back into a new site.
-TwGallery readOne(const std::string& key, const TwPlistValue& value) {
+TwSite readOne(const std::string& key, const TwPlistValue& value) {
     TwPlistValue dictionary = TwPlistValue::dictionary();
     dictionary.set("galleryName", "Reader");
     dictionary.set(key, value);
-    TwGallery site;
-    TwGallerySerializer::setTwGalleryFromDictionary(dictionary, site);
+    TwSite site;
+    TwSiteSerializer::setSiteFromDictionary(dictionary, site);
     return site;
 }
 
@@ -236,28 +236,28 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
     struct IntCase {
         const char* key;
         V value;
-        int TwGallerySettings::*field;
+        int TwSiteSettings::*field;
         int expected;
     };
     const IntCase ints[] = {
-        {"numberOfTableRows", s("  12abc"), &TwGallerySettings::numberOfTableRows, 12},
-        {"numberOfTableRows", s("-3"), &TwGallerySettings::numberOfTableRows, 1},
-        {"numberOfTableRows", s("zero"), &TwGallerySettings::numberOfTableRows, 1},
-        {"numberOfTableColumns", V::integer(99999), &TwGallerySettings::numberOfTableColumns, 10000},
-        {"thumbnailWidth", s("0"), &TwGallerySettings::thumbnailWidth, 150},
-        {"thumbnailHeight", s("-40"), &TwGallerySettings::thumbnailHeight, 150},
-        {"thumbnailWidth", s("99999999999999"), &TwGallerySettings::thumbnailWidth, 2000},
-        {"page1thumbnailRows", s("-1"), &TwGallerySettings::Page1thumbRows, 0},
-        {"page1thumbnailRows", V::integer(3), &TwGallerySettings::Page1thumbRows, 3},
-        {"pageOneImageOption", s("7"), &TwGallerySettings::pageOneImageOption, 1},
-        {"pageFourImageOption", V::real(2.0), &TwGallerySettings::pageFourImageOption, 2},
-        {"bodyImageRepeat", s("9"), &TwGallerySettings::bodyImageRepeat, -1},
-        {"page3Layout", s("1"), &TwGallerySettings::page3Layout, 1},
-        {"thumbnailGeniusSize", s("2"), &TwGallerySettings::thumbnailGeniusSize, 2},
-        {"bodyFontSize", s("-50"), &TwGallerySettings::bodyFontSize, -1},
+        {"numberOfTableRows", s("  12abc"), &TwSiteSettings::numberOfTableRows, 12},
+        {"numberOfTableRows", s("-3"), &TwSiteSettings::numberOfTableRows, 1},
+        {"numberOfTableRows", s("zero"), &TwSiteSettings::numberOfTableRows, 1},
+        {"numberOfTableColumns", V::integer(99999), &TwSiteSettings::numberOfTableColumns, 10000},
+        {"thumbnailWidth", s("0"), &TwSiteSettings::thumbnailWidth, 150},
+        {"thumbnailHeight", s("-40"), &TwSiteSettings::thumbnailHeight, 150},
+        {"thumbnailWidth", s("99999999999999"), &TwSiteSettings::thumbnailWidth, 2000},
+        {"page1thumbnailRows", s("-1"), &TwSiteSettings::Page1thumbRows, 0},
+        {"page1thumbnailRows", V::integer(3), &TwSiteSettings::Page1thumbRows, 3},
+        {"pageOneImageOption", s("7"), &TwSiteSettings::pageOneImageOption, 1},
+        {"pageFourImageOption", V::real(2.0), &TwSiteSettings::pageFourImageOption, 2},
+        {"bodyImageRepeat", s("9"), &TwSiteSettings::bodyImageRepeat, -1},
+        {"page3Layout", s("1"), &TwSiteSettings::page3Layout, 1},
+        {"thumbnailGeniusSize", s("2"), &TwSiteSettings::thumbnailGeniusSize, 2},
+        {"bodyFontSize", s("-50"), &TwSiteSettings::bodyFontSize, -1},
         // Wrong kinds leave the default.
-        {"numberOfTableRows", V::data("12"), &TwGallerySettings::numberOfTableRows, 7},
-        {"thumbnailWidth", V::dictionary(), &TwGallerySettings::thumbnailWidth, 150},
+        {"numberOfTableRows", V::data("12"), &TwSiteSettings::numberOfTableRows, 7},
+        {"thumbnailWidth", V::dictionary(), &TwSiteSettings::thumbnailWidth, 150},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(readOne(c.key, c.value).gallerySettings().*c.field, c.expected) << c.key << " " << c.value.asString();
@@ -265,21 +265,21 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
     struct FlagCase {
         const char* key;
         V value;
-        bool TwGallerySettings::*field;
+        bool TwSiteSettings::*field;
         bool expected;
     };
     const FlagCase flags[] = {
-        {"showPage3", s("YES"), &TwGallerySettings::showPage3, true},
-        {"showPage3", s(" +0002"), &TwGallerySettings::showPage3, true},
-        {"showPage3", s("true"), &TwGallerySettings::showPage3, true},
-        {"showPage1", s("NO"), &TwGallerySettings::showPage1, false},
-        {"showPage1", s("000"), &TwGallerySettings::showPage1, false},
-        {"popUpImages", V::boolean(false), &TwGallerySettings::popUpImages, false},
+        {"showPage3", s("YES"), &TwSiteSettings::showPage3, true},
+        {"showPage3", s(" +0002"), &TwSiteSettings::showPage3, true},
+        {"showPage3", s("true"), &TwSiteSettings::showPage3, true},
+        {"showPage1", s("NO"), &TwSiteSettings::showPage1, false},
+        {"showPage1", s("000"), &TwSiteSettings::showPage1, false},
+        {"popUpImages", V::boolean(false), &TwSiteSettings::popUpImages, false},
         // These read the integer value: "YES" is 0.
-        {"showHeaderImage", s("YES"), &TwGallerySettings::showHeaderImage, false},
-        {"page1linktoGallery", s("0"), &TwGallerySettings::page1linktoGallery, false},
-        {"page3ImageorWidget", s("1"), &TwGallerySettings::page3ImageorWidget, true},
-        {"showPage2", V::array(), &TwGallerySettings::showPage2, true},
+        {"showHeaderImage", s("YES"), &TwSiteSettings::showHeaderImage, false},
+        {"page1linktoGallery", s("0"), &TwSiteSettings::page1linktoGallery, false},
+        {"page3ImageorWidget", s("1"), &TwSiteSettings::page3ImageorWidget, true},
+        {"showPage2", V::array(), &TwSiteSettings::showPage2, true},
     };
     for (const FlagCase& c : flags)
         EXPECT_EQ(readOne(c.key, c.value).gallerySettings().*c.field, c.expected) << c.key << " " << c.value.asString();
@@ -293,19 +293,19 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
     struct TextCase {
         const char* key;
         const char* stored;
-        wxString TwGallerySettings::*field;
+        wxString TwSiteSettings::*field;
         const char* expected;
     };
     const TextCase texts[] = {
-        {"page1FileName", "../../evil.html", &TwGallerySettings::page1FileName, "index.html"},
-        {"page2FileName", "photos.htm", &TwGallerySettings::page2FileName, "photos.htm"},
-        {"page3FileName", "contact.php", &TwGallerySettings::page3FileName, "contact.html"},
-        {"page4FileName", "", &TwGallerySettings::page4FileName, "about.html"},
-        {"colorBoxTheme", "../../../etc", &TwGallerySettings::colorBoxTheme, "Default"},
-        {"colorBoxTheme", "", &TwGallerySettings::colorBoxTheme, "Default"},
-        {"colorBoxTheme", "Nope", &TwGallerySettings::colorBoxTheme, "Default"},
-        {"title", "", &TwGallerySettings::title, ""},
-        {"outputDir", "/", &TwGallerySettings::outputDir, ""},
+        {"page1FileName", "../../evil.html", &TwSiteSettings::page1FileName, "index.html"},
+        {"page2FileName", "photos.htm", &TwSiteSettings::page2FileName, "photos.htm"},
+        {"page3FileName", "contact.php", &TwSiteSettings::page3FileName, "contact.html"},
+        {"page4FileName", "", &TwSiteSettings::page4FileName, "about.html"},
+        {"colorBoxTheme", "../../../etc", &TwSiteSettings::colorBoxTheme, "Default"},
+        {"colorBoxTheme", "", &TwSiteSettings::colorBoxTheme, "Default"},
+        {"colorBoxTheme", "Nope", &TwSiteSettings::colorBoxTheme, "Default"},
+        {"title", "", &TwSiteSettings::title, ""},
+        {"outputDir", "/", &TwSiteSettings::outputDir, ""},
     };
     for (const TextCase& c : texts)
         EXPECT_EQ(readOne(c.key, s(c.stored)).gallerySettings().*c.field, c.expected) << c.key << " " << c.stored;
@@ -338,27 +338,27 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
 }
 
 TEST_F(SiteStore, SettingOneValueByItsKey) {
-    TwGallery site("Setter");
-    using K = TwGallerySerializer::KeyKind;
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("nope"), K::Unknown);
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("images"), K::Structured);
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("bkImage"), K::Structured);
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("page1Block1"), K::Structured);
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("galleryName"), K::Name);
-    EXPECT_EQ(TwGallerySerializer::kindOfKey("thumbnailWidth"), K::Value);
-    EXPECT_FALSE(TwGallerySerializer::setValueForKey(site, "images", "x"));
+    TwSite site("Setter");
+    using K = TwSiteSerializer::KeyKind;
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("nope"), K::Unknown);
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("images"), K::Structured);
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("bkImage"), K::Structured);
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("page1Block1"), K::Structured);
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("galleryName"), K::Name);
+    EXPECT_EQ(TwSiteSerializer::kindOfKey("thumbnailWidth"), K::Value);
+    EXPECT_FALSE(TwSiteSerializer::setValueForKey(site, "images", "x"));
 
-    EXPECT_TRUE(TwGallerySerializer::setValueForKey(site, "thumbnailWidth", "0"));
+    EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "thumbnailWidth", "0"));
     EXPECT_EQ(site.gallerySettings().thumbnailWidth, 150);
-    EXPECT_TRUE(TwGallerySerializer::setValueForKey(site, "showPage4", "yes"));
+    EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "showPage4", "yes"));
     EXPECT_TRUE(site.gallerySettings().showPage4);
-    EXPECT_TRUE(TwGallerySerializer::setValueForKey(site, "bodyFontColor", "00ff80"));
-    EXPECT_EQ(TwGallerySerializer::valueForKey(site, "bodyFontColor"), "00FF80");
-    EXPECT_TRUE(TwGallerySerializer::setValueForKey(site, "slug", "17"));
+    EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "bodyFontColor", "00ff80"));
+    EXPECT_EQ(TwSiteSerializer::valueForKey(site, "bodyFontColor"), "00FF80");
+    EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "slug", "17"));
     EXPECT_EQ(site.slug(), 17);
-    EXPECT_TRUE(TwGallerySerializer::setValueForKey(site, "outputDir", "/etc"));
+    EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "outputDir", "/etc"));
     EXPECT_EQ(site.gallerySettings().outputDir, "");
-    EXPECT_EQ(TwGallerySerializer::valueForKey(site, "page1thumbnailRows"), "1");
+    EXPECT_EQ(TwSiteSerializer::valueForKey(site, "page1thumbnailRows"), "1");
 }
 
 TEST_F(SiteStore, BadFilesLoadWhatIsValidAndTheNextSaveIsClean) {
@@ -396,7 +396,7 @@ TEST_F(SiteStore, BadFilesLoadWhatIsValidAndTheNextSaveIsClean) {
         for (const auto& site : sites().objects()) names.push_back(site->galleryName());
         EXPECT_EQ(names, c.names);
         if (c.names.empty()) continue;
-        EXPECT_EQ(sites().getGalleryByName("Good")->gallerySettings().thumbnailWidth, 90);
+        EXPECT_EQ(sites().getSiteByName("Good")->gallerySettings().thumbnailWidth, 90);
         ASSERT_TRUE(sites().saveXMLFile());
         const auto clean = TwPlistReadFile(sitesFile());
         ASSERT_TRUE(clean && clean->isArray());
@@ -411,7 +411,7 @@ TEST_F(SiteStore, BadFilesLoadWhatIsValidAndTheNextSaveIsClean) {
 TEST_F(SiteStore, SavingCreatesTheDataFolder) {
     const fs::path folder = m_data.path() / "not" / "yet";
     sites().setSaveDir(TwPathToString(folder));
-    sites().addObject(std::make_shared<TwGallery>("My Site"));
+    sites().addObject(std::make_shared<TwSite>("My Site"));
     ASSERT_TRUE(sites().saveXMLFile());
     EXPECT_TRUE(fs::is_regular_file(folder / "sites.xml"));
 }
@@ -438,11 +438,11 @@ private:
 };
 
 TEST_F(SiteStore, AFailedSaveLeavesThePreviousFileReadable) {
-    sites().addObject(std::make_shared<TwGallery>("Kept"));
+    sites().addObject(std::make_shared<TwSite>("Kept"));
     ASSERT_TRUE(sites().saveXMLFile());
     const std::string before = readFile(sitesFile());
 
-    auto big = std::make_shared<TwGallery>("Big");
+    auto big = std::make_shared<TwSite>("Big");
     big->gallerySettings().bkImage = std::string(200000, 'x');  // makes the file larger than the limit
     sites().addObject(big);
     {
@@ -467,7 +467,7 @@ TEST_F(SiteStore, AFailedSaveLeavesThePreviousFileReadable) {
 }
 
 TEST_F(SiteStore, PythonPlistlibReadsOurFile) {
-    auto site = std::make_shared<TwGallery>(wxString::FromUTF8("Caf\xC3\xA9 <&> \"Site\""));
+    auto site = std::make_shared<TwSite>(wxString::FromUTF8("Caf\xC3\xA9 <&> \"Site\""));
     site->gallerySettings().tagLine = wxString::FromUTF8("ctrl\x01\x07 chars\ttab");
     site->gallerySettings().bkImage = pngOf(2, 2, 50);
     site->gallerySettings().buttonFontSize = 2.5f;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "TwDataFolder.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwImageEncoder.h"
 #include "TwResources.h"
 #include "TwVipsRuntime.h"
@@ -20,25 +20,25 @@ class SiteFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TwEnsureVips());
-        TwGalleryThemeDictionary::initializeDictionary();
-        TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-        TwGalleryArray::releaseSingleton();
-        TwGalleryArray::initializeSingletonInstance();
+        TwThemeDictionary::initializeDictionary();
+        TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+        TwSiteCollection::releaseSingleton();
+        TwSiteCollection::initializeSingletonInstance();
         sites().setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
-        sites().setSaveFileName(TwGalleryArray::kSaveFileName);
+        sites().setSaveFileName(TwSiteCollection::kSaveFileName);
     }
     void TearDown() override {
-        TwGalleryArray::releaseSingleton();
-        TwGalleryThemeDictionary::destroyDictionary();
+        TwSiteCollection::releaseSingleton();
+        TwThemeDictionary::destroyDictionary();
     }
 
-    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+    static TwSiteCollection& sites() { return *TwSiteCollection::sharedSingleton(); }
     std::filesystem::path sitesFile() const { return sites().savePath(); }
     std::filesystem::path sitesFolder() const { return TwDataFolder::getApplicatioSitesDirectoryAsURL(); }
 
     // A fresh collection reading the same sites.xml.
-    static std::unique_ptr<TwGalleryArray> reloaded() {
-        auto other = std::make_unique<TwGalleryArray>();
+    static std::unique_ptr<TwSiteCollection> reloaded() {
+        auto other = std::make_unique<TwSiteCollection>();
         other->setSaveDir(sites().saveDir());
         other->setSaveFileName(sites().saveFileName());
         other->loadXMLFile();

@@ -1,4 +1,4 @@
-#include "TwGalleryThemeDictionary.h"
+#include "TwThemeDictionary.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwResources.h"
@@ -107,7 +107,7 @@ TEST(GalleryTheme, AddsTheFourPaths) {
     writeFile(dir / "two/layouts/gallery.jpg", "x");
     writeFile(dir / "two/layouts/gallery.png", "x");
 
-    const auto one = TwGalleryTheme::initWithThemeManifest(dir / "one/manifest.xml");
+    const auto one = TwTheme::initWithThemeManifest(dir / "one/manifest.xml");
     ASSERT_TRUE(one);
     const std::string base = dir.path().string();
     EXPECT_EQ(one->value("manifestPath"), wxString(base + "/one/manifest.xml"));
@@ -118,7 +118,7 @@ TEST(GalleryTheme, AddsTheFourPaths) {
     EXPECT_EQ(one->intValue("thumbnailwidth", 100), 90);
     EXPECT_EQ(one->intValue("thumbnailheight", 100), 100);
 
-    const auto two = TwGalleryTheme::initWithThemeManifest(dir / "two/manifest.xml");
+    const auto two = TwTheme::initWithThemeManifest(dir / "two/manifest.xml");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->previewFile(), dir / "two/preview.jpg");
     EXPECT_EQ(two->layoutFile(1), dir / "two/layouts/home.png");
@@ -153,7 +153,7 @@ TEST(GalleryTheme, ManifestPathsStayInsideTheThemeFolder) {
     for (const auto& c : cases) {
         writeFile(dir / "theme/manifest.xml", std::string("<t><displayname>T</displayname><") + c.element + ">" +
                                                   c.value + "</" + c.element + "></t>");
-        const auto loaded = TwGalleryTheme::initWithThemeManifest(dir / "theme/manifest.xml");
+        const auto loaded = TwTheme::initWithThemeManifest(dir / "theme/manifest.xml");
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->value(c.element), wxString::FromUTF8(c.expected)) << c.element << " " << c.value;
     }
@@ -162,7 +162,7 @@ TEST(GalleryTheme, ManifestPathsStayInsideTheThemeFolder) {
 class ThemeDictionaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TwGalleryThemeDictionary::initializeDictionary();
+        TwThemeDictionary::initializeDictionary();
         TwNotificationCenter::defaultCenter().addObserver(this, TW_GALLERY_THEME_DICTIONARY_CHANGE_NOTIFICATION,
                                                           [this](const TwNotification& n) {
                                                               ++changes;
@@ -171,7 +171,7 @@ protected:
     }
     void TearDown() override {
         TwNotificationCenter::defaultCenter().removeObserver(this);
-        TwGalleryThemeDictionary::destroyDictionary();
+        TwThemeDictionary::destroyDictionary();
     }
 
     int changes = 0;
@@ -194,53 +194,53 @@ TEST_F(ThemeDictionaryTest, LoadsShippedThenUserThemes) {
     writeFile(user / "nameless/manifest.xml", "<theme><x>1</x></theme>");
     fs::create_directories(user / "empty");
 
-    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(shipped.path()), 3);
-    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(user.path()), 2);
-    EXPECT_EQ(TwGalleryThemeDictionary::loadThemesFromDirectory(user / "missing"), 0);
+    EXPECT_EQ(TwThemeDictionary::loadThemesFromDirectory(shipped.path()), 3);
+    EXPECT_EQ(TwThemeDictionary::loadThemesFromDirectory(user.path()), 2);
+    EXPECT_EQ(TwThemeDictionary::loadThemesFromDirectory(user / "missing"), 0);
 
-    EXPECT_EQ(TwGalleryThemeDictionary::getArrayOfNames(),
+    EXPECT_EQ(TwThemeDictionary::getArrayOfNames(),
               (std::vector<wxString>{"Alpine", "beach", "Portfolio", "Zebra"}));
-    EXPECT_EQ(TwGalleryThemeDictionary::getFirstThemeName(), "Alpine");
-    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Portfolio");
-    ASSERT_TRUE(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio"));
-    EXPECT_EQ(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio")->themeFolder(), user / "mine/");
-    EXPECT_EQ(TwGalleryThemeDictionary::getDictionaryByTitle("Zebra")->themeFolder(), shipped / "a/");
-    EXPECT_FALSE(TwGalleryThemeDictionary::getDictionaryByTitle("portfolio"));
+    EXPECT_EQ(TwThemeDictionary::getFirstThemeName(), "Alpine");
+    EXPECT_EQ(TwThemeDictionary::getDefaultThemeName(), "Portfolio");
+    ASSERT_TRUE(TwThemeDictionary::getDictionaryByTitle("Portfolio"));
+    EXPECT_EQ(TwThemeDictionary::getDictionaryByTitle("Portfolio")->themeFolder(), user / "mine/");
+    EXPECT_EQ(TwThemeDictionary::getDictionaryByTitle("Zebra")->themeFolder(), shipped / "a/");
+    EXPECT_FALSE(TwThemeDictionary::getDictionaryByTitle("portfolio"));
 
     // Changes are announced soon, coalesced, with the dictionary as object.
     EXPECT_EQ(changes, 0);
     testing_support::runUntil([&] { return changes > 0; });
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(object, TwGalleryThemeDictionary::notificationObject());
+    EXPECT_EQ(object, TwThemeDictionary::notificationObject());
 
-    TwGalleryThemeDictionary::removeFromDictionary("Portfolio");
-    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Alpine");
+    TwThemeDictionary::removeFromDictionary("Portfolio");
+    EXPECT_EQ(TwThemeDictionary::getDefaultThemeName(), "Alpine");
     testing_support::runUntil([&] { return changes > 1; });
     EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ThemeDictionaryTest, EmptyAndNamelessCases) {
-    EXPECT_TRUE(TwGalleryThemeDictionary::getFirstThemeName().empty());
-    EXPECT_TRUE(TwGalleryThemeDictionary::getDefaultThemeName().empty());
-    EXPECT_TRUE(TwGalleryThemeDictionary::getArrayOfNames().empty());
-    EXPECT_FALSE(TwGalleryThemeDictionary::addToDictionary(nullptr));
-    EXPECT_FALSE(TwGalleryThemeDictionary::addToDictionary(
-        std::make_shared<const TwGalleryTheme>(TwThemeValues{{"displayname", ""}})));
-    EXPECT_TRUE(TwGalleryThemeDictionary::addToDictionary(
-        std::make_shared<const TwGalleryTheme>(TwThemeValues{{"displayname", "Only"}})));
-    EXPECT_EQ(TwGalleryThemeDictionary::getDefaultThemeName(), "Only");
-    EXPECT_EQ(TwGalleryThemeDictionary::getDictionary().size(), 1u);
+    EXPECT_TRUE(TwThemeDictionary::getFirstThemeName().empty());
+    EXPECT_TRUE(TwThemeDictionary::getDefaultThemeName().empty());
+    EXPECT_TRUE(TwThemeDictionary::getArrayOfNames().empty());
+    EXPECT_FALSE(TwThemeDictionary::addToDictionary(nullptr));
+    EXPECT_FALSE(TwThemeDictionary::addToDictionary(
+        std::make_shared<const TwTheme>(TwThemeValues{{"displayname", ""}})));
+    EXPECT_TRUE(TwThemeDictionary::addToDictionary(
+        std::make_shared<const TwTheme>(TwThemeValues{{"displayname", "Only"}})));
+    EXPECT_EQ(TwThemeDictionary::getDefaultThemeName(), "Only");
+    EXPECT_EQ(TwThemeDictionary::getDictionary().size(), 1u);
 }
 
 // Applying a theme resets what depends on the theme and derives the
 // thumbnail geometry from it and the site's size choice.
 TEST_F(ThemeDictionaryTest, ApplyingAThemeResetsWhatDependsOnIt) {
-    TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-    const auto nightfall = TwGalleryThemeDictionary::getDictionaryByTitle("Nightfall");
+    TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+    const auto nightfall = TwThemeDictionary::getDictionaryByTitle("Nightfall");
     ASSERT_TRUE(nightfall);
-    TwGallerySettings s;
+    TwSiteSettings s;
     s.themeName = "Portfolio";
-    s.favIcon = TwGallerySettings::themeIcon("Portfolio");
+    s.favIcon = TwSiteSettings::themeIcon("Portfolio");
     s.bkImage = std::string("background");
     s.bodyImageRepeat = 2;
     s.headerImage = std::string("header");
@@ -252,8 +252,8 @@ TEST_F(ThemeDictionaryTest, ApplyingAThemeResetsWhatDependsOnIt) {
     TwApplyTheme(s, *nightfall);
     EXPECT_EQ(s.themeName, "Nightfall");
     ASSERT_TRUE(s.favIcon);
-    EXPECT_EQ(s.favIcon, TwGallerySettings::themeIcon("Nightfall"));
-    EXPECT_NE(s.favIcon, TwGallerySettings::themeIcon("Portfolio"));
+    EXPECT_EQ(s.favIcon, TwSiteSettings::themeIcon("Nightfall"));
+    EXPECT_NE(s.favIcon, TwSiteSettings::themeIcon("Portfolio"));
     EXPECT_FALSE(s.bkImage);
     EXPECT_FALSE(s.headerImage);
     EXPECT_EQ(s.bodyImageRepeat, -1);
@@ -279,9 +279,9 @@ TEST_F(ThemeDictionaryTest, ApplyingAThemeResetsWhatDependsOnIt) {
         {{{"thumbnailwidth", "0"}, {"thumbnailcolumns", "5"}}, 2, 150, 150, 3},
     };
     for (const auto& c : cases) {
-        TwGallerySettings site;
+        TwSiteSettings site;
         site.thumbnailGeniusSize = c.choice;
-        TwApplyThemeThumbnailGeometry(site, TwGalleryTheme(c.values));
+        TwApplyThemeThumbnailGeometry(site, TwTheme(c.values));
         EXPECT_EQ(std::make_tuple(site.thumbnailWidth, site.thumbnailHeight, site.numberOfTableColumns),
                   std::make_tuple(c.width, c.height, c.columns))
             << c.choice;

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "UCVFileListFromDescription.h"
-#include "UCVFileListFromFolder.h"
-#include "UCVMd5.h"
+#include "TwSyncListFromDescription.h"
+#include "TwSyncListFromFolder.h"
+#include "TwMd5.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 wxString W(const fs::path& p) { return wxString::FromUTF8(p.string()); }
 
-std::set<std::string> Entries(UCVFileList& list) {
+std::set<std::string> Entries(TwSyncList& list) {
     std::set<std::string> out;
     for (const auto& item : list.GetItems())
         out.insert(std::string((item->GetRelPath() + item->GetFullName()).utf8_str()) +
@@ -39,29 +39,29 @@ TEST(FileItemTest, SetRelPathRules) {
         {"images/", "/site/", "/site/images/"},
     };
     for (const Case& c : cases) {
-        FileItem item(1, wxFileName("/tmp/x"), FT_FILE, "");
+        TwSyncEntry item(1, wxFileName("/tmp/x"), FT_FILE, "");
         item.SetRelPath(c.folder, c.prefix);
         EXPECT_EQ(item.GetRelPath(), c.expected) << c.folder << " | " << c.prefix;
     }
 }
 
 TEST(FileItemTest, DigestsMatchKnownValues) {
-    EXPECT_EQ(UCVMd5OfBytes(""), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(UCVMd5OfBytes("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(UCVMd5OfBytes("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(TwMd5OfBytes(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(TwMd5OfBytes("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(TwMd5OfBytes("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
     TempDir dir;
     const std::string big(200000, 'a');
     writeFile(dir / "big.bin", big);
-    FileItem file(1, wxFileName(W(dir / "big.bin")), FT_FILE, "");
-    EXPECT_EQ(file.GetHash(false), UCVMd5OfBytes(big));
+    TwSyncEntry file(1, wxFileName(W(dir / "big.bin")), FT_FILE, "");
+    EXPECT_EQ(file.GetHash(false), TwMd5OfBytes(big));
     EXPECT_EQ(file.GetSize(), 200000);
 
-    FileItem buffer(2, wxFileName("x.txt"), FT_BUFFER, "");
+    TwSyncEntry buffer(2, wxFileName("x.txt"), FT_BUFFER, "");
     buffer.SetBuffer(wxString::FromUTF8("é"));
-    EXPECT_EQ(buffer.GetHash(true), UCVMd5OfBytes("\xC3\xA9"));
+    EXPECT_EQ(buffer.GetHash(true), TwMd5OfBytes("\xC3\xA9"));
     EXPECT_EQ(buffer.GetSize(), 2) << "a buffer counts the bytes it sends";
 
-    FileItem resource(3, wxFileName("r"), FT_RESOURCE, "");
+    TwSyncEntry resource(3, wxFileName("r"), FT_RESOURCE, "");
     EXPECT_EQ(resource.GetHash(true), "");
     resource.SetHash("abcd");
     resource.SetHash("");
@@ -69,9 +69,9 @@ TEST(FileItemTest, DigestsMatchKnownValues) {
 }
 
 TEST(FileItemTest, AMissingFileKeepsAnEmptyDigestAndStopsCountingAsRemaining) {
-    UCVFileList list;
-    list.AddFileItem(std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName("/nonexistent/file.txt"), FT_FILE, ""));
-    FileItem& item = *list.GetItems().front();
+    TwSyncList list;
+    list.AddFileItem(std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName("/nonexistent/file.txt"), FT_FILE, ""));
+    TwSyncEntry& item = *list.GetItems().front();
     EXPECT_EQ(list.GetCount(true), 1u);
     EXPECT_EQ(item.GetHash(true), "");
     EXPECT_EQ(item.GetError(), -1);
@@ -80,7 +80,7 @@ TEST(FileItemTest, AMissingFileKeepsAnEmptyDigestAndStopsCountingAsRemaining) {
 }
 
 TEST(FileItemTest, StatesOnlyMoveForward) {
-    FileItem item(1, wxFileName("a"), FT_FILE, "");
+    TwSyncEntry item(1, wxFileName("a"), FT_FILE, "");
     item.SetState(FIS_ANNOUNCED);
     item.SetState(FIS_ANSWERED, 1);  // a skip is logged but taken
     EXPECT_EQ(item.GetState(), FIS_ANSWERED);
@@ -101,10 +101,10 @@ TEST(FileListTest, FolderWalkSkipsLinksAndHiddenEntriesAndSurvivesACycle) {
     fs::create_symlink(outside / "secret.txt", dir / "leak.txt");
     fs::create_directory_symlink(outside.path(), dir / "outside");
 
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = W(dir.path());
     settings.archiveExt = " JPG ";
-    UCVFileListFromFolder list(settings);
+    TwSyncListFromFolder list(settings);
     ASSERT_TRUE(list.FillList("", ""));
     EXPECT_EQ(Entries(list), (std::set<std::string>{"/index.html", "/images/", "/images/a.jpg", "/images/thumbs/",
                                                     "/images/thumbs/b.jpg"}));
@@ -112,11 +112,11 @@ TEST(FileListTest, FolderWalkSkipsLinksAndHiddenEntriesAndSurvivesACycle) {
     for (const auto& item : list.GetItems())
         EXPECT_EQ(item->IsArchive(), item->GetExt(true) == "jpg") << item->GetFullName();
 
-    UCVFileListFromFolder sub(settings);
+    TwSyncListFromFolder sub(settings);
     ASSERT_TRUE(sub.FillList("images", "/site"));
     EXPECT_EQ(Entries(sub), (std::set<std::string>{"/site/images/a.jpg", "/site/images/thumbs/",
                                                    "/site/images/thumbs/b.jpg"}));
-    UCVFileListFromFolder missing(settings);
+    TwSyncListFromFolder missing(settings);
     EXPECT_FALSE(missing.FillList("nope", ""));
 }
 
@@ -124,9 +124,9 @@ TEST(FileListTest, AFileThatVanishesAfterListingFailsItsDigest) {
     TempDir dir;
     writeFile(dir / "a.txt", "a");
     writeFile(dir / "b.txt", "b");
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = W(dir.path());
-    UCVFileListFromFolder list(settings);
+    TwSyncListFromFolder list(settings);
     ASSERT_TRUE(list.FillList("", ""));
     fs::remove(dir / "b.txt");
     for (auto& item : list.GetItems()) item->GetHash(true);
@@ -137,12 +137,12 @@ TEST(FileListTest, AFileThatVanishesAfterListingFailsItsDigest) {
 
 TEST(FileListTest, CumulativeCountFollowsRemovals) {
     TempDir dir;
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = W(dir.path());
     writeFile(dir / "1.bin", std::string(10, 'x'));
     writeFile(dir / "2.bin", std::string(20, 'x'));
     writeFile(dir / "3.bin", std::string(30, 'x'));
-    UCVFileListFromFolder list(settings);
+    TwSyncListFromFolder list(settings);
     ASSERT_TRUE(list.FillList("", ""));
     EXPECT_EQ(list.GetTotal(), 60);
     EXPECT_EQ(list.GetCumulativeUploadedCount(), 0);
@@ -155,18 +155,18 @@ TEST(FileListTest, CumulativeCountFollowsRemovals) {
     }
     EXPECT_FALSE(list.RemoveFileItemById(ids[0]));
 
-    UCVFileList plain;
-    plain.AddFileItem(std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName(W(dir / "x")), FT_FILE, ""));
+    TwSyncList plain;
+    plain.AddFileItem(std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName(W(dir / "x")), FT_FILE, ""));
     plain.SetTotal(5);
     plain.RemoveFileItemById(plain.GetItems().front()->GetId());
     EXPECT_EQ(plain.GetCumulativeUploadedCount(), 0);
 }
 
 TEST(FileListTest, LookupsByIdAndJobAndReasons) {
-    UCVFileList list;
+    TwSyncList list;
     std::vector<unsigned long> ids;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-        auto item = std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName(name), FT_BUFFER, "");
+        auto item = std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName(name), FT_BUFFER, "");
         ids.push_back(item->GetId());
         list.AddFileItem(std::move(item));
     }
@@ -194,10 +194,10 @@ TEST(FileListTest, LookupsByIdAndJobAndReasons) {
 }
 
 TEST(FileListTest, DescribedListsCheckNamesThatBecomeLocalPaths) {
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = "/tmp/target";
     settings.download = true;
-    UCVFileListForDownload download(settings);
+    TwSyncListForDownload download(settings);
     ASSERT_TRUE(download.FillList(R"({"response": {"files": [
         {"name": "a.jpg", "type": "file", "size": 10, "hash": "h", "mtime": 5, "permissions": "0644"},
         {"name": "sub", "type": "dir"},
@@ -206,7 +206,7 @@ TEST(FileListTest, DescribedListsCheckNamesThatBecomeLocalPaths) {
         {"name": "big", "type": "file", "size": 1e300, "mtime": 9e300}]}})",
                                   "images"));
     EXPECT_EQ(Entries(download), (std::set<std::string>{"/images/a.jpg", "/images/sub/", "/images/big"}));
-    const FileItem& first = *download.GetItems().front();
+    const TwSyncEntry& first = *download.GetItems().front();
     EXPECT_EQ(first.GetSize(), 10);
     EXPECT_EQ(first.GetRemoteModTimeMs(), 5000);
     EXPECT_EQ(first.GetRemoteHash(), "h");
@@ -214,13 +214,13 @@ TEST(FileListTest, DescribedListsCheckNamesThatBecomeLocalPaths) {
     EXPECT_EQ(download.GetItems().back()->GetRemoteModTimeMs(), -1);
     EXPECT_EQ(download.GetTotal(), 10);
 
-    UCVFileListForDownload bad(settings);
+    TwSyncListForDownload bad(settings);
     EXPECT_FALSE(bad.FillList("<html></html>", ""));
     EXPECT_FALSE(bad.FillList(R"({"files": 3})", ""));
 
     settings.download = false;
     settings.archiveExt = "zip";
-    UCVFileListForJson json(settings);
+    TwSyncListFromJson json(settings);
     ASSERT_TRUE(json.FillList(R"({"files": [
         {"name": "css/site.css", "type": "buffer", "content": "body{}", "writable": 1},
         {"name": "pack.zip", "type": "file", "size": 100, "mode": "binary"},
@@ -242,9 +242,9 @@ TEST(FileListTest, DescribedListsCheckNamesThatBecomeLocalPaths) {
 }
 
 TEST(FileListTest, BufferAndMixedLists) {
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.remoteRoot = "/site/notes/readme.txt";
-    UCVFileListForBuffer buffer(settings);
+    TwSyncListForBuffer buffer(settings);
     ASSERT_TRUE(buffer.FillList("hello", ""));
     EXPECT_EQ(buffer.Settings().remoteRoot, "/site/notes");
     EXPECT_EQ(buffer.GetItems().front()->GetFullName(), "readme.txt");
@@ -254,7 +254,7 @@ TEST(FileListTest, BufferAndMixedLists) {
     writeFile(dir / "one.txt", "1");
     writeFile(dir / "folder" / "two.txt", "22");
     settings.localRoot = W(dir.path());
-    UCVFileListFromMixedSource mixed(settings);
+    TwSyncListFromMixedSource mixed(settings);
     ASSERT_TRUE(mixed.FillList("one.txt\tfolder\tmissing.txt", ""));
     EXPECT_EQ(Entries(mixed), (std::set<std::string>{"/one.txt", "/folder/two.txt"}));
     EXPECT_EQ(mixed.GetTotal(), 3);

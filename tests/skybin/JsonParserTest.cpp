@@ -1,5 +1,5 @@
-#include "UCVJsonParser.h"
-#include "UCVJsonValues.h"
+#include "TwReplyParser.h"
+#include "TwJsonValues.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(JsonParserTest, BadRepliesGiveADefinedFailure) {
     };
     for (const auto& [label, text] : cases) {
         SCOPED_TRACE(label);
-        UCVJsonParser parser;
+        TwReplyParser parser;
         EXPECT_FALSE(parser.Parse(text));
         EXPECT_EQ(parser.GetMsgId(), -1);
         std::string errors;
@@ -43,7 +43,7 @@ TEST(JsonParserTest, MessageIdIsReadFromTheResponseOnly) {
             {"response": {"message_id": 300200}})", 300200},
     };
     for (const auto& [text, id] : cases) {
-        UCVJsonParser parser;
+        TwReplyParser parser;
         EXPECT_TRUE(parser.Parse(text)) << text;
         EXPECT_EQ(parser.GetMsgId(), id) << text;
         std::string errors = "x";
@@ -53,7 +53,7 @@ TEST(JsonParserTest, MessageIdIsReadFromTheResponseOnly) {
 }
 
 TEST(JsonParserTest, SetRootMovesDownOrBackToTheDocument) {
-    UCVJsonParser parser;
+    TwReplyParser parser;
     ASSERT_TRUE(parser.Parse(R"({"response": {"status": "success", "inner": {"a": 1}}})"));
     EXPECT_TRUE(parser.SetRoot("response"));
     EXPECT_EQ(parser.GetRoot()["status"].asString(), "success");
@@ -68,24 +68,24 @@ TEST(JsonParserTest, SetRootMovesDownOrBackToTheDocument) {
 
 TEST(JsonValuesTest, AccessorsNeverThrowOnWrongShapes) {
     Json::Value v;
-    ASSERT_TRUE(UCVJson::Parse(R"({"i": 17, "s": "17abc", "n": "none", "big": 1e30, "neg": -5, "f": 1.5,
+    ASSERT_TRUE(TwJson::Parse(R"({"i": 17, "s": "17abc", "n": "none", "big": 1e30, "neg": -5, "f": 1.5,
                                    "arr": [1], "obj": {}, "huge": 18446744073709551615})",
                                v));
-    EXPECT_EQ(UCVJson::GetInt(v, "i", -1), 17);
-    EXPECT_EQ(UCVJson::GetInt(v, "s", -1), -1);
-    EXPECT_EQ(UCVJson::GetLenientInt(v, "s", -1), 17);
-    EXPECT_EQ(UCVJson::GetLenientInt(v, "n", -1), 0);
-    EXPECT_EQ(UCVJson::GetInt(v, "big", -1), -1);
-    EXPECT_EQ(UCVJson::GetInt(v, "f", -1), -1);
-    EXPECT_EQ(UCVJson::GetUInt64(v, "neg", 9), 9u);
-    EXPECT_EQ(UCVJson::GetUInt64(v, "huge", 0), UINT64_MAX);
-    EXPECT_EQ(UCVJson::GetInt64(v, "huge", -1), -1);
-    EXPECT_EQ(UCVJson::GetString(v, "i", "d"), "d");
-    EXPECT_TRUE(UCVJson::IsArrayMember(v, "arr"));
-    EXPECT_FALSE(UCVJson::IsArrayMember(v, "obj"));
+    EXPECT_EQ(TwJson::GetInt(v, "i", -1), 17);
+    EXPECT_EQ(TwJson::GetInt(v, "s", -1), -1);
+    EXPECT_EQ(TwJson::GetLenientInt(v, "s", -1), 17);
+    EXPECT_EQ(TwJson::GetLenientInt(v, "n", -1), 0);
+    EXPECT_EQ(TwJson::GetInt(v, "big", -1), -1);
+    EXPECT_EQ(TwJson::GetInt(v, "f", -1), -1);
+    EXPECT_EQ(TwJson::GetUInt64(v, "neg", 9), 9u);
+    EXPECT_EQ(TwJson::GetUInt64(v, "huge", 0), UINT64_MAX);
+    EXPECT_EQ(TwJson::GetInt64(v, "huge", -1), -1);
+    EXPECT_EQ(TwJson::GetString(v, "i", "d"), "d");
+    EXPECT_TRUE(TwJson::IsArrayMember(v, "arr"));
+    EXPECT_FALSE(TwJson::IsArrayMember(v, "obj"));
     const Json::Value array = v["arr"];
-    EXPECT_EQ(UCVJson::Member(array, "x"), nullptr);
-    EXPECT_EQ(UCVJson::GetInt(Json::Value("text"), "x", 4), 4);
+    EXPECT_EQ(TwJson::Member(array, "x"), nullptr);
+    EXPECT_EQ(TwJson::GetInt(Json::Value("text"), "x", 4), 4);
 }
 
 }  // namespace

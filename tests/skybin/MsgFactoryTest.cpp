@@ -1,6 +1,6 @@
-#include "UCVJsonValues.h"
-#include "UCVMsgFactory.h"
-#include "UCVMessageIds.h"
+#include "TwJsonValues.h"
+#include "TwHostingMessageFactory.h"
+#include "TwHostingMessageIds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,12 @@ bool HasType(const Json::Value& v, T type) {
 
 Json::Value ParseText(const std::string& text) {
     Json::Value v;
-    EXPECT_TRUE(UCVJson::Parse(text, v)) << text;
+    EXPECT_TRUE(TwJson::Parse(text, v)) << text;
     return v;
 }
 
-std::unique_ptr<FileItem> BufferItem(const std::string& name, const std::string& text) {
-    auto item = std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName(name), FT_BUFFER, "0666");
+std::unique_ptr<TwSyncEntry> BufferItem(const std::string& name, const std::string& text) {
+    auto item = std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName(name), FT_BUFFER, "0666");
     item->SetBuffer(wxString::FromUTF8(text));
     item->SetRelPath("css", "");
     return item;
@@ -38,13 +38,13 @@ std::unique_ptr<FileItem> BufferItem(const std::string& name, const std::string&
 class MsgFactoryTest : public ::testing::Test {
 protected:
     void SetUp() override { factory.Init("FOLIODESK", "0.1", "", "", ""); }
-    UCVMsgFactory factory;
+    TwHostingMessageFactory factory;
 };
 
 struct MessageCase {
     const char* label;
     int id;
-    std::function<std::string(UCVMsgFactory&, UCVFileList&)> make;
+    std::function<std::string(TwHostingMessageFactory&, TwSyncList&)> make;
     std::vector<std::pair<const char*, T>> keys;
 };
 
@@ -57,32 +57,32 @@ TEST_F(MsgFactoryTest, EveryMessageHasItsKeysWithTheirTypes) {
                                                            {"platform_version", T::String},
                                                            {"language", T::String}};
     const std::vector<MessageCase> cases = {
-        {"connect", 100, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeConnectMsg(); }, client},
-        {"user info", 100000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeFetchUserInfoMsg(); }, {}},
-        {"create account", 500000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeCreateAccountMsg(); }, client},
+        {"connect", 100, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeConnectMsg(); }, client},
+        {"user info", 100000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeFetchUserInfoMsg(); }, {}},
+        {"create account", 500000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeCreateAccountMsg(); }, client},
         {"manifest", 200000,
-         [](UCVMsgFactory& f, UCVFileList& l) { return f.MakeManifestMsg(l, 15, 7, 42); },
+         [](TwHostingMessageFactory& f, TwSyncList& l) { return f.MakeManifestMsg(l, 15, 7, 42); },
          {{"skybin_account", T::Int}, {"bytes_total", T::String}, {"files", T::Array}, {"last", T::Bool}}},
         {"download folder", 210000,
-         [](UCVMsgFactory& f, UCVFileList&) { return f.MakeDownloadFolderMsg(7, "/images", true, 2); },
+         [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeDownloadFolderMsg(7, "/images", true, 2); },
          {{"skybin_account", T::Int}, {"page", T::Int}, {"hash", T::Int}, {"path", T::String}}},
         {"request upload", 300000,
-         [](UCVMsgFactory& f, UCVFileList& l) { return f.MakeRequestUploadMsg(*l.GetItems().front(), 1, "mysite"); },
+         [](TwHostingMessageFactory& f, TwSyncList& l) { return f.MakeRequestUploadMsg(*l.GetItems().front(), 1, "mysite"); },
          {{"upload_code", T::Int}, {"site", T::String}, {"file", T::Object}}},
-        {"close", 400000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeCloseSessionMsg(4); },
+        {"close", 400000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeCloseSessionMsg(4); },
          {{"reason_code", T::Int}}},
-        {"listing", 600000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeFetchDirListingMsg(7, "/"); },
+        {"listing", 600000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeFetchDirListingMsg(7, "/"); },
          {{"skybin_account", T::Int}, {"path", T::String}}},
-        {"get file", 700000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeGetFileMsg(7, "/a.txt"); },
+        {"get file", 700000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeGetFileMsg(7, "/a.txt"); },
          {{"skybin_account", T::Int}, {"path", T::String}}},
-        {"delete", 800000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeDeleteMsg(7, "/a", true); },
+        {"delete", 800000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeDeleteMsg(7, "/a", true); },
          {{"skybin_account", T::Int}, {"path", T::String}, {"recursive", T::Int}}},
-        {"move", 810000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeMoveMsg(7, "/a", "/b"); },
+        {"move", 810000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeMoveMsg(7, "/a", "/b"); },
          {{"skybin_account", T::Int}, {"path", T::String}, {"new_path", T::String}}},
-        {"create folder", 820000, [](UCVMsgFactory& f, UCVFileList&) { return f.MakeCreateDirMsg(7, "/a", false, "0755"); },
+        {"create folder", 820000, [](TwHostingMessageFactory& f, TwSyncList&) { return f.MakeCreateDirMsg(7, "/a", false, "0755"); },
          {{"skybin_account", T::Int}, {"path", T::String}, {"recursive", T::Int}, {"mode", T::String}}},
         {"command", 123456,
-         [](UCVMsgFactory& f, UCVFileList&) {
+         [](TwHostingMessageFactory& f, TwSyncList&) {
              std::string out;
              EXPECT_TRUE(f.MakeCommandMsg(7, 123456, R"({"extra":"x"})", out));
              return out;
@@ -91,7 +91,7 @@ TEST_F(MsgFactoryTest, EveryMessageHasItsKeysWithTheirTypes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        UCVFileList list;
+        TwSyncList list;
         list.AddFileItem(BufferItem("site.css", "body{}"));
         const std::string text = c.make(factory, list);
         ASSERT_FALSE(text.empty());
@@ -140,11 +140,11 @@ TEST_F(MsgFactoryTest, SupplementAddsMissingMembersOnly) {
 }
 
 TEST_F(MsgFactoryTest, ManifestPagesByFifteenAndMarksEntriesAnnounced) {
-    UCVFileList list;
+    TwSyncList list;
     for (int i = 0; i < 40; ++i) list.AddFileItem(BufferItem("f" + std::to_string(i) + ".txt", "x"));
     std::vector<std::pair<size_t, bool>> pages;
     for (int page = 0; page < 3; ++page) {
-        const Json::Value v = ParseText(factory.MakeManifestMsg(list, UCVMsgFactory::kManifestPageSize, 9, 40));
+        const Json::Value v = ParseText(factory.MakeManifestMsg(list, TwHostingMessageFactory::kManifestPageSize, 9, 40));
         pages.emplace_back(v["files"].size(), v["last"].asBool());
         EXPECT_EQ(factory.IsLastPage(), v["last"].asBool());
         EXPECT_EQ(v["bytes_total"].asString(), "40");
@@ -173,7 +173,7 @@ TEST_F(MsgFactoryTest, FileEntryCarriesPathDigestAndFlags) {
     EXPECT_EQ(entry["type"].asString(), "file");
     EXPECT_TRUE(entry["modified"].isUInt64());
 
-    FileItem folder(UCVFileList::NextId(), wxFileName::DirName("/tmp/images"), FT_FOLDER, "");
+    TwSyncEntry folder(TwSyncList::NextId(), wxFileName::DirName("/tmp/images"), FT_FOLDER, "");
     factory.AddFileItem(folder, entry);
     EXPECT_EQ(entry["type"].asString(), "folder");
     EXPECT_EQ(entry["hash"].asString(), "");

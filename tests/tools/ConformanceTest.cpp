@@ -3,14 +3,14 @@
 // every message of the catalogue, and the account module's requests.
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "UCVAccountRequests.h"
-#include "UCVFileListFromDescription.h"
-#include "UCVJsonParser.h"
-#include "UCVJsonValues.h"
-#include "UCVMd5.h"
-#include "UCVMessageIds.h"
-#include "UCVMsgFactory.h"
-#include "UCVUrl.h"
+#include "TwAccountRequests.h"
+#include "TwSyncListFromDescription.h"
+#include "TwReplyParser.h"
+#include "TwJsonValues.h"
+#include "TwMd5.h"
+#include "TwHostingMessageIds.h"
+#include "TwHostingMessageFactory.h"
+#include "TwHostingUrls.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
             std::vector<std::string>{"--root", root.path().string(), "--user", kUser + ":" + kPassword});
         ASSERT_TRUE(server->Started());
         factory.Init("FOLIODESK", "0.1", "", "", "");
-        built = UCVBuildUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
+        built = TwBuildHostingUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
                             wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword));
     }
 
@@ -45,7 +45,7 @@ protected:
     }
 
     Json::Value Read(const std::string& body, int expectedReply) {
-        UCVJsonParser parser;
+        TwReplyParser parser;
         EXPECT_TRUE(parser.Parse(body)) << body;
         EXPECT_EQ(parser.GetMsgId(), expectedReply) << body;
         EXPECT_TRUE(parser.SetRoot("response")) << body;
@@ -57,8 +57,8 @@ protected:
 
     testing_support::TempDir root;
     std::unique_ptr<SkybinLocal> server;
-    UCVMsgFactory factory;
-    UCVActionMap actions;
+    TwHostingMessageFactory factory;
+    TwActionMap actions;
     wxString built;
 };
 
@@ -69,7 +69,7 @@ bool SafeAddress(const std::string& url) {
 
 TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads) {
     // 100: connect; the reply lists every action, its own included.
-    Json::Value reply = Send(factory.MakeConnectMsg(), UCV_MSG_CONNECT, UCV_REPLY_CONNECT);
+    Json::Value reply = Send(factory.MakeConnectMsg(), HOSTING_MSG_CONNECT, HOSTING_REPLY_CONNECT);
     actions.Replace(reply);
     for (const int id : {100, 100000, 500000, 200000, 210000, 300000, 400000, 600000, 700000, 800000, 810000, 820000}) {
         ASSERT_TRUE(actions.Has(id)) << id;
@@ -78,7 +78,7 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
     factory.SetSessionId(reply["session_id"].asString());
 
     // 100000: user information with the hosting accounts.
-    reply = Send(factory.MakeFetchUserInfoMsg(), UCV_MSG_USER_INFO, UCV_REPLY_USER_INFO);
+    reply = Send(factory.MakeFetchUserInfoMsg(), HOSTING_MSG_USER_INFO, HOSTING_REPLY_USER_INFO);
     ASSERT_TRUE(reply["user_account"].isObject());
     ASSERT_TRUE(reply["skybin_accounts"].isArray());
     ASSERT_EQ(reply["skybin_accounts"].size(), 1u);
@@ -92,19 +92,19 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
     EXPECT_TRUE(SafeAddress(account["publish_url"].asString()));
     EXPECT_TRUE(SafeAddress(account["api_url"].asString()));
     const int accountId = account["id"].asInt();
-    built = UCVBuildUrl(wxString::FromUTF8(account["api_url"].asString()), "", false, wxString::FromUTF8(kUser),
+    built = TwBuildHostingUrl(wxString::FromUTF8(account["api_url"].asString()), "", false, wxString::FromUTF8(kUser),
                         wxString::FromUTF8(kPassword));
 
     // 200000: a manifest page; the new file gets an upload address.
-    UCVFileList list;
-    auto page = std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName("index.html"), FT_BUFFER, "");
+    TwSyncList list;
+    auto page = std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName("index.html"), FT_BUFFER, "");
     page->SetBuffer("<html>conformance</html>");
     const unsigned long pageId = page->GetId();
     list.AddFileItem(std::move(page));
-    list.AddFileItem(std::make_unique<FileItem>(UCVFileList::NextId(), wxFileName::DirName("/tmp/images"), FT_FOLDER, ""));
+    list.AddFileItem(std::make_unique<TwSyncEntry>(TwSyncList::NextId(), wxFileName::DirName("/tmp/images"), FT_FOLDER, ""));
     factory.SetSyncContext("/", true);
-    reply = Send(factory.MakeManifestMsg(list, UCVMsgFactory::kManifestPageSize, accountId, 24), UCV_MSG_MANIFEST,
-                 UCV_REPLY_MANIFEST);
+    reply = Send(factory.MakeManifestMsg(list, TwHostingMessageFactory::kManifestPageSize, accountId, 24), HOSTING_MSG_MANIFEST,
+                 HOSTING_REPLY_MANIFEST);
     ASSERT_TRUE(reply["files"].isArray());
     ASSERT_EQ(reply["files"].size(), 2u);
     std::string uploadUrl;
@@ -121,88 +121,88 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
     ASSERT_TRUE(SafeAddress(uploadUrl)) << uploadUrl;
 
     // The upload itself (a PUT to the address with the credentials) answers 300200.
-    const std::string transferUrl(UCVBuildUrl(wxString::FromUTF8(uploadUrl), "", false, wxString::FromUTF8(kUser),
+    const std::string transferUrl(TwBuildHostingUrl(wxString::FromUTF8(uploadUrl), "", false, wxString::FromUTF8(kUser),
                                               wxString::FromUTF8(kPassword)).utf8_str());
     HttpReply put = Put(transferUrl + "/", "<html>conformance</html>");
-    Read(put.body, UCV_REPLY_AFTER_UPLOAD);
+    Read(put.body, HOSTING_REPLY_AFTER_UPLOAD);
 
     // 300000: an upload request for one more entry.
-    FileItem extra(UCVFileList::NextId(), wxFileName("extra.css"), FT_BUFFER, "");
+    TwSyncEntry extra(TwSyncList::NextId(), wxFileName("extra.css"), FT_BUFFER, "");
     extra.SetBuffer("p{}");
-    reply = Send(factory.MakeRequestUploadMsg(extra, 1, ""), UCV_MSG_REQUEST_UPLOAD, UCV_REPLY_REQUEST_UPLOAD);
+    reply = Send(factory.MakeRequestUploadMsg(extra, 1, ""), HOSTING_MSG_REQUEST_UPLOAD, HOSTING_REPLY_REQUEST_UPLOAD);
     EXPECT_EQ(reply["upload_code"].asInt(), 1);
     EXPECT_EQ(reply["id"].asUInt64(), extra.GetId());
-    put = Put(std::string(UCVBuildUrl(wxString::FromUTF8(reply["upload_url"].asString()), "", false,
+    put = Put(std::string(TwBuildHostingUrl(wxString::FromUTF8(reply["upload_url"].asString()), "", false,
                                       wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword))
                               .utf8_str()),
               "p{}", {}, true);
-    Read(put.body, UCV_REPLY_AFTER_UPLOAD);
+    Read(put.body, HOSTING_REPLY_AFTER_UPLOAD);
 
     // 400000: the close publishes the transaction.
-    Send(factory.MakeCloseSessionMsg(1), UCV_MSG_CLOSE_SESSION, UCV_REPLY_CLOSE_SESSION);
+    Send(factory.MakeCloseSessionMsg(1), HOSTING_MSG_CLOSE_SESSION, HOSTING_REPLY_CLOSE_SESSION);
     EXPECT_EQ(Get(account["publish_url"].asString() + "/").body, "<html>conformance</html>");
 
     // 600000 and the free-form command message.
-    reply = Send(factory.MakeFetchDirListingMsg(accountId, "/"), UCV_MSG_DIR_LISTING, UCV_REPLY_DIR_LISTING);
+    reply = Send(factory.MakeFetchDirListingMsg(accountId, "/"), HOSTING_MSG_DIR_LISTING, HOSTING_REPLY_DIR_LISTING);
     EXPECT_EQ(reply["files"].size(), 2u);
     std::string command;
-    ASSERT_TRUE(factory.MakeCommandMsg(accountId, UCV_MSG_DIR_LISTING, R"({"path": "/"})", command));
-    Send(command, UCV_MSG_DIR_LISTING, UCV_REPLY_DIR_LISTING);
+    ASSERT_TRUE(factory.MakeCommandMsg(accountId, HOSTING_MSG_DIR_LISTING, R"({"path": "/"})", command));
+    Send(command, HOSTING_MSG_DIR_LISTING, HOSTING_REPLY_DIR_LISTING);
 
     // 210000: a folder download page, read by the download list.
-    reply = Send(factory.MakeDownloadFolderMsg(accountId, "/", true, -1), UCV_MSG_DOWNLOAD_FOLDER,
-                 UCV_REPLY_DOWNLOAD_FOLDER);
+    reply = Send(factory.MakeDownloadFolderMsg(accountId, "/", true, -1), HOSTING_MSG_DOWNLOAD_FOLDER,
+                 HOSTING_REPLY_DOWNLOAD_FOLDER);
     EXPECT_EQ(reply["pagination"]["page"].asInt(), 1);
     EXPECT_EQ(reply["pagination"]["total_pages"].asInt(), 1);
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = "/tmp/target";
     settings.download = true;
-    UCVFileListForDownload download(settings);
-    ASSERT_TRUE(download.FillList(wxString::FromUTF8(UCVJson::Compact(reply)), ""));
+    TwSyncListForDownload download(settings);
+    ASSERT_TRUE(download.FillList(wxString::FromUTF8(TwJson::Compact(reply)), ""));
     ASSERT_EQ(download.GetCount(false), 2u);
-    EXPECT_EQ(download.GetItems().back()->GetRemoteHash(), UCVMd5OfBytes("<html>conformance</html>"));
+    EXPECT_EQ(download.GetItems().back()->GetRemoteHash(), TwMd5OfBytes("<html>conformance</html>"));
     EXPECT_EQ(download.GetItems().back()->GetSize(), 24);
 
     // 700000: the file arrives as an attachment.
-    const HttpReply file = PostMessage(std::string(actions.MessageUrl(built, UCV_MSG_GET_FILE).utf8_str()) + "/",
+    const HttpReply file = PostMessage(std::string(actions.MessageUrl(built, HOSTING_MSG_GET_FILE).utf8_str()) + "/",
                                        factory.MakeGetFileMsg(accountId, "/index.html"));
     EXPECT_EQ(file.body, "<html>conformance</html>");
     EXPECT_NE(file.headers.find("Content-Disposition: attachment; filename=\"index.html\""), std::string::npos);
 
     // 820000, 810000, 800000.
-    Send(factory.MakeCreateDirMsg(accountId, "/old", false, "0755"), UCV_MSG_CREATE_DIR, UCV_REPLY_CREATE_DIR);
-    Send(factory.MakeMoveMsg(accountId, "/old", "/new"), UCV_MSG_MOVE, UCV_REPLY_MOVE);
-    Send(factory.MakeDeleteMsg(accountId, "/new", false), UCV_MSG_DELETE, UCV_REPLY_DELETE);
-    reply = Send(factory.MakeFetchDirListingMsg(accountId, "/"), UCV_MSG_DIR_LISTING, UCV_REPLY_DIR_LISTING);
+    Send(factory.MakeCreateDirMsg(accountId, "/old", false, "0755"), HOSTING_MSG_CREATE_DIR, HOSTING_REPLY_CREATE_DIR);
+    Send(factory.MakeMoveMsg(accountId, "/old", "/new"), HOSTING_MSG_MOVE, HOSTING_REPLY_MOVE);
+    Send(factory.MakeDeleteMsg(accountId, "/new", false), HOSTING_MSG_DELETE, HOSTING_REPLY_DELETE);
+    reply = Send(factory.MakeFetchDirListingMsg(accountId, "/"), HOSTING_MSG_DIR_LISTING, HOSTING_REPLY_DIR_LISTING);
     EXPECT_EQ(reply["files"].size(), 2u);
 }
 
 TEST_F(ConformanceTest, AccountCreationWithoutCredentials) {
     built = wxString::FromUTF8(server->BaseUrl() + "/api/skybin/");
-    Json::Value reply = Send(factory.MakeConnectMsg(), UCV_MSG_CONNECT, UCV_REPLY_CONNECT);
+    Json::Value reply = Send(factory.MakeConnectMsg(), HOSTING_MSG_CONNECT, HOSTING_REPLY_CONNECT);
     actions.Replace(reply);
     factory.SetSessionId(reply["session_id"].asString());
-    reply = Send(factory.MakeCreateAccountMsg(), UCV_MSG_CREATE_ACCOUNT, UCV_REPLY_CREATE_ACCOUNT);
+    reply = Send(factory.MakeCreateAccountMsg(), HOSTING_MSG_CREATE_ACCOUNT, HOSTING_REPLY_CREATE_ACCOUNT);
     ASSERT_TRUE(reply["user_account"]["email_address"].isString());
     ASSERT_TRUE(reply["user_account"]["password"].isString());
     ASSERT_TRUE(reply.isMember("skybin_account"));
     // The new user logs in with what the reply gave.
-    built = UCVBuildUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
+    built = TwBuildHostingUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
                         wxString::FromUTF8(reply["user_account"]["email_address"].asString()),
                         wxString::FromUTF8(reply["user_account"]["password"].asString()));
-    reply = Send(factory.MakeFetchUserInfoMsg(), UCV_MSG_USER_INFO, UCV_REPLY_USER_INFO);
+    reply = Send(factory.MakeFetchUserInfoMsg(), HOSTING_MSG_USER_INFO, HOSTING_REPLY_USER_INFO);
     EXPECT_EQ(reply["skybin_accounts"].size(), 1u);
 }
 
 TEST_F(ConformanceTest, AccountModuleRequests) {
     const std::string host = server->BaseUrl();
-    auto send = [&](const UCVAccountRequest& request, Json::Value& response) {
+    auto send = [&](const TwAccountRequest& request, Json::Value& response) {
         const HttpReply reply = PostRaw(host + request.path, request.body, request.authorization);
         EXPECT_EQ(reply.curlCode, 0);
-        return UCVAccountRequests::ReadReply(reply.body, response);
+        return TwAccountRequests::ReadReply(reply.body, response);
     };
     Json::Value response;
-    ASSERT_TRUE(send(UCVAccountRequests::AccountList(kUser, kPassword), response));
+    ASSERT_TRUE(send(TwAccountRequests::AccountList(kUser, kPassword), response));
     ASSERT_TRUE(response["user_account"].isObject());
     for (const char* key : {"name_first", "name_last"}) EXPECT_TRUE(response["user_account"][key].isString());
     for (const char* key : {"storage_limit", "storage_available", "storage_used"})
@@ -214,20 +214,20 @@ TEST_F(ConformanceTest, AccountModuleRequests) {
     EXPECT_TRUE(account["site_activated"].asBool());
     const int64_t id = account["id"].asInt64();
 
-    EXPECT_FALSE(send(UCVAccountRequests::AccountList(kUser, "wrong"), response));
+    EXPECT_FALSE(send(TwAccountRequests::AccountList(kUser, "wrong"), response));
 
-    ASSERT_TRUE(send(UCVAccountRequests::AddPost(kUser, kPassword, id, "Hello & \"welcome\"", "a/b <c>"), response));
+    ASSERT_TRUE(send(TwAccountRequests::AddPost(kUser, kPassword, id, "Hello & \"welcome\"", "a/b <c>"), response));
     const int64_t postId = response["id"].asInt64();
     EXPECT_TRUE(SafeAddress(response["url"].asString()));
-    ASSERT_TRUE(send(UCVAccountRequests::EditPost(kUser, kPassword, id, "T", "Edited é", postId), response));
+    ASSERT_TRUE(send(TwAccountRequests::EditPost(kUser, kPassword, id, "T", "Edited é", postId), response));
     EXPECT_NE(Get(response["url"].asString()).body.find("Edited é"), std::string::npos);
-    EXPECT_TRUE(send(UCVAccountRequests::DeletePost(kUser, kPassword, id, postId), response));
-    EXPECT_FALSE(send(UCVAccountRequests::DeletePost(kUser, kPassword, id, postId), response));
+    EXPECT_TRUE(send(TwAccountRequests::DeletePost(kUser, kPassword, id, postId), response));
+    EXPECT_FALSE(send(TwAccountRequests::DeletePost(kUser, kPassword, id, postId), response));
 
-    ASSERT_TRUE(send(UCVAccountRequests::CreateAccount("", "", "new+1@example.com", "secret!/:", "new-site"), response));
-    EXPECT_TRUE(send(UCVAccountRequests::AccountList("new+1@example.com", "secret!/:"), response));
+    ASSERT_TRUE(send(TwAccountRequests::CreateAccount("", "", "new+1@example.com", "secret!/:", "new-site"), response));
+    EXPECT_TRUE(send(TwAccountRequests::AccountList("new+1@example.com", "secret!/:"), response));
     EXPECT_EQ(response["skybin_accounts"][0]["slug"].asString(), "new-site");
-    EXPECT_FALSE(send(UCVAccountRequests::CreateAccount("", "", "other@example.com", "secret12", "new-site"), response));
+    EXPECT_FALSE(send(TwAccountRequests::CreateAccount("", "", "other@example.com", "secret12", "new-site"), response));
     EXPECT_EQ(response["errors"][0]["error_code"].asInt(), 1002);
 }
 

@@ -2,7 +2,7 @@
 // persistence and TLS, all over real HTTP on loopback.
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "UCVMd5.h"
+#include "TwMd5.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -40,7 +40,7 @@ Json::Value FileEntry(int id, const std::string& path, const std::string& name, 
     f["path"] = path;
     f["name"] = name;
     f["size"] = static_cast<Json::UInt>(content.size());
-    f["hash"] = UCVMd5OfBytes(content);
+    f["hash"] = TwMd5OfBytes(content);
     f["type"] = "file";
     return f;
 }
@@ -462,7 +462,7 @@ TEST_F(StandInTest, FileOperationsOnThePublishedSite) {
     Json::Value page = Call("sync/download_folder.json", msg)["response"];
     EXPECT_EQ(page["files"].size(), 100u);
     EXPECT_EQ(page["pagination"]["total_pages"].asInt(), 2);
-    EXPECT_EQ(page["files"][0]["hash"].asString(), UCVMd5OfBytes("x"));
+    EXPECT_EQ(page["files"][0]["hash"].asString(), TwMd5OfBytes("x"));
     msg["page"] = 2;
     page = Call("sync/download_folder.json", msg)["response"];
     EXPECT_EQ(page["files"].size(), 20u) << Msg(page);

@@ -14,15 +14,15 @@ class LightboxKeyboard : public GeneratorFixture {};
 
 TEST_F(LightboxKeyboard, OpenNextPreviousCloseAndFocusReturns) {
     if (const std::string missing = web_check::prepare(); !missing.empty()) GTEST_SKIP() << missing;
-    TwGallery site("Keyboard");
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site("Keyboard");
+    TwSiteSettings& s = site.gallerySettings();
     s.themeName = "Portfolio";
     s.popUpImages = true;
     s.uploadFullSizeImages = true;
     s.page1Block1 = TwPlainTextToRtf("<p>Welcome.</p>");
-    std::vector<TwGalleryPhotoRef> records = photos(4, 1200, 800);
+    std::vector<TwSitePhotoRef> records = photos(4, 1200, 800);
     site.setCaptionForImageName("photo1.jpg", wxString("Harbour at dawn"));
-    ASSERT_EQ(generate(site, records).status, TwGalleryExportResult::Status::Done);
+    ASSERT_EQ(generate(site, records).status, TwSiteGenerationResult::Status::Done);
 
     const std::filesystem::path reports = web_check::reportFolder("lightbox-keyboard");
     const auto [code, output] = web_check::checkSite(

@@ -45,8 +45,8 @@ std::vector<std::pair<std::string, int>> candidates(const std::string& srcset) {
 class ResponsiveImages : public GeneratorFixture {};
 
 TEST_F(ResponsiveImages, EverySrcsetCandidateExistsWithItsWidth) {
-    TwGallery site("Sizes");
-    TwGallerySettings& s = site.gallerySettings();
+    TwSite site("Sizes");
+    TwSiteSettings& s = site.gallerySettings();
     s.themeName = "Portfolio";
     s.popUpImages = true;
     s.uploadFullSizeImages = true;
@@ -54,9 +54,9 @@ TEST_F(ResponsiveImages, EverySrcsetCandidateExistsWithItsWidth) {
     s.thumbnailHeight = 90;
     s.numberOfTableColumns = 2;
     s.numberOfTableRows = 3;
-    std::vector<TwGalleryPhotoRef> records = photos(3, 1600, 1000);
+    std::vector<TwSitePhotoRef> records = photos(3, 1600, 1000);
     records.push_back({wxString::FromUTF8("Small é #1.jpg"), photo("Small é #1.jpg", 400, 300), {}});
-    ASSERT_EQ(generate(site, records).status, TwGalleryExportResult::Status::Done);
+    ASSERT_EQ(generate(site, records).status, TwSiteGenerationResult::Status::Done);
     const fs::path folder = folderOf(site);
 
     const std::string gallery = page(site, "gallery.html");

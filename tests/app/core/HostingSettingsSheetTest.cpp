@@ -2,11 +2,11 @@
 // default account, choosing the post location, unbinding, creating an
 // account, binding to the user's own server; the service and the
 // remembered server logins are scripted.
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 #include "ScriptedServerLogins.h"
-#include "SkybinGallerySettingsController.h"
+#include "TwHostingSettingsController.h"
 #include "TestSupport.h"
-#include "TwGallery.h"
+#include "TwSite.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-class ScriptedSheet : public SkybinGallerySettingsView {
+class ScriptedSheet : public TwHostingSettingsView {
 public:
     void settingsChanged() override { ++changes; }
     void alert(const wxString& title, const wxString& message) override { alerts.push_back(title + ": " + message); }
@@ -28,9 +28,9 @@ public:
 
 // Answers at once, as the service would: "ann" with the right password has
 // two post locations, one of them active.
-class ScriptedService : public SkybinAccountService {
+class ScriptedService : public TwHostingAccountService {
 public:
-    explicit ScriptedService(SkybinAccountArray& accounts) : m_accounts(accounts) {}
+    explicit ScriptedService(TwHostingAccountCollection& accounts) : m_accounts(accounts) {}
     void logIn(const wxString& email, const wxString& password, Done done) override {
         ++logins;
         if (unreachable) return done("unreachable", "Connection refused");
@@ -56,20 +56,20 @@ public:
     wxString createResult = "success";
 
 private:
-    SkybinAccountArray& m_accounts;
+    TwHostingAccountCollection& m_accounts;
 };
 
 class HostingSettingsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
         accounts.setSaveDir(wxString::FromUTF8(data.path().string()));
         accounts.setSaveFileName("accounts.xml");
     }
-    void TearDown() override { AppSettings::reloadSharedInstance(); }
-    std::unique_ptr<SkybinGallerySettingsController> open() {
-        return std::make_unique<SkybinGallerySettingsController>(
-            SkybinGallerySettingsController::Services{sheet, service, logins,
+    void TearDown() override { TwAppSettings::reloadSharedInstance(); }
+    std::unique_ptr<TwHostingSettingsController> open() {
+        return std::make_unique<TwHostingSettingsController>(
+            TwHostingSettingsController::Services{sheet, service, logins,
                                                       [this] {
                                                           ++saves;
                                                           return true;
@@ -78,11 +78,11 @@ protected:
     }
 
     testing_support::ScopedDataFolder data;
-    SkybinAccountArray accounts;
+    TwHostingAccountCollection accounts;
     ScriptedSheet sheet;
     ScriptedService service{accounts};
     ScriptedLogins logins;
-    TwGallery site{"Walks"};
+    TwSite site{"Walks"};
     int saves = 0;
 };
 
@@ -90,15 +90,15 @@ protected:
 
 TEST_F(HostingSettingsSheetTest, LogsInChoosesTheLocationAndBindsTheSite) {
     auto controller = open();
-    EXPECT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Login);
+    EXPECT_EQ(controller->mode(), TwHostingSettingsController::Mode::Login);
     EXPECT_FALSE(controller->passwordNote().empty());
 
     controller->email = "ann@example.com";
     controller->password = "wrong";
     controller->loginClick();
     ASSERT_EQ(sheet.alerts.size(), 1u);
-    EXPECT_EQ(sheet.alerts[0], wxString("Oops!: ") + SkybinGallerySettingsController::kLoginFailed);
-    EXPECT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Login);
+    EXPECT_EQ(sheet.alerts[0], wxString("Oops!: ") + TwHostingSettingsController::kLoginFailed);
+    EXPECT_EQ(controller->mode(), TwHostingSettingsController::Mode::Login);
     service.unreachable = true;
     controller->loginClick();
     ASSERT_EQ(sheet.alerts.size(), 2u);
@@ -107,11 +107,11 @@ TEST_F(HostingSettingsSheetTest, LogsInChoosesTheLocationAndBindsTheSite) {
 
     controller->password = "pa55word";
     controller->loginClick();
-    ASSERT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Locations);
+    ASSERT_EQ(controller->mode(), TwHostingSettingsController::Mode::Locations);
     EXPECT_TRUE(controller->password.empty());  // the field lets go of it
     EXPECT_EQ(controller->locationNames(), std::vector<wxString>{"http://127.0.0.1:8787/sites/s7/"});
     EXPECT_EQ(controller->selectedLocation(), 0);  // the only active one
-    EXPECT_EQ(AppSettings::sharedInstance()->defaultAccount(), "ann@example.com");
+    EXPECT_EQ(TwAppSettings::sharedInstance()->defaultAccount(), "ann@example.com");
     EXPECT_TRUE(std::filesystem::exists(data.path() / "accounts.xml"));
 
     controller->closeClick();
@@ -122,17 +122,17 @@ TEST_F(HostingSettingsSheetTest, LogsInChoosesTheLocationAndBindsTheSite) {
 
     // The next time the sheet opens on the site's location; a second site
     // opens on the remembered default account.
-    EXPECT_EQ(open()->mode(), SkybinGallerySettingsController::Mode::Locations);
-    TwGallery other("Other");
-    SkybinGallerySettingsController second({sheet, service, logins, nullptr}, other, accounts);
-    EXPECT_EQ(second.mode(), SkybinGallerySettingsController::Mode::Locations);
+    EXPECT_EQ(open()->mode(), TwHostingSettingsController::Mode::Locations);
+    TwSite other("Other");
+    TwHostingSettingsController second({sheet, service, logins, nullptr}, other, accounts);
+    EXPECT_EQ(second.mode(), TwHostingSettingsController::Mode::Locations);
     EXPECT_EQ(second.accountEmail(), "ann@example.com");
 }
 
 TEST_F(HostingSettingsSheetTest, EmptyFieldsUnbindAndNewAccountsLogIn) {
     site.setSkybinUserName("gone@example.com");
     auto controller = open();
-    ASSERT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Login);
+    ASSERT_EQ(controller->mode(), TwHostingSettingsController::Mode::Login);
     EXPECT_EQ(controller->email, "gone@example.com");
     controller->email.clear();
     controller->loginClick();
@@ -153,15 +153,15 @@ TEST_F(HostingSettingsSheetTest, EmptyFieldsUnbindAndNewAccountsLogIn) {
     ASSERT_EQ(sheet.alerts.size(), 1u);
     EXPECT_NE(sheet.alerts[0].Find("exists already"), wxNOT_FOUND);
     EXPECT_NE(sheet.alerts[0].Find("at least 6"), wxNOT_FOUND);
-    EXPECT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::CreateAccount);
+    EXPECT_EQ(controller->mode(), TwHostingSettingsController::Mode::CreateAccount);
     service.createResult = "success";
     controller->createAccountClick();
-    EXPECT_EQ(controller->mode(), SkybinGallerySettingsController::Mode::Locations);
-    EXPECT_TRUE(AppSettings::sharedInstance()->defaultAccount().empty());
+    EXPECT_EQ(controller->mode(), TwHostingSettingsController::Mode::Locations);
+    EXPECT_TRUE(TwAppSettings::sharedInstance()->defaultAccount().empty());
 }
 
 TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
-    using Target = SkybinGallerySettingsController::Target;
+    using Target = TwHostingSettingsController::Target;
     site.setSkybinUserName("ann@example.com");
     auto controller = open();
     EXPECT_EQ(controller->target(), Target::Service);

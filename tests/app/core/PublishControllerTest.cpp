@@ -3,7 +3,7 @@
 // the way the upload window does.
 #include "ScriptedServerLogins.h"
 #include "TestSupport.h"
-#include "TwGallery.h"
+#include "TwSite.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwPublishBackends.h"
@@ -66,7 +66,7 @@ public:
 
 class ScriptedBinding : public TwPublishBinding {
 public:
-    std::optional<TwUploadTarget> target(const TwGallery& site) const override {
+    std::optional<TwUploadTarget> target(const TwSite& site) const override {
         if (!bound && site.skybinUserName().empty()) return std::nullopt;
         TwUploadTarget target;
         target.user = "ann@example.com";
@@ -88,8 +88,8 @@ public:
 // Generation that can be held at its start until the test lets it go.
 class ScriptedGeneration : public TwSiteGeneration {
 public:
-    void prepare(TwGallery&) override { ++prepared; }
-    TwGenerationOutcome generate(TwGallery& snapshot, const std::atomic<bool>& cancel) override {
+    void prepare(TwSite&) override { ++prepared; }
+    TwGenerationOutcome generate(TwSite& snapshot, const std::atomic<bool>& cancel) override {
         std::unique_lock lock(m_lock);
         m_running = true;
         m_changed.notify_all();
@@ -211,7 +211,7 @@ protected:
     void post(const char* name, const wxString& text) { uploads.live->post(name, text); }
 
     testing_support::TempDir folder;
-    TwGallery site{"Walks"};
+    TwSite site{"Walks"};
     bool importing = false;
     int saves = 0;
     ScriptedView view;
@@ -525,7 +525,7 @@ TEST(PublishBindingTest, AServerBindingNeedsAKnownLoginThatCanLogIn) {
     testing_support::ScopedDataFolder data;
     ScriptedLogins logins;
     const TwAccountBinding binding(logins);
-    TwGallery site("Walks");
+    TwSite site("Walks");
     const auto login = [](const char* address, const char* key, const char* password) {
         return TwServerLogin{*TwServerAddress::parse(address), key, {}, password};
     };

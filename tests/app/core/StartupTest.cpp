@@ -1,13 +1,13 @@
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwEffectDictionary.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 #include "TwResources.h"
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ protected:
     void TearDown() override { reset(); }
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
-        TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
     }
     ScopedDataFolder data;
 };
@@ -41,11 +41,11 @@ TEST_F(StartupTest, FirstRunSeedsTheSampleAndAddsNoMySite) {
     EXPECT_GT(report.photos, 0u);
     EXPECT_GT(report.sites, 0u);
     EXPECT_FALSE(report.createdMySite);
-    EXPECT_FALSE(TwGalleryArray::sharedSingleton()->getGalleryByName("My Site"));
+    EXPECT_FALSE(TwSiteCollection::sharedSingleton()->getSiteByName("My Site"));
     EXPECT_GE(report.presets, 12u);
     EXPECT_EQ(report.accounts, 0u);
     // Every photo of the sample sites is in the library.
-    for (const auto& site : TwGalleryArray::sharedSingleton()->objects()) {
+    for (const auto& site : TwSiteCollection::sharedSingleton()->objects()) {
         const auto photos = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site->images());
         EXPECT_EQ(photos.size(), site->images().size()) << site->galleryName();
     }
@@ -80,16 +80,16 @@ TEST_F(StartupTest, ResourcesAreRefreshedAndUserThemesListed) {
     TwAppDelegate().applicationDidFinishLaunching();
     EXPECT_FALSE(fs::exists(data.path() / "resources" / "logos" / "mine.png"));
     EXPECT_TRUE(fs::is_directory(data.path() / "resources" / "logos"));
-    const auto mine = TwGalleryThemeDictionary::getDictionaryByTitle("My Own Theme");
+    const auto mine = TwThemeDictionary::getDictionaryByTitle("My Own Theme");
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->themeFolder(), fs::path(theme.string() + "/"));
-    EXPECT_TRUE(TwGalleryThemeDictionary::getDictionaryByTitle("Portfolio"));
+    EXPECT_TRUE(TwThemeDictionary::getDictionaryByTitle("Portfolio"));
 }
 
 TEST_F(StartupTest, QuitSavesTheSites) {
     TwAppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    TwGalleryArray::sharedSingleton()->addObject(std::make_shared<TwGallery>("Added Before Quit"));
+    TwSiteCollection::sharedSingleton()->addObject(std::make_shared<TwSite>("Added Before Quit"));
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("Added Before Quit"), std::string::npos);
 }

@@ -1,6 +1,6 @@
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
-#include "SkybinAccountRequests.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
+#include "TwHostingAccountRequests.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 
@@ -14,16 +14,16 @@ namespace {
 class AccountRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
         server = std::make_unique<skybin_test::SkybinLocal>(std::vector<std::string>{
             "--root", root.path().string(), "--user", "ann@example.com:pa:ss@1"});
         ASSERT_TRUE(server->Started());
-        AppSettings::sharedInstance()->set(AppSettings::kServiceAccountHostURL, server->BaseUrl());
+        TwAppSettings::sharedInstance()->set(TwAppSettings::kServiceAccountHostURL, server->BaseUrl());
     }
     void TearDown() override {
         server.reset();
         TwNotificationCenter::defaultCenter().deliverPending();
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
     }
     ScopedDataFolder data;
     TempDir root;
@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(AccountRequestTest, LoginFetchesPostLocationsAndStoresTheAccount) {
-    SkybinAccountArray accounts;
+    TwHostingAccountCollection accounts;
     accounts.setSaveDir(TwPathToString(data.path()));
     accounts.setSaveFileName("accounts.xml");
     wxString error;
@@ -41,7 +41,7 @@ TEST_F(AccountRequestTest, LoginFetchesPostLocationsAndStoresTheAccount) {
     auto ann = accounts.getAccountByEmail("ann@example.com");
     ASSERT_TRUE(ann);
     ASSERT_FALSE(ann->getActiveSitePostLocations().empty());
-    const SkybinPostLocation* location = ann->getActivePostLocationByIndex(0);
+    const TwPostLocation* location = ann->getActivePostLocationByIndex(0);
     EXPECT_TRUE(location->url.StartsWith(server->BaseUrl())) << location->url;
     EXPECT_TRUE(accounts.saveXMLFile());
     const std::string log = server->Stop();
@@ -49,7 +49,7 @@ TEST_F(AccountRequestTest, LoginFetchesPostLocationsAndStoresTheAccount) {
 }
 
 TEST_F(AccountRequestTest, WrongPasswordAndNoServerAreErrors) {
-    SkybinAccountArray accounts;
+    TwHostingAccountCollection accounts;
     wxString error;
     EXPECT_EQ(accounts.refreshAccountData("ann@example.com", "wrong", &error), "refused");
     EXPECT_EQ(accounts.count(), 0u);
@@ -60,20 +60,20 @@ TEST_F(AccountRequestTest, WrongPasswordAndNoServerAreErrors) {
 }
 
 TEST_F(AccountRequestTest, CreateAccountAndStreamPosts) {
-    SkybinCreateAccount create;
+    TwCreateAccountRequest create;
     EXPECT_EQ(create.createNewAccount("new@example.com", "n3w pass", "newsite"), "success") << create.errorString();
     const wxString again = create.createNewAccount("new@example.com", "n3w pass", "newsite");
     EXPECT_NE(again, "success");
     EXPECT_NE(again, "ERROR");
 
-    SkybinAccountArray accounts;
+    TwHostingAccountCollection accounts;
     ASSERT_EQ(accounts.refreshAccountData("new@example.com", "n3w pass"), "success");
     const long location = accounts.getFirstAccount()->getActivePostLocationUIDByIndex(0);
-    SkybinPoster poster;
+    TwPostRequest poster;
     const wxString url = poster.postText("Hello", "First post", "new@example.com", "n3w pass", location);
     EXPECT_FALSE(url.empty()) << poster.errorString();
     EXPECT_TRUE(poster.postEditText("Hello", "Edited", "new@example.com", "wrong", location, poster.getPostID()).empty());
-    SkybinDeletePost remover;
+    TwDeletePostRequest remover;
     EXPECT_EQ(remover.deletePost(poster.getPostID(), "new@example.com", "n3w pass", location), "success");
     server->Stop();
     EXPECT_EQ(remover.deletePost(poster.getPostID(), "new@example.com", "n3w pass", location), "ERROR");

@@ -1,8 +1,8 @@
-#include "AppSettings.h"
-#include "SKGetAccountData.h"
-#include "SkybinAdapter.h"
-#include "SkybinAccountArray.h"
-#include "SkybinPasswordCipher.h"
+#include "TwAppSettings.h"
+#include "TwAccountListRequest.h"
+#include "TwUploadAdapter.h"
+#include "TwHostingAccountCollection.h"
+#include "TwPasswordCipher.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@ Json::Value parse(const std::string& text) {
 
 class AccountsTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppSettings::reloadSharedInstance(); }
+    void SetUp() override { TwAppSettings::reloadSharedInstance(); }
     void TearDown() override {
-        SkybinAccountArray::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
     ScopedDataFolder data;
@@ -35,22 +35,22 @@ protected:
 
 TEST(PasswordCipher, MatchesTheStoredFormat) {
     // Made with: printf 'secret' | openssl enc -aes-256-cbc -K <"key" padded with zeros> -iv 0 -base64
-    EXPECT_EQ(SkybinPasswordCipher::encrypt("secret", "key"), "lykjaKwDSMLSez5rYQCTvw==");
-    EXPECT_EQ(SkybinPasswordCipher::decrypt("lykjaKwDSMLSez5rYQCTvw==", "key"), "secret");
+    EXPECT_EQ(TwPasswordCipher::encrypt("secret", "key"), "lykjaKwDSMLSez5rYQCTvw==");
+    EXPECT_EQ(TwPasswordCipher::decrypt("lykjaKwDSMLSez5rYQCTvw==", "key"), "secret");
     // Characters outside the alphabet are skipped, "=" ends the data.
-    EXPECT_EQ(SkybinPasswordCipher::decrypt("lykj aKwD\nSMLSez5r*YQCTvw==garbage", "key"), "secret");
-    EXPECT_FALSE(SkybinPasswordCipher::decrypt("lykjaKwDSMLSez5rYQCTvw==", "other key"));
-    EXPECT_FALSE(SkybinPasswordCipher::decrypt("", "key"));
+    EXPECT_EQ(TwPasswordCipher::decrypt("lykj aKwD\nSMLSez5r*YQCTvw==garbage", "key"), "secret");
+    EXPECT_FALSE(TwPasswordCipher::decrypt("lykjaKwDSMLSez5rYQCTvw==", "other key"));
+    EXPECT_FALSE(TwPasswordCipher::decrypt("", "key"));
     const std::string unicode = "p\xC3\xA4ss:@w\xE2\x82\xAC";
-    EXPECT_EQ(SkybinPasswordCipher::decrypt(SkybinPasswordCipher::encrypt(unicode, std::string(40, 'k')), std::string(40, 'k')),
+    EXPECT_EQ(TwPasswordCipher::decrypt(TwPasswordCipher::encrypt(unicode, std::string(40, 'k')), std::string(40, 'k')),
               unicode);
-    EXPECT_EQ(SkybinPasswordCipher::base64Encode("ab"), "YWI=");
-    EXPECT_EQ(SkybinPasswordCipher::base64Decode("YWI="), "ab");
+    EXPECT_EQ(TwPasswordCipher::base64Encode("ab"), "YWI=");
+    EXPECT_EQ(TwPasswordCipher::base64Decode("YWI="), "ab");
 }
 
 TEST_F(AccountsTest, StoreRoundTripWithEncryptedPasswords) {
-    SkybinAccountArray::initializeSingletonInstance();
-    SkybinAccountArray* accounts = SkybinAccountArray::sharedInstance();
+    TwHostingAccountCollection::initializeSingletonInstance();
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
     accounts->setSaveDir(TwPathToString(data.path()));
     accounts->setSaveFileName("accounts.xml");
     accounts->applyAccountData("ann@example.com", "s3cret!", parse(R"({"name_first":"Ann","name_last":"Lee"})"),
@@ -70,7 +70,7 @@ TEST_F(AccountsTest, StoreRoundTripWithEncryptedPasswords) {
                               "and a[0]['storage_limit']==524288000\" '" + path.string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
 
-    SkybinAccountArray reread;
+    TwHostingAccountCollection reread;
     reread.setSaveDir(TwPathToString(data.path()));
     reread.setSaveFileName("accounts.xml");
     ASSERT_TRUE(reread.loadXMLFile());
@@ -90,7 +90,7 @@ TEST_F(AccountsTest, StoreRoundTripWithEncryptedPasswords) {
 }
 
 TEST_F(AccountsTest, RefreshUpdatesTheExistingAccount) {
-    SkybinAccountArray accounts;
+    TwHostingAccountCollection accounts;
     accounts.applyAccountData("bo@example.com", "one", Json::Value(), parse(R"([{"id":1,"site_activated":"y"}])"));
     accounts.applyAccountData("bo@example.com", "two",
                               parse(R"({"name_first":"Bo","storage_limit":1000,"storage_available":"400","storage_used":600})"),
@@ -109,13 +109,13 @@ TEST_F(AccountsTest, RefreshUpdatesTheExistingAccount) {
 }
 
 TEST_F(AccountsTest, PasswordUnderAnotherKeyNeedsEntryAndIsNotDropped) {
-    SkybinAccount account;
+    TwHostingAccount account;
     account.username = "cy@example.com";
     account.password = "pw";
     const TwPlistValue stored = account.getSerializedDictionary();
 
-    AppSettings::sharedInstance()->set(AppSettings::kPasswordKey, "a different key");
-    SkybinAccount reread;
+    TwAppSettings::sharedInstance()->set(TwAppSettings::kPasswordKey, "a different key");
+    TwHostingAccount reread;
     reread.deserializeFromDictionary(stored);
     EXPECT_TRUE(reread.needsPassword());
     EXPECT_EQ(reread.password, "");
@@ -133,25 +133,25 @@ TEST_F(AccountsTest, OddServiceJsonNeverEndsTheProcess) {
         R"([1,2,3])",
         R"({"skybin_accounts":[null,1,"x",{"status":{"a":1}}]})",
     };
-    SkybinAdapter adapter;
+    TwUploadAdapter adapter;
     for (const char* text : odd) {
         wxString names;
-        EXPECT_NO_THROW(adapter.SortSkybinAccounts(wxString::FromUTF8(text), names)) << text;
+        EXPECT_NO_THROW(adapter.SortHostingAccounts(wxString::FromUTF8(text), names)) << text;
         const Json::Value value = parse(text);
-        SkybinAccount account;
+        TwHostingAccount account;
         EXPECT_NO_THROW(account.addPostLocationsFromSkybinDictionary(value)) << text;
         for (const Json::Value& element : value.isArray() ? value : Json::Value(Json::arrayValue)) {
-            SkybinPostLocation location;
+            TwPostLocation location;
             EXPECT_NO_THROW(location.deserializeFromSkybinDictionary(element)) << text;
         }
-        EXPECT_NO_THROW(SKGetAccountData::isValidAccountList(value)) << text;
+        EXPECT_NO_THROW(TwAccountListRequest::isValidAccountList(value)) << text;
     }
-    SkybinPostLocation location;
+    TwPostLocation location;
     location.deserializeFromSkybinDictionary(parse(R"({"id":18446744073709551615,"site_url":"u","default":1e300})"));
     EXPECT_EQ(location.uid, "18446744073709551615");
     EXPECT_TRUE(location.isDefault);
-    SkybinAccountArray::initializeSingletonInstance();
-    EXPECT_NO_THROW(SkybinAccountArray::sharedInstance()->applyAccountData(
+    TwHostingAccountCollection::initializeSingletonInstance();
+    EXPECT_NO_THROW(TwHostingAccountCollection::sharedInstance()->applyAccountData(
         "a@b.c", "pw", parse(R"({"storage_limit":18446744073709551615,"storage_used":[1]})"),
         parse(R"([{"id":"5","site_url":"u"}])")));
 }
@@ -175,5 +175,5 @@ TEST(AccountListReply, ValidatesAsAWhole) {
         {R"({"user_account":{}})", false},
         {R"({"skybin_accounts":[7]})", false},
     };
-    for (const auto& row : rows) EXPECT_EQ(SKGetAccountData::isValidAccountList(parse(row.reply)), row.valid) << row.reply;
+    for (const auto& row : rows) EXPECT_EQ(TwAccountListRequest::isValidAccountList(parse(row.reply)), row.valid) << row.reply;
 }

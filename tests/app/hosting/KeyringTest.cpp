@@ -2,9 +2,9 @@
 // private D-Bus session: the outer test starts dbus-run-session, unlocks a
 // fresh keyring under a temporary HOME and runs the inner test in there;
 // the session (and with it the daemon) ends with the inner test.
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
-#include "SkybinPasswordStore.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
+#include "TwPasswordStore.h"
 #include "TestSupport.h"
 #include "TwServerLogins.h"
 
@@ -66,16 +66,16 @@ TEST(KeyringTest, PasswordsMoveIntoARunningKeyringAndStayOutOfTheFile) {
 TEST(KeyringSession, AccountPasswordsLiveInTheKeyring) {
     if (!std::getenv(kInner)) GTEST_SKIP() << "runs inside the keyring session only";
     ScopedDataFolder data;
-    AppSettings::reloadSharedInstance();
-    ASSERT_TRUE(SkybinPasswordStore::usesKeyring());
+    TwAppSettings::reloadSharedInstance();
+    ASSERT_TRUE(TwPasswordStore::usesKeyring());
     const fs::path file = data.path() / "accounts.xml";
 
     // A store of the kind written where no keyring runs: the password in the file.
     {
-        SkybinAccountArray plain;
+        TwHostingAccountCollection plain;
         plain.setSaveDir(wxString::FromUTF8(data.path().string()));
         plain.setSaveFileName("accounts.xml");
-        auto account = std::make_shared<SkybinAccount>();
+        auto account = std::make_shared<TwHostingAccount>();
         account->username = kUser;
         account->password = "pa55word";
         plain.addObject(account);
@@ -84,32 +84,32 @@ TEST(KeyringSession, AccountPasswordsLiveInTheKeyring) {
     ASSERT_TRUE(fileMentions(file, "<key>password</key>"));
 
     // The first start that finds the keyring moves the password there.
-    SkybinAccountArray* accounts = SkybinAccountArray::loadSharedFromDataFolder();
+    TwHostingAccountCollection* accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
     ASSERT_TRUE(accounts->usesKeyring());
     EXPECT_EQ(accounts->getAccountByEmail(kUser)->password, "pa55word");
     EXPECT_FALSE(fileMentions(file, "<key>password</key>"));
-    const wxString service = AppSettings::sharedInstance()->get(AppSettings::kServiceAccountHostURL);
-    EXPECT_EQ(SkybinPasswordStore::load(service, kUser).value_or("none"), "pa55word");
+    const wxString service = TwAppSettings::sharedInstance()->get(TwAppSettings::kServiceAccountHostURL);
+    EXPECT_EQ(TwPasswordStore::load(service, kUser).value_or("none"), "pa55word");
 
     // The next start reads it from the keyring; a new password replaces it.
-    SkybinAccountArray::releaseSingleton();
-    accounts = SkybinAccountArray::loadSharedFromDataFolder();
+    TwHostingAccountCollection::releaseSingleton();
+    accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
     ASSERT_TRUE(accounts->getAccountByEmail(kUser));
     EXPECT_EQ(accounts->getAccountByEmail(kUser)->password, "pa55word");
     accounts->getAccountByEmail(kUser)->password = "n3w-pa55";
     ASSERT_TRUE(accounts->saveXMLFile());
     EXPECT_FALSE(fileMentions(file, "n3w"));
-    EXPECT_EQ(SkybinPasswordStore::load(service, kUser).value_or("none"), "n3w-pa55");
+    EXPECT_EQ(TwPasswordStore::load(service, kUser).value_or("none"), "n3w-pa55");
     // Another service address is another item.
-    EXPECT_FALSE(SkybinPasswordStore::load("http://other.example", kUser));
-    EXPECT_TRUE(SkybinPasswordStore::remove(service, kUser));
-    SkybinAccountArray::releaseSingleton();
+    EXPECT_FALSE(TwPasswordStore::load("http://other.example", kUser));
+    EXPECT_TRUE(TwPasswordStore::remove(service, kUser));
+    TwHostingAccountCollection::releaseSingleton();
 }
 
 TEST(KeyringSession, ServerPasswordsLiveInTheKeyring) {
     if (!std::getenv(kInner)) GTEST_SKIP() << "runs inside the keyring session only";
     ScopedDataFolder data;
-    AppSettings::reloadSharedInstance();
+    TwAppSettings::reloadSharedInstance();
     const fs::path file = data.path() / "servers.xml";
     const auto address = TwServerAddress::parse("sftp://ann@127.0.0.1:2222/www/");
     ASSERT_TRUE(address);
@@ -120,7 +120,7 @@ TEST(KeyringSession, ServerPasswordsLiveInTheKeyring) {
         EXPECT_EQ(logins.passwordPlace(*address), TwServerLogins::PasswordPlace::Keyring);
     }
     EXPECT_FALSE(fileMentions(file, "<key>password</key>"));
-    EXPECT_EQ(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann").value_or("none"), "srv-pa55");
+    EXPECT_EQ(TwPasswordStore::load("sftp://127.0.0.1:2222", "ann").value_or("none"), "srv-pa55");
     TwServerLogins logins(file, true);
     EXPECT_EQ(logins.find(*address)->password, "srv-pa55");
 
@@ -129,8 +129,8 @@ TEST(KeyringSession, ServerPasswordsLiveInTheKeyring) {
     testing_support::writeFile(key, "key");
     wxString error;
     ASSERT_TRUE(logins.remember({*address, wxString::FromUTF8(key.string()), "", ""}, &error)) << error;
-    EXPECT_FALSE(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
+    EXPECT_FALSE(TwPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
     ASSERT_TRUE(logins.remember({*address, "", "", "again"}, &error)) << error;
     ASSERT_TRUE(logins.forget(*address, &error)) << error;
-    EXPECT_FALSE(SkybinPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
+    EXPECT_FALSE(TwPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
 }

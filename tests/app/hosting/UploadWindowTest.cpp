@@ -1,5 +1,5 @@
-#include "AppSettings.h"
-#include "SkybinAccountArray.h"
+#include "TwAppSettings.h"
+#include "TwHostingAccountCollection.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "TwNotificationCenter.h"
@@ -27,7 +27,7 @@ struct Seen {
 class UploadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppSettings::reloadSharedInstance();
+        TwAppSettings::reloadSharedInstance();
         testing_support::writeFile(site / "index.html", "<html>home</html>");
         testing_support::writeFile(site / "gallery.html", "<html>gallery</html>");
         testing_support::writeFile(site / "images" / "logo.png", std::string(3000, 'p'));
@@ -43,8 +43,8 @@ protected:
         TwNotificationCenter::defaultCenter().removeObserver(this);
         testing_support::runUntil([] { return false; }, std::chrono::milliseconds(50));
         server.reset();
-        SkybinAccountArray::releaseSingleton();
-        AppSettings::reloadSharedInstance();
+        TwHostingAccountCollection::releaseSingleton();
+        TwAppSettings::reloadSharedInstance();
     }
 
     void startServer(std::vector<std::string> extra = {}) {
@@ -52,17 +52,17 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         server = std::make_unique<skybin_test::SkybinLocal>(args);
         ASSERT_TRUE(server->Started());
-        AppSettings* settings = AppSettings::sharedInstance();
-        settings->set(AppSettings::kServiceAccountHostURL, server->BaseUrl());
-        settings->set(AppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
+        TwAppSettings* settings = TwAppSettings::sharedInstance();
+        settings->set(TwAppSettings::kServiceAccountHostURL, server->BaseUrl());
+        settings->set(TwAppSettings::kServiceAPIBaseURL, server->BaseUrl() + "/api/skybin/");
     }
 
     // Logs in through the account module and returns the first active post location.
     long bind() {
-        SkybinAccountArray::initializeSingletonInstance();
+        TwHostingAccountCollection::initializeSingletonInstance();
         wxString error;
-        EXPECT_EQ(SkybinAccountArray::sharedInstance()->refreshAccountData(kUser, kPassword, &error), "success") << error;
-        auto account = SkybinAccountArray::sharedInstance()->getAccountByEmail(kUser);
+        EXPECT_EQ(TwHostingAccountCollection::sharedInstance()->refreshAccountData(kUser, kPassword, &error), "success") << error;
+        auto account = TwHostingAccountCollection::sharedInstance()->getAccountByEmail(kUser);
         return account ? account->getActivePostLocationUIDByIndex(0) : -1;
     }
 
@@ -122,8 +122,8 @@ TEST_F(UploadWindowTest, FailuresAreErrorsNeverFinishedWithAnAddress) {
         long location;
         const char* expected;
     } rows[] = {
-        {"wrong", location, SkybinAdapter::kCheckCredentials},
-        {kPassword, location + 999, SkybinAdapter::kAccountNotValid},
+        {"wrong", location, TwUploadAdapter::kCheckCredentials},
+        {kPassword, location + 999, TwUploadAdapter::kAccountNotValid},
     };
     for (const Row& row : rows) {
         seen.clear();

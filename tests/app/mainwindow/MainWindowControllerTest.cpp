@@ -2,10 +2,10 @@
 // the sample sites), driven as the window drives it, with scripted answers.
 #include "LibraryFixtures.h"
 #include "ScriptedServices.h"
-#include "SkybinAccountArray.h"
+#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
-#include "TwGalleryArray.h"
+#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainWindowController.h"
 #include "TwNotificationCenter.h"
@@ -51,11 +51,11 @@ protected:
     }
     static void reset() {
         TwImageLibrary::releaseSharedInstance();
-        TwGalleryArray::releaseSingleton();
-        SkybinAccountArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
+        TwHostingAccountCollection::releaseSingleton();
         TwNotificationCenter::defaultCenter().deliverPending();
     }
-    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+    static TwSiteCollection& sites() { return *TwSiteCollection::sharedSingleton(); }
 
     int rowOf(const wxString& name) const {
         for (int row = 1; row < controller->rowCount(); ++row)
@@ -119,7 +119,7 @@ protected:
 }  // namespace
 
 TEST_F(MainWindowControllerTest, StartsWithTheHeaderAndTheSitesInNameOrder) {
-    sites().addObject(std::make_shared<TwGallery>("apple Trip"));
+    sites().addObject(std::make_shared<TwSite>("apple Trip"));
     TwNotificationCenter::defaultCenter().deliverPending();
     ASSERT_EQ(controller->rowCount(), 4);
     EXPECT_EQ(controller->rowTitle(0), "SITES");
@@ -191,15 +191,15 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
     }();
     ASSERT_EQ(libraryNames.size(), 5u);
 
-    using Add = std::function<void(const TwGalleryArray::Object& target)>;
+    using Add = std::function<void(const TwSiteCollection::Object& target)>;
     const auto viaSelected = [&](std::function<void()> act) {
-        return Add([this, act](const TwGalleryArray::Object& target) {
+        return Add([this, act](const TwSiteCollection::Object& target) {
             controller->selectRow(rowOf(target->galleryName()));
             act();
         });
     };
-    const auto byNameFromMorningLight = [&](std::function<void(const TwGalleryArray::Object&)> act) {
-        return Add([this, act](const TwGalleryArray::Object& target) {
+    const auto byNameFromMorningLight = [&](std::function<void(const TwSiteCollection::Object&)> act) {
+        return Add([this, act](const TwSiteCollection::Object& target) {
             controller->selectRow(rowOf("Morning Light"));
             controller->selectAllPhotos();
             act(target);
@@ -216,34 +216,34 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
          })},
         {"drop on the grid", viaSelected([&] { controller->dropFilesOnGrid(withText); })},
         {"files dropped on a site row",
-         [&](const TwGalleryArray::Object& target) {
+         [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.files = withText;
              EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
          }},
-        {"photos dragged onto a site row", byNameFromMorningLight([&](const TwGalleryArray::Object& target) {
+        {"photos dragged onto a site row", byNameFromMorningLight([&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForSelection();
              EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
          })},
-        {"add-to-site submenu", byNameFromMorningLight([&](const TwGalleryArray::Object& target) {
+        {"add-to-site submenu", byNameFromMorningLight([&](const TwSiteCollection::Object& target) {
              controller->addSelectionToSite(target->galleryName());
          })},
         {"photo-source album dragged onto a site row",
-         [&](const TwGalleryArray::Object& target) {
+         [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
              EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
          }},
         {"photo-source album dragged onto the grid",
-         [&](const TwGalleryArray::Object& target) {
+         [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
              controller->selectRow(rowOf(target->galleryName()));
              EXPECT_TRUE(controller->dropOnGrid(drop));
          }},
         {"album photos through the add-to-site submenu",
-         [&](const TwGalleryArray::Object& target) {
+         [&](const TwSiteCollection::Object& target) {
              selectAlbum(albumOf(files));
              controller->selectAllPhotos();
              controller->addSelectionToSite(target->galleryName());
@@ -254,7 +254,7 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
     int n = 0;
     for (const auto& [entry, add] : entries) {
         for (const Case& c : cases) {
-            auto target = std::make_shared<TwGallery>(wxString::Format("Target %d", n++));
+            auto target = std::make_shared<TwSite>(wxString::Format("Target %d", n++));
             std::vector<wxString> present;
             for (std::size_t i = 0; i < c.present; ++i) present.push_back(wxString::Format("elsewhere-%zu.jpg", i));
             target->setAllImages(present);
@@ -273,7 +273,7 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
 }
 
 TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
-    auto big = std::make_shared<TwGallery>("Big");
+    auto big = std::make_shared<TwSite>("Big");
     sites().addObject(big);
     TwNotificationCenter::defaultCenter().deliverPending();
     controller->selectRow(rowOf("Big"));
@@ -297,7 +297,7 @@ TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
     ASSERT_EQ(controller->photoSelection().size(), 25u);
     scripted.typedNames = {wxString("From Selection")};
     controller->makeSiteClick();
-    const auto made = sites().getGalleryByName("From Selection");
+    const auto made = sites().getSiteByName("From Selection");
     ASSERT_TRUE(made);
     EXPECT_EQ(made->numImages(), 20u);
     EXPECT_EQ(made->images().front(), imported.front());
@@ -306,8 +306,8 @@ TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
 }
 
 TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
-    auto first = std::make_shared<TwGallery>("First");
-    auto second = std::make_shared<TwGallery>("Second");
+    auto first = std::make_shared<TwSite>("First");
+    auto second = std::make_shared<TwSite>("Second");
     sites().addObject(first);
     sites().addObject(second);
     TwNotificationCenter::defaultCenter().deliverPending();
@@ -329,7 +329,7 @@ TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
     // The target of the running import goes away.
     controller->setRightClickRow(rowOf("First"));
     controller->deleteRightClickedSite();
-    EXPECT_FALSE(sites().getGalleryByName("First"));
+    EXPECT_FALSE(sites().getSiteByName("First"));
     ASSERT_TRUE(waitForImports());
     EXPECT_EQ(first->numImages(), 0u);
     EXPECT_EQ(second->numImages(), 20u);
@@ -398,7 +398,7 @@ TEST_F(MainWindowControllerTest, SiteNamesForNewSitesAndRenames) {
         ASSERT_GE(at, 1);
         EXPECT_EQ(controller->renameSiteAtRow(at, row.typed), row.accepted) << row.why;
         TwNotificationCenter::defaultCenter().deliverPending();
-        EXPECT_TRUE(sites().getGalleryByName(row.name)) << row.why;
+        EXPECT_TRUE(sites().getSiteByName(row.name)) << row.why;
         EXPECT_EQ(scripted.alerts.size(), row.alert ? 1u : 0u) << row.why;
         EXPECT_EQ(view.editedRows.size(), row.alert ? 1u : 0u) << row.why << ": editing again";
     }
@@ -407,7 +407,7 @@ TEST_F(MainWindowControllerTest, SiteNamesForNewSitesAndRenames) {
 }
 
 TEST_F(MainWindowControllerTest, DeletingSitesSelectsTheNeighbourOrNothing) {
-    sites().addObject(std::make_shared<TwGallery>("Zebra"));
+    sites().addObject(std::make_shared<TwSite>("Zebra"));
     TwNotificationCenter::defaultCenter().deliverPending();  // rows: SITES, Morning Light, Night Sky, Zebra
 
     controller->selectRow(2);
@@ -436,7 +436,7 @@ TEST_F(MainWindowControllerTest, DeletingSitesSelectsTheNeighbourOrNothing) {
 }
 
 TEST_F(MainWindowControllerTest, ReorderAppliesToShownPhotosAndKeepsAMissingOne) {
-    const auto site = sites().getGalleryByName("Morning Light");
+    const auto site = sites().getSiteByName("Morning Light");
     std::vector<wxString> names = site->images();  // five library photos
     names.insert(names.begin() + 1, "not-in-library.jpg");
     site->setAllImages(names);
@@ -497,11 +497,11 @@ TEST_F(MainWindowControllerTest, ForeignDropsAreRefused) {
     EXPECT_TRUE(controller->canDropOnRow(rowOf("Night Sky"), internal));
     EXPECT_FALSE(controller->dropOnRow(rowOf("Night Sky"), text));
     EXPECT_FALSE(controller->dropOnRow(rowOf("Night Sky"), foreign));
-    EXPECT_EQ(sites().getGalleryByName("Night Sky")->numImages(), 3u);
+    EXPECT_EQ(sites().getSiteByName("Night Sky")->numImages(), 3u);
     // By name: no second library copy.
     const std::size_t before = TwImageLibrary::sharedInstance().count();
     EXPECT_TRUE(controller->dropOnRow(rowOf("Night Sky"), internal));
-    EXPECT_EQ(sites().getGalleryByName("Night Sky")->numImages(), 5u);
+    EXPECT_EQ(sites().getSiteByName("Night Sky")->numImages(), 5u);
     EXPECT_EQ(TwImageLibrary::sharedInstance().count(), before);
     EXPECT_EQ(controller->addToSiteNames(), std::vector<wxString>{"Night Sky"});
 }
@@ -552,7 +552,7 @@ TEST_F(MainWindowControllerTest, AnAlbumShowsItsPhotosAndBecomesASiteWithCaption
     scripted.typedNames = {wxString("Two Of Them")};
     controller->makeSiteClick();
     ASSERT_TRUE(waitForImports());
-    const auto two = sites().getGalleryByName("Two Of Them");
+    const auto two = sites().getSiteByName("Two Of Them");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->numImages(), 2u);
     EXPECT_EQ(controller->selectedSite(), two);
@@ -563,7 +563,7 @@ TEST_F(MainWindowControllerTest, AnAlbumShowsItsPhotosAndBecomesASiteWithCaption
     scripted.typedNames = {wxString("two of them"), wxString("Holidays")};  // a clash first, then the album's name
     controller->makeSiteWithAlbumClick(*album);
     ASSERT_TRUE(waitForImports());
-    const auto made = sites().getGalleryByName("Holidays");
+    const auto made = sites().getSiteByName("Holidays");
     ASSERT_TRUE(made);
     EXPECT_EQ(controller->selectedSite(), made);
     EXPECT_EQ(made->numImages(), 20u);

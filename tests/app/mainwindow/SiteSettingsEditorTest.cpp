@@ -6,8 +6,8 @@
 #include "TwDataFolder.h"
 #include "TwEffectPreview.h"
 #include "TwEffectDictionary.h"
-#include "TwGalleryArray.h"
-#include "TwGalleryThemeDictionary.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwImageEncoder.h"
 #include "TwPlist.h"
 #include "TwResources.h"
@@ -122,9 +122,9 @@ class SiteSettingsEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TwEnsureVips());
-        TwGalleryThemeDictionary::initializeDictionary();
-        TwGalleryThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
-        TwGalleryThemeDictionary::addToDictionary(std::make_shared<TwGalleryTheme>(TwThemeValues{
+        TwThemeDictionary::initializeDictionary();
+        TwThemeDictionary::loadThemesFromDirectory(TwResources::path("themes"));
+        TwThemeDictionary::addToDictionary(std::make_shared<TwTheme>(TwThemeValues{
             {"displayname", "Tiny"},
             {"themePath", wxString::FromUTF8((data.path() / "tiny").string()) + "/"},
             {"htmlPath", wxString::FromUTF8((data.path() / "tiny" / "html").string()) + "/"},
@@ -136,22 +136,22 @@ protected:
             {"recommendedimagessizehalfsize", "300"}}));
         TwEffectDictionary::initializeDictionary();
         TwEffectDictionary::loadFromMainBundle("defaulteffects.xml");
-        TwGalleryArray::releaseSingleton();
-        TwGalleryArray::initializeSingletonInstance();
+        TwSiteCollection::releaseSingleton();
+        TwSiteCollection::initializeSingletonInstance();
         sites().setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
-        sites().setSaveFileName(TwGalleryArray::kSaveFileName);
-        site = std::make_shared<TwGallery>("Trip");
+        sites().setSaveFileName(TwSiteCollection::kSaveFileName);
+        site = std::make_shared<TwSite>("Trip");
         site->gallerySettings().themeName = "Tiny";
         sites().addObject(site);
         editor = std::make_unique<TwSiteSettingsPanelController>(sites(), scripted, picker);
     }
     void TearDown() override {
         editor.reset();
-        TwGalleryArray::releaseSingleton();
+        TwSiteCollection::releaseSingleton();
         TwEffectDictionary::destroyDictionary();
-        TwGalleryThemeDictionary::destroyDictionary();
+        TwThemeDictionary::destroyDictionary();
     }
-    static TwGalleryArray& sites() { return *TwGalleryArray::sharedSingleton(); }
+    static TwSiteCollection& sites() { return *TwSiteCollection::sharedSingleton(); }
     fs::path pngFile(const std::string& name, int width = 8, int height = 6) {
         const vips::VImage image = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + 90;
         const auto bytes = TwEncodeImage(TwPlatformImage(image.cast(VIPS_FORMAT_UCHAR).copy(
@@ -161,12 +161,12 @@ protected:
         testing_support::writeFile(file, *bytes);
         return file;
     }
-    TwGallerySettings& stored() { return site->gallerySettings(); }
+    TwSiteSettings& stored() { return site->gallerySettings(); }
 
     testing_support::ScopedDataFolder data;
     ScriptedServices scripted;
     ScriptedPicker picker;
-    std::shared_ptr<TwGallery> site;
+    std::shared_ptr<TwSite> site;
     std::unique_ptr<TwSiteSettingsPanelController> editor;
 };
 
@@ -174,9 +174,9 @@ TEST_F(SiteSettingsEditorTest, ThumbnailGeometryComesFromTheThemeAndTheSizeChoic
     struct Row { const char* width; int choice; int side; int height; int columns; };
     for (const Row& row : {Row{"100", 0, 100, 100, 5}, Row{"100", 1, 66, 66, 7}, Row{"100", 2, 150, 150, 3},
                            Row{"1", 1, 66, 66, 7}, Row{"1", 2, 1, 1, 5}, Row{"1", 0, 1, 100, 5}}) {
-        TwThemeValues values = TwGalleryThemeDictionary::getDictionaryByTitle("Tiny")->dictionary();
+        TwThemeValues values = TwThemeDictionary::getDictionaryByTitle("Tiny")->dictionary();
         values["thumbnailwidth"] = row.width;
-        TwGalleryThemeDictionary::addToDictionary(std::make_shared<TwGalleryTheme>(values));
+        TwThemeDictionary::addToDictionary(std::make_shared<TwTheme>(values));
         editor->open(*site);
         editor->setThumbnailSizeItem(row.choice);
         ASSERT_TRUE(editor->apply());
@@ -227,7 +227,7 @@ TEST_F(SiteSettingsEditorTest, PageImageControlsFollowTheRadioModeAndOption) {
         {3, true, 2, C{"door.png", true, true, true, false, false, false}},
     };
     for (const Row& row : rows) {
-        editor->edit([&](TwGallerySettings& s) {
+        editor->edit([&](TwSiteSettings& s) {
             if (row.page == 1) {
                 s.page1showThumbnails = !row.imageMode;
                 s.pageOneImageOption = row.option;
@@ -244,7 +244,7 @@ TEST_F(SiteSettingsEditorTest, PageImageControlsFollowTheRadioModeAndOption) {
 TEST_F(SiteSettingsEditorTest, ApplyNeedsAPageAndCancelKeepsOnlyTheTab) {
     const wxString title = stored().title;
     editor->open(*site);
-    editor->edit([](TwGallerySettings& s) { s.title = "Changed"; });
+    editor->edit([](TwSiteSettings& s) { s.title = "Changed"; });
     for (int page = 1; page <= 4; ++page) editor->setPageShown(page, false);
     EXPECT_FALSE(editor->apply());
     ASSERT_EQ(scripted.alerts.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(SiteSettingsEditorTest, ApplyNeedsAPageAndCancelKeepsOnlyTheTab) {
 
     editor->open(*site);
     EXPECT_EQ(editor->tab(), 3);
-    editor->edit([](TwGallerySettings& s) { s.title = "Not kept"; });
+    editor->edit([](TwSiteSettings& s) { s.title = "Not kept"; });
     editor->chooseTheme("Portfolio");
     editor->selectTab(5);
     editor->cancel();
@@ -304,9 +304,9 @@ TEST_F(SiteSettingsEditorTest, ChoosingAThemeResetsExactlyItsChoices) {
     stored().imageEffect = "Sepia";
     stored().bodyBackgroundColor = TwColor{1, 0, 0, 1};
     editor->open(*site);
-    TwGallerySettings before = editor->draft();
+    TwSiteSettings before = editor->draft();
     editor->chooseTheme("Portfolio");
-    const TwGallerySettings& after = editor->draft();
+    const TwSiteSettings& after = editor->draft();
     EXPECT_EQ(after.themeName, "Portfolio");
     EXPECT_TRUE(editor->logoUseDefault());
     EXPECT_TRUE(editor->backgroundUseDefault());
@@ -319,10 +319,10 @@ TEST_F(SiteSettingsEditorTest, ChoosingAThemeResetsExactlyItsChoices) {
     EXPECT_EQ(editor->buttonSizeItem(), 0);
     EXPECT_TRUE(after.showHeaderImage && after.showBackgroundImage);
     EXPECT_EQ(after.bodyBackgroundColor, TwUtilities::getColorFromHexString(wxString("F4F1EC")));
-    EXPECT_EQ(after.favIcon, TwGallerySettings::themeIcon("Portfolio"));
+    EXPECT_EQ(after.favIcon, TwSiteSettings::themeIcon("Portfolio"));
     // Everything else is as it was.
-    for (wxString TwGallerySettings::*field : {&TwGallerySettings::title, &TwGallerySettings::page2Title, &TwGallerySettings::imageEffect,
-                        &TwGallerySettings::logoText, &TwGallerySettings::footer})
+    for (wxString TwSiteSettings::*field : {&TwSiteSettings::title, &TwSiteSettings::page2Title, &TwSiteSettings::imageEffect,
+                        &TwSiteSettings::logoText, &TwSiteSettings::footer})
         EXPECT_EQ(after.*field, before.*field);
     EXPECT_EQ(after.showPage3, before.showPage3);
     EXPECT_EQ(after.page1Block1, before.page1Block1);
@@ -366,7 +366,7 @@ TEST_F(SiteSettingsEditorTest, PicturesComeFromTheirFoldersAndBadFilesAreIgnored
 
     const fs::path bad = data.path() / "pictures" / "bad.png";
     testing_support::writeFile(bad, "not a picture");
-    const TwGallerySettings before = editor->draft();
+    const TwSiteSettings before = editor->draft();
     EXPECT_FALSE(editor->choosePictureFile(Picture::Header, bad));
     EXPECT_EQ(editor->draft().headerImage, before.headerImage);
     picker.answer.reset();
@@ -444,7 +444,7 @@ TEST_F(SiteSettingsEditorTest, TheTextEditorOpensOnEveryClickAndWritesBackOnAppl
 }
 
 TEST_F(SiteSettingsEditorTest, ThePreviewFollowsTheDraftAndNeverWritesTheSite) {
-    std::vector<TwGalleryPhotoRef> records;
+    std::vector<TwSitePhotoRef> records;
     for (int i = 0; i < 2; ++i) {
         const fs::path photo = data.path() / "photos" / ("p" + std::to_string(i) + ".jpg");
         fs::create_directories(photo.parent_path());
@@ -456,13 +456,13 @@ TEST_F(SiteSettingsEditorTest, ThePreviewFollowsTheDraftAndNeverWritesTheSite) {
     editor->open(*site);
     TwSitePreview preview;
     int runs = 0;
-    preview.setFinishedHandler([&](const TwGalleryExportResult& result) {
+    preview.setFinishedHandler([&](const TwSiteGenerationResult& result) {
         EXPECT_TRUE(result.done()) << result.reason;
         ++runs;
     });
     const auto css = [&] { return testing_support::readFile(preview.folder() / "stylesheets" / "default.css"); };
     for (const char* colour : {"336699", "AA0000"}) {
-        editor->edit([&](TwGallerySettings& s) { s.bodyBackgroundColor = TwUtilities::getColorFromHexString(wxString(colour)); });
+        editor->edit([&](TwSiteSettings& s) { s.bodyBackgroundColor = TwUtilities::getColorFromHexString(wxString(colour)); });
         const int before = runs;
         preview.update(*site, editor->appliedSettings(), records);
         ASSERT_TRUE(testing_support::runUntil([&] { return runs > before && preview.idle(); }));

@@ -8,7 +8,7 @@ TEST(ServerAddress, ReadsWhatUsersWrite) {
         const char* url;
         const char* origin;
         const char* folderUrl;
-        EFtpWorkerProtocols protocol;
+        TwProtocol protocol;
     };
     const Case cases[] = {
         {"sftp://anna@example.org/var/www/", "sftp://anna@example.org/var/www/", "sftp://example.org:22",

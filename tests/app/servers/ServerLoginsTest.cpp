@@ -1,6 +1,6 @@
 // Remembered server logins in their stored form (no keyring: passwords
 // encrypted in servers.xml), as a later start reads them back.
-#include "AppSettings.h"
+#include "TwAppSettings.h"
 #include "TestSupport.h"
 #include "TwDataFolder.h"
 #include "TwServerLogins.h"
@@ -18,7 +18,7 @@ namespace {
 
 class ServerLogins : public ::testing::Test {
 protected:
-    void SetUp() override { AppSettings::reloadSharedInstance(); }
+    void SetUp() override { TwAppSettings::reloadSharedInstance(); }
 
     fs::path file() const { return m_data.path() / "servers.xml"; }
     TwServerLogins reopened() const { return TwServerLogins(file(), false); }
@@ -89,7 +89,7 @@ TEST_F(ServerLogins, RememberFindReplaceAndForget) {
     EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->webAddress, "");
 
     // Another password key (a copied servers.xml): the password cannot be read.
-    AppSettings::sharedInstance()->set(AppSettings::kPasswordKey, "another key");
+    TwAppSettings::sharedInstance()->set(TwAppSettings::kPasswordKey, "another key");
     EXPECT_EQ(again.passwordPlace(address("sftp://ann@example.org/")), TwServerLogins::PasswordPlace::Unreadable);
     EXPECT_EQ(again.find(address("sftp://ann@example.org/"))->password, "");
 }

@@ -3,7 +3,7 @@
 #include "TwDataFolder.h"
 #include "TwSiteManifest.h"
 #include "TwUploadPlan.h"
-#include "UCVMd5.h"
+#include "TwMd5.h"
 
 #include "TestSupport.h"
 

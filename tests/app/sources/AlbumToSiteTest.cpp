@@ -59,7 +59,7 @@ protected:
 
     testing_support::TempDir m_data;
     testing_support::TempDir m_pictures;
-    TwGalleryArray m_sites;
+    TwSiteCollection m_sites;
     std::vector<TwImportProblem> m_problems;
 };
 
@@ -71,7 +71,7 @@ TEST_F(AlbumToSiteTest, SiteTakesTheFirstTwentyPhotosOfTheAlbum) {
     ASSERT_TRUE(made.check);
     EXPECT_TRUE(made.saveError.empty());
     ASSERT_TRUE(made.site);
-    EXPECT_EQ(m_sites.getGalleryByName("holiday"), made.site);
+    EXPECT_EQ(m_sites.getSiteByName("holiday"), made.site);
     EXPECT_TRUE(fs::exists(m_data.path() / "sites.xml"));  // saved when made
     EXPECT_TRUE(made.plan.overLimit);
     ASSERT_EQ(made.plan.requests.size(), 20u);
@@ -101,7 +101,7 @@ TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
     photos[1].title = "fake";
     photos[2].fullSizePath = (m_pictures.path() / "gone.jpg").string();
 
-    const auto site = std::make_shared<TwGallery>("Harbour");
+    const auto site = std::make_shared<TwSite>("Harbour");
     site->setAllImages({"keep-1.jpg", "keep-2.jpg"});
     const TwSourceImportPlan plan = TwPlanSourceImport(photos, site);
     EXPECT_FALSE(plan.overLimit);
@@ -115,7 +115,7 @@ TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
 }
 
 TEST_F(AlbumToSiteTest, FullSiteTakesNothing) {
-    const auto site = std::make_shared<TwGallery>("Full");
+    const auto site = std::make_shared<TwSite>("Full");
     std::vector<wxString> names;
     for (int i = 0; i < 20; ++i) names.push_back(wxString::Format("p%d.jpg", i));
     site->setAllImages(names);

@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes as a reply of the hosting service, read the
 // way the client reads replies. Nothing may crash, hang or leak.
-#include "UCVAccountRequests.h"
-#include "UCVFileListFromDescription.h"
-#include "UCVJsonParser.h"
-#include "UCVJsonValues.h"
-#include "UCVUrl.h"
+#include "TwAccountRequests.h"
+#include "TwSyncListFromDescription.h"
+#include "TwReplyParser.h"
+#include "TwJsonValues.h"
+#include "TwHostingUrls.h"
 
 #include <wx/log.h>
 
@@ -15,28 +15,28 @@
 namespace {
 
 void ReadReplyFields(const Json::Value& root) {
-    UCVJson::GetString(root, "status");
-    UCVJson::GetString(root, "session_id");
-    if (const Json::Value* errors = UCVJson::Member(root, "errors"); errors && errors->isArray())
+    TwJson::GetString(root, "status");
+    TwJson::GetString(root, "session_id");
+    if (const Json::Value* errors = TwJson::Member(root, "errors"); errors && errors->isArray())
         for (const Json::Value& error : *errors) {
-            UCVJson::GetLenientInt(error, "error_code", 0);
-            UCVJson::GetString(error, "error_description");
-            UCVJson::GetInt(error, "error_severity", 0);
+            TwJson::GetLenientInt(error, "error_code", 0);
+            TwJson::GetString(error, "error_description");
+            TwJson::GetInt(error, "error_severity", 0);
         }
-    if (const Json::Value* files = UCVJson::Member(root, "files"); files && files->isArray())
+    if (const Json::Value* files = TwJson::Member(root, "files"); files && files->isArray())
         for (const Json::Value& file : *files) {
-            UCVJson::GetUInt64(file, "id", 0);
-            UCVJson::GetInt(file, "upload_code", 1);
-            UCVJson::GetString(file, "upload_url");
-            UCVJson::GetInt(file, "reason_severity", 0);
+            TwJson::GetUInt64(file, "id", 0);
+            TwJson::GetInt(file, "upload_code", 1);
+            TwJson::GetString(file, "upload_url");
+            TwJson::GetInt(file, "reason_severity", 0);
         }
-    if (const Json::Value* accounts = UCVJson::Member(root, "skybin_accounts"); accounts && accounts->isArray())
+    if (const Json::Value* accounts = TwJson::Member(root, "skybin_accounts"); accounts && accounts->isArray())
         for (const Json::Value& account : *accounts) {
-            UCVJson::GetInt64(account, "id", -1);
-            UCVJson::GetString(account, "api_url");
-            UCVJson::GetInt64(account, "expires_on", 0);
+            TwJson::GetInt64(account, "id", -1);
+            TwJson::GetString(account, "api_url");
+            TwJson::GetInt64(account, "expires_on", 0);
         }
-    UCVActionMap actions;
+    TwActionMap actions;
     actions.Replace(root);
     actions.MessageUrl("http://127.0.0.1/api/", 100000);
 }
@@ -51,23 +51,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    UCVJsonParser parser;
+    TwReplyParser parser;
     if (parser.Parse(text)) {
         parser.GetMsgId();
         if (parser.SetRoot("response") || parser.SetRoot("headers")) ReadReplyFields(parser.GetRoot());
-        UCVJson::Compact(parser.GetRoot());
+        TwJson::Compact(parser.GetRoot());
     }
     std::string errors;
     parser.GetErrorMessages(errors);
 
-    UCVSyncSettings settings;
+    TwSyncSettings settings;
     settings.localRoot = "/nonexistent-fuzz-root";
     settings.download = true;
-    UCVFileListForDownload download(settings);
+    TwSyncListForDownload download(settings);
     download.FillList(wxString::FromUTF8(text), "sub");
-    UCVFileListForJson json(settings);
+    TwSyncListFromJson json(settings);
     json.FillList(wxString::FromUTF8(text), "");
     Json::Value response;
-    UCVAccountRequests::ReadReply(text, response);
+    TwAccountRequests::ReadReply(text, response);
     return 0;
 }

@@ -2,13 +2,13 @@
 // handed to every reader of service JSON in the application: the adapter's
 // account sorting, the account-list check, post locations and the account
 // array. Nothing may throw, crash or leak.
-#include "SKGetAccountData.h"
-#include "SkybinAccount.h"
-#include "SkybinAccountArray.h"
-#include "SkybinAdapter.h"
-#include "SkybinPostLocation.h"
-#include "UCVAccountRequests.h"
-#include "UCVJsonValues.h"
+#include "TwAccountListRequest.h"
+#include "TwHostingAccount.h"
+#include "TwHostingAccountCollection.h"
+#include "TwUploadAdapter.h"
+#include "TwPostLocation.h"
+#include "TwAccountRequests.h"
+#include "TwJsonValues.h"
 
 #include <wx/log.h>
 
@@ -19,30 +19,30 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static wxLogNull quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    static SkybinAdapter adapter;
+    static TwUploadAdapter adapter;
     wxString names;
-    adapter.SortSkybinAccounts(wxString::FromUTF8(text), names);
+    adapter.SortHostingAccounts(wxString::FromUTF8(text), names);
 
     Json::Value document;
-    if (!UCVJson::Parse(text, document)) return 0;
+    if (!TwJson::Parse(text, document)) return 0;
     Json::Value response;
-    UCVAccountRequests::ReadReply(text, response);
+    TwAccountRequests::ReadReply(text, response);
     for (const Json::Value* candidate : {&document, &response}) {
-        SKGetAccountData::isValidAccountList(*candidate);
-        SkybinAccount account;
+        TwAccountListRequest::isValidAccountList(*candidate);
+        TwHostingAccount account;
         account.addPostLocationsFromSkybinDictionary(*candidate);
-        if (const Json::Value* list = UCVJson::Member(*candidate, "skybin_accounts")) {
+        if (const Json::Value* list = TwJson::Member(*candidate, "skybin_accounts")) {
             account.addPostLocationsFromSkybinDictionary(*list);
             if (list->isArray()) {
                 for (const Json::Value& element : *list) {
-                    SkybinPostLocation location;
+                    TwPostLocation location;
                     location.deserializeFromSkybinDictionary(element);
                 }
             }
         }
-        SkybinAccountArray accounts;
-        const Json::Value* user = UCVJson::Member(*candidate, "user_account");
-        const Json::Value* list = UCVJson::Member(*candidate, "skybin_accounts");
+        TwHostingAccountCollection accounts;
+        const Json::Value* user = TwJson::Member(*candidate, "user_account");
+        const Json::Value* list = TwJson::Member(*candidate, "skybin_accounts");
         accounts.applyAccountData("a@example.org", "pw", user ? *user : Json::Value(),
                                   list ? *list : Json::Value());
     }

@@ -1,0 +1,48 @@
+// The collection of remembered hosting-service accounts (accounts.xml,
+// mode 0600).
+#pragma once
+
+#include "TwHostingAccount.h"
+#include "TwManagedArray.h"
+
+class TwHostingAccountCollection : public TwManagedArray<TwHostingAccount> {
+public:
+    static void initializeSingletonInstance();
+    static TwHostingAccountCollection* sharedInstance();
+    static TwHostingAccountCollection* sharedSingleton() { return sharedInstance(); }
+    // Ends the shared collection; the next start-up reads accounts.xml afresh.
+    static void releaseSingleton();
+    // Start-up: the shared collection on the data folder's accounts.xml,
+    // loaded. Where a desktop keyring runs, passwords are kept there and
+    // passwords still stored in the file move into it.
+    static TwHostingAccountCollection* loadSharedFromDataFolder();
+
+    TwHostingAccountCollection();
+
+    // Keep passwords in the desktop keyring under this service address
+    // (empty: in accounts.xml, encrypted).
+    void setKeyringService(const wxString& service) { m_keyringService = service; }
+    bool usesKeyring() const { return !m_keyringService.empty(); }
+
+    std::optional<TwPlistValue> newSerializedObject(const TwHostingAccount& account) const override;
+    Object newDeSerializeObject(const TwPlistValue& dictionary) const override;
+
+    Object getAccountByEmail(const wxString& email) const;
+    bool postLocationExists(long uid) const;
+    bool hasAccounts() const { return count() > 0; }
+    Object getFirstAccount() const { return getObjectByIndex(0); }
+    wxString getAsString() const;
+
+    // Sends the account-list request and applies it: "success", or "error"
+    // with the reason in *error. The caller saves the collection.
+    wxString refreshAccountData(const wxString& username, const wxString& password, wxString* error = nullptr);
+
+    // Applies a successful account-list reply for this login: updates the
+    // account with that user name, or appends a new one.
+    void applyAccountData(const wxString& username, const wxString& password, const Json::Value& userAccount,
+                          const Json::Value& skybinAccounts);
+
+private:
+    wxString m_keyringService;
+    mutable bool m_passwordsInFile = false;  // read from accounts.xml while a keyring runs
+};

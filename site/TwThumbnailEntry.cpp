@@ -1,0 +1,89 @@
+#include "TwThumbnailEntry.h"
+
+#include "TwHtmlText.h"
+
+#include <algorithm>
+
+namespace {
+
+wxString lastComponent(const wxString& path) { return path.AfterLast('/'); }
+
+wxString withoutExtension(const wxString& name) { return name.Contains(".") ? name.BeforeLast('.') : name; }
+
+wxString href(const wxString& path) { return TwEscapeFor(TwEscape::Url, path); }
+
+wxString jsonString(const wxString& text) {
+    wxString out = "\"";
+    for (const wxUniChar c : text) {
+        if (c == '"' || c == '\\') out << '\\' << c;
+        else if (c.GetValue() < 0x20) out << wxString::Format("\\u%04x", static_cast<unsigned>(c.GetValue()));
+        else out << c;
+    }
+    return out + "\"";
+}
+
+// "a.jpg 640w, b.jpg 1024w" from the narrowest to the widest; each width once.
+wxString srcset(std::vector<TwSizedImage> images) {
+    std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.width < b.width; });
+    wxString list;
+    int last = 0;
+    for (const TwSizedImage& image : images) {
+        if (image.width <= last) continue;
+        last = image.width;
+        list << (list.empty() ? "" : ", ") << TwPercentEncodePath(image.path) << ' ' << image.width << 'w';
+    }
+    return list;
+}
+
+// The viewer builds its photo from these (alternative text, and the widths
+// to choose from for a photo shown at about three quarters of the window).
+wxString viewerImageAttributes(const wxString& alt, const std::vector<TwSizedImage>& fullSizes) {
+    wxString json = "{\"alt\":" + jsonString(alt);
+    const wxString widths = srcset(fullSizes);
+    if (widths.Contains(",")) json << ",\"srcset\":" << jsonString(widths) << ",\"sizes\":\"75vw\"";
+    return " data-cbox-img-attrs=\"" + TwHtmlEscape(json + "}") + "\"";
+}
+
+}  // namespace
+
+TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail,
+                                                           const std::optional<wxString>& full, int width,
+                                                           int height, bool popUp, const wxString& caption,
+                                                           const TwThumbnailOptions& options) {
+    TwThumbnailEntry entry;
+    const wxString thumbName = lastComponent(thumbnail);
+    entry.m_thumbnailPath = "thumbnails/" + thumbName;
+    if (full) entry.m_fullSizePath = "fullsize/" + lastComponent(*full);
+    entry.m_thumbnailWidth = width + 8;
+    entry.m_thumbnailHeight = height + 8;
+
+    wxString alt = caption;
+    if (alt.empty())
+        alt = options.number > 0 ? wxString::Format("Photo %d of %d", options.number, options.count)
+                                 : withoutExtension(thumbName);
+    wxString image = "<img alt=\"" + TwHtmlEscape(alt) + "\" src=\"" + href(entry.m_thumbnailPath) + "\"";
+    if (options.largeThumbnail && width > 0) {
+        // Thumbnails fill about a third of a phone's width (the shipped
+        // themes switch to their phone layout at 720 pixels).
+        image << " srcset=\""
+              << TwHtmlEscape(srcset({{entry.m_thumbnailPath, width},
+                                      {*options.largeThumbnail, 2 * width}}))
+              << "\" sizes=\"(max-width: 720px) 33vw, " << width << "px\"";
+    }
+    if (width > 0 && height > 0) image << " width=\"" << width << "\" height=\"" << height << "\"";
+    const wxString lazyImage = image + " loading=\"lazy\"/>";
+    image << "/>";
+
+    wxString open, close = "</li>";
+    if (popUp && entry.m_fullSizePath) {
+        open = "<li><a class=\"group1\" href=\"" + href(*entry.m_fullSizePath) + "\" title=\"" + TwHtmlEscape(caption) +
+               "\"" + viewerImageAttributes(alt, options.fullSizes) + ">";
+        close = "</a></li>";
+    } else {
+        // Without a full-size photo there is nothing to open: the bare image.
+        open = "<li>";
+    }
+    entry.m_html = open + image + close;
+    entry.m_lazyHtml = open + lazyImage + close;
+    return entry;
+}

@@ -1,0 +1,54 @@
+// One thumbnail entry of a generated page: the paths of its thumbnail and
+// full-size photo inside the site, and its list-item markup.
+#pragma once
+
+#include <wx/string.h>
+
+#include <optional>
+#include <vector>
+
+// An exported photo file and its width in pixels.
+struct TwSizedImage {
+    wxString path;
+    int width = 0;
+};
+
+// What a page offers of a photo besides its thumbnail, so that browsers
+// pick the size that fits the screen, and the photo's place in the site.
+struct TwThumbnailOptions {
+    int number = 0;  // 1-based place among the site's photos; 0 when unknown
+    int count = 0;   // the site's photos
+    // Paths inside the site ("thumbnails/large/a.jpg", "fullsize/a.jpg").
+    std::optional<wxString> largeThumbnail;  // the thumbnail at twice its size
+    std::vector<TwSizedImage> fullSizes;     // every width of the full-size photo
+};
+
+class TwThumbnailEntry {
+public:
+    TwThumbnailEntry() = default;
+    // thumbnail and full are exported files (only their last components are
+    // used). With popUp and a full-size file the entry opens the photo
+    // in the pop-up viewer; otherwise it is the bare image. The alternative
+    // text is the caption, else "Photo N of M". The caption goes into
+    // attributes, escaped; file names are percent-encoded.
+    static TwThumbnailEntry initWithPathAndSize(const wxString& thumbnail, const std::optional<wxString>& full,
+                                                  int width, int height, bool popUp, const wxString& caption,
+                                                  const TwThumbnailOptions& options = {});
+
+    const wxString& thumbnailPath() const { return m_thumbnailPath; }   // "thumbnails/<name>"
+    const std::optional<wxString>& fullSizePath() const { return m_fullSizePath; }  // "fullsize/<name>"
+    const wxString& getHTMLTag() const { return m_html; }
+    // The same entry for a place below the first screen: its image loads
+    // only when the visitor scrolls near it.
+    const wxString& getLazyHTMLTag() const { return m_lazyHtml; }
+    int thumbnailWidth() const { return m_thumbnailWidth; }   // width + 8
+    int thumbnailHeight() const { return m_thumbnailHeight; } // height + 8
+
+private:
+    wxString m_thumbnailPath;
+    std::optional<wxString> m_fullSizePath;
+    wxString m_html;
+    wxString m_lazyHtml;
+    int m_thumbnailWidth = 100;
+    int m_thumbnailHeight = 100;
+};

@@ -1,0 +1,15 @@
+// The transfer engine the client makes for itself when it is given none:
+// an TwTransferEngine that knows the client's job callback.
+#pragma once
+
+#include "TwTransferEngine.h"
+
+class TwHostingEngine : public TwTransferEngine {
+public:
+    TwHostingEngine(TwJobCallback callback, void* data) {
+        m_ownerCallback = callback;
+        m_ownerCallbackData = data;
+    }
+    TwJobCallback GetJobCallback() const { return m_ownerCallback; }
+    void* GetJobCallbackData() const { return m_ownerCallbackData; }
+};

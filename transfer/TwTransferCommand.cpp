@@ -1,0 +1,526 @@
+#include "TwTransferCommand.h"
+
+#include "TwTransferModes.h"
+#include "TwCurlErrorTexts.h"
+#include "TwRemotePaths.h"
+#include "TwTransferTrace.h"
+#include "TwTraceLog.h"
+
+#include <wx/intl.h>
+#include <wx/thread.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
+constexpr auto kProgressReportInterval = std::chrono::milliseconds(300);
+
+// The one scheme a job may use, also after a redirect: a URL or a redirect
+// can never turn an upload into a file read or a mail.
+const char* PinnedScheme(TwProtocol protocol) {
+    switch (protocol) {
+        case PROTO_SFTP:
+            return "sftp";
+        case PROTO_FTPS_IMPLICIT:
+            return "ftps";
+        case PROTO_HTTP:
+            return "http";
+        case PROTO_HTTPS:
+            return "https";
+        case PROTO_HOSTING:
+            return "http,https";
+        default:
+            return "ftp";
+    }
+}
+
+wxString AfterLastSlash(const wxString& text) {
+    const size_t slash = text.rfind('/');
+    return slash == wxString::npos ? text : text.substr(slash + 1);
+}
+}  // namespace
+
+bool TwCurlSwitches::HasSwitch(const wxString& options, const wxString& name) {
+    return !options.empty() && options.Contains(name);
+}
+
+bool TwUploadBuffer::setBuffer(const wxString& text, TwTransferJob* owner) {
+    job = owner;
+    if (owner && owner->hasFlag(OPT_UTF8)) {
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        if (!text.empty() && utf8.length() == 0) return false;
+        bytes.assign(utf8.data(), utf8.length());
+    } else {
+        const wxScopedCharBuffer local = text.mb_str(wxConvLibc);
+        if (!text.empty() && local.length() == 0) return false;
+        bytes.assign(local.data(), local.length());
+    }
+    position = 0;
+    remaining = bytes.size();
+    return true;
+}
+
+TwTransferCommand::TwTransferCommand(TwCurlHandle& curlInfo) : m_curlInfo(curlInfo) {}
+
+TwTransferCommand::~TwTransferCommand() { CleanUp(); }
+
+int64_t TwTransferCommand::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool TwTransferCommand::AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent) {
+    TwTransferSettings settings = m_settings;
+    settings.userAgent = userAgent;
+    return AutoExec(job, mustEnd, data, settings);
+}
+
+bool TwTransferCommand::AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data,
+                                const TwTransferSettings& settings) {
+    m_settings = settings;
+    // A job whose set-up failed still gets its final report.
+    const bool executed = Init(job, mustEnd, data, settings.userAgent) && Exec();
+    if (MustEnd()) return false;
+    GetFeedback();
+    CleanUp();
+    return executed;
+}
+
+bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent) {
+    m_mustEnd = mustEnd;
+    m_threadData = data;
+    if (job) {
+        m_job = job;
+        m_pauseCountAtStart = job->pauseCount.load();
+    }
+    m_curlInfo.Reset();
+    m_holdsHandle = true;
+    if (!m_curlInfo.Handle()) {
+        FailLocally(CURLE_FAILED_INIT, "the transfer library could not be set up");
+        return false;
+    }
+    m_curlInfo.SetOpt(CURLOPT_USERAGENT, userAgent.empty() ? kDefaultUserAgent : userAgent.c_str());
+    m_curlInfo.SetOpt(CURLOPT_ERRORBUFFER, m_errorBuffer);
+    m_curlInfo.SetOpt(CURLOPT_NOSIGNAL, 1L);
+    m_curlInfo.SetOpt(CURLOPT_NOPROGRESS, 0L);
+    m_curlInfo.SetOpt(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    m_curlInfo.SetOpt(CURLOPT_XFERINFODATA, this);
+    m_curlInfo.SetOpt(CURLOPT_XFERINFOFUNCTION, &TwTransferCommand::ProgressCallback);
+    m_curlInfo.SetOpt(CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    m_curlInfo.SetOpt(CURLOPT_CONNECTTIMEOUT, m_settings.connectTimeoutSec);
+    m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_LIMIT, m_settings.lowSpeedLimit);
+    m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_TIME, m_settings.lowSpeedTimeSec);
+    m_quoteBuilder = QuoteBuilder::Ftp;
+
+    if (job) job->advance(STATE_STARTED);
+    const wxString options = m_job ? m_job->options : wxString();
+    if (!options.empty()) {
+        m_options = options;
+        if (TwCurlSwitches::HasSwitch(options, "--digest")) {
+            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
+        } else if (TwCurlSwitches::HasSwitch(options, "--basic")) {
+            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        } else {
+            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+        }
+        if (TwCurlSwitches::HasSwitch(options, "--head")) m_curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
+        if (TwCurlSwitches::HasSwitch(options, "--ignore-content-length")) {
+            m_curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        }
+        if (TwCurlSwitches::HasSwitch(options, "--insecure")) {
+            FTP_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
+        }
+    }
+    m_curlInfo.SetOpt(CURLOPT_FTP_USE_EPSV, 0L);
+    m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYPEER, 1L);
+    m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
+
+    if (m_job) {
+        const char* scheme = PinnedScheme(m_job->protocol);
+        m_curlInfo.SetOpt(CURLOPT_PROTOCOLS_STR, scheme);
+        m_curlInfo.SetOpt(CURLOPT_REDIR_PROTOCOLS_STR, scheme);
+        switch (m_job->protocol) {
+            case PROTO_SFTP: {
+                m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
+                m_quoteBuilder = QuoteBuilder::Sftp;
+                // libcurl expands a leading "/~/" of quote paths to the home folder.
+                m_remotePath = TwRemotePaths::AsFolderUrl(TwRemotePaths::UrlPath(m_job->remoteUrl));
+                m_hostKeys.Apply(m_curlInfo, m_settings.knownHostsFile, m_job);
+                break;
+            }
+            case PROTO_FTPS_EXPLICIT_SSL:
+                m_curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+                m_curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_SSL));
+                break;
+            case PROTO_FTPS_EXPLICIT_TLS:
+                m_curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+                m_curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+                break;
+            case PROTO_HTTP:
+            case PROTO_HTTPS:
+                // Redirects are followed (loops end at the limit); credentials
+                // never go to another host.
+                m_curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
+                m_curlInfo.SetOpt(CURLOPT_MAXREDIRS, 50L);
+                m_curlInfo.SetOpt(CURLOPT_UNRESTRICTED_AUTH, 0L);
+                break;
+            default:
+                break;
+        }
+        // Credentials go through libcurl's own options, never inside a URL.
+        if (!m_job->credentials.empty()) {
+            const wxString user = m_job->credentials.BeforeFirst(':');
+            const wxString password = m_job->credentials.Contains(":") ? m_job->credentials.AfterFirst(':') : wxString();
+            // UTF-8 whatever the locale: a name the locale cannot spell must
+            // not turn into an empty credential.
+            m_curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
+            if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
+                m_curlInfo.SetOpt(CURLOPT_KEYPASSWD, password.utf8_str().data());
+            } else {
+                m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
+            }
+        }
+        if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
+            // The key alone logs in; libssh2 derives the public half from it.
+            m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+            m_curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, m_job->sshKeyFile.fn_str().data());
+            m_curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
+        }
+        if (m_job->hasFlag(OPT_PASSIVE)) {
+            m_curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));
+        } else {
+            m_curlInfo.SetOpt(CURLOPT_FTPPORT, "-");
+        }
+    }
+    m_initialised = true;
+    m_curlInfo.SetOpt(CURLOPT_VERBOSE, 0L);
+    return true;
+}
+
+bool TwTransferCommand::Exec() {
+    // A nested command reset the handle: the job's options come back.
+    if (m_curlInfo.IsClean()) RestoreJobOptions();
+    CollectReplies();
+    m_replyLines.clear();
+    m_errorBuffer[0] = '\0';
+    if (m_quoteBuilder != QuoteBuilder::None) {
+        FreeQuoteList();
+        if (m_quoteBuilder == QuoteBuilder::Sftp) {
+            BuildQuoteCommandSFTP();
+        } else {
+            BuildQuoteCommand();
+        }
+    }
+    return true;
+}
+
+void TwTransferCommand::CollectReplies() {
+    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &TwTransferCommand::WriteHeaderCallback);
+    m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
+    m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
+}
+
+void TwTransferCommand::RestoreJobOptions() { Init(nullptr, m_mustEnd, m_threadData, m_settings.userAgent); }
+
+int TwTransferCommand::RunAuxiliary(TwTransferCommand& command, TwTransferJob& job) {
+    job.silence();
+    if (m_job) job.credentials = m_job->credentials;
+    command.m_settings = m_settings;
+    int result = CURLE_FAILED_INIT;
+    if (command.Init(&job, m_mustEnd, m_threadData, m_settings.userAgent)) {
+        command.Exec();
+        result = command.GetResult();
+    }
+    command.CleanUp();
+    RestoreJobOptions();
+    CollectReplies();
+    return result;
+}
+
+void TwTransferCommand::FailLocally(int code, const wxString& detail) {
+    m_result = code;
+    std::snprintf(m_errorBuffer, sizeof m_errorBuffer, "%s", static_cast<const char*>(detail.utf8_str()));
+}
+
+bool TwTransferCommand::GetFeedback() {
+    if (MustEnd() || !m_job) return false;
+    m_job->lastError = m_result;
+    if (m_job->startTimeMs != 0) m_job->elapsedMs = NowMs() - m_job->startTimeMs;
+    const wxString curlText = wxString::FromUTF8(m_errorBuffer);
+    const TwJobState current = m_job->getState();
+
+    if (m_result == CURLE_OK) {
+        CURL* handle = m_curlInfo.RawHandle();
+        double dns = 0, connect = 0, pre = 0, start = 0, total = 0;
+        if (handle) {
+            curl_easy_getinfo(handle, CURLINFO_NAMELOOKUP_TIME, &dns);
+            curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &connect);
+            curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME, &pre);
+            curl_easy_getinfo(handle, CURLINFO_STARTTRANSFER_TIME, &start);
+            curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &total);
+        }
+        FTP_LOG(TS_MESSAGE, wxString::Format("Job %lu statistics: dns %.3fs, connect %.3fs, pre_transfer %.3fs, "
+                                            "start_transfer %.3fs, total %.3fs, bytes %f",
+                                            m_job->jobNumber, dns, connect, pre, start, total, m_job->bytesTotal));
+        if (current != STATE_FAILED) m_job->finish(STATE_DONE);
+        return true;
+    }
+    if (m_result == -1) {
+        m_job->resultText = _("Internal error, failed to convert the data to a format that the server is able to "
+                              "process. May be the file or text contains unexpected characters.");
+        m_job->finish(STATE_FAILED);
+        return true;
+    }
+    if (current == STATE_KILLED || current == STATE_PAUSED || StoppedByPause()) {
+        // Stopped on purpose (the data callbacks refuse a paused job's
+        // bytes). The pause or the cancel made its own report; a job resumed
+        // meanwhile is queued again by its worker. The state is asked too:
+        // the pause count may not have grown yet when the transfer stops.
+        FTP_LOG(TS_MESSAGE, "Aborted by callback");
+        return true;
+    }
+    if (m_result == 19) {
+        const bool hiddenListingRefused =
+            m_job->hasFlag(OPT_HIDDEN_FILES) && m_replyLines.count(550) && m_replyLines.at(550).find("-a") != std::string::npos;
+        if (hiddenListingRefused) {
+            m_job->resultText = _("Server does not recognize the command to list hidden files. Retry the command "
+                                  "without the option to include hidden files.");
+        } else if (m_result == 19 && AfterLastSlash(m_job->remoteUrl).StartsWith(".")) {
+            FTP_LOG(TS_WARNING, wxString::Format("FTP transfer failed for job %lu with code %d, may be the server does "
+                                                "not allow downloads of hidden files.",
+                                                m_job->jobNumber, m_result));
+            m_job->resultText = TwCurlErrorText(19);
+            m_job->finish(STATE_SKIPPED);
+            return true;
+        }
+    }
+    FTP_LOG(TS_ERROR, wxString::Format("Transfer failed for job %lu on url %s with code %d - \"%s\"", m_job->jobNumber,
+                                      GetEffectiveCurlUrl(), m_result, curlText));
+    if (m_job->resultText.empty() || m_job->taskType == TASK_PUTBUF) {
+        wxString text = TwCurlErrorText(m_result);
+        if (!curlText.empty()) {
+            text += wxString::Format(_(" Additional information: %s."), curlText);
+            wxString reply;
+            if (GetFtpErrorCodeFromHeaders(&reply) > 0) text += wxString::Format(_("\n Server has replied: %s."), reply);
+        }
+        m_job->resultText = text;
+    }
+    if (m_retryDecider && m_retryDecider(m_job)) return true;
+    m_job->finish(STATE_FAILED);
+    return true;
+}
+
+void TwTransferCommand::FreeQuoteList() {
+    if (m_quoteList) curl_slist_free_all(m_quoteList);
+    m_quoteList = nullptr;
+}
+
+void TwTransferCommand::CleanUp() {
+    // A nested command that has let go must not reset the handle its
+    // parent set up again.
+    if (m_holdsHandle) m_curlInfo.Reset();
+    m_holdsHandle = false;
+    m_replyLines.clear();
+    m_localFile.Close();
+    FreeQuoteList();
+}
+
+bool TwTransferCommand::MustEnd() const { return m_mustEnd && m_threadData && m_mustEnd(m_threadData); }
+
+TwTransferType TwTransferCommand::GetTransferMode() {
+    if (!m_job) return TRANSFER_ASCII;
+    const int task = m_job->taskType;
+    const bool download = task == TASK_GET || task == TASK_GETBUF || task == TASK_GETBUF_2 || task == TASK_GETBUF_3;
+    const bool upload = task == TASK_PUT || task == TASK_PUTBUF;
+    if (!download && !upload) return TRANSFER_ASCII;
+    if (m_job->transferMode != TRANSFER_AUTO) return m_job->transferMode;
+    const wxString name = download ? AfterLastSlash(m_job->remoteUrl) : m_job->remoteName;
+    const TwTransferType mode =
+        name.empty() ? TRANSFER_BINARY : TwTransferModes::GetInstance()->GetTransferMode(name, false);
+    FTP_LOG(TS_MESSAGE, wxString::Format(download ? "Switch transfer mode from AUTO to %d for job %lu"
+                                                 : "Switched transfer mode from AUTO to %d for job %lu",
+                                        static_cast<int>(mode), m_job->jobNumber));
+    m_job->transferMode = mode;
+    return mode;
+}
+
+wxString TwTransferCommand::GetEffectiveCurlUrl() const {
+    char* url = nullptr;
+    if (m_curlInfo.RawHandle()) curl_easy_getinfo(m_curlInfo.RawHandle(), CURLINFO_EFFECTIVE_URL, &url);
+    const wxString text = url ? wxString::FromUTF8(url) : wxString();
+    const size_t schemeEnd = text.find("://");
+    if (schemeEnd == wxString::npos) return TwTraceLog::MaskUrl(text);
+    const size_t at = text.find('@', schemeEnd);
+    if (at == wxString::npos) return text.substr(0, schemeEnd + 3) + "***:***" + text.substr(schemeEnd + 3);
+    return text.substr(0, schemeEnd + 3) + "***:***" + text.substr(at);
+}
+
+int TwTransferCommand::GetFtpErrorCodeFromHeaders(wxString* out) const {
+    for (const auto& [code, text] : m_replyLines) {
+        if (code <= 399) continue;
+        if (out) *out = wxString::Format("[%d] %s", code, wxString(text.data(), wxConvISO8859_1, text.size()).Trim(true));
+        return code;
+    }
+    return -1;
+}
+
+void TwTransferCommand::SetCurlUrl(const wxString& baseUrl, const wxString& name) {
+    // The folder URL is encoded too: a folder name may hold blanks.
+    const wxString url = BuildUrl(baseUrl) + UrlEncodePath(name);
+    m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
+}
+
+void TwTransferCommand::HeaderLogDump() const {
+    if (m_replyLines.empty()) {
+        FTP_LOG(TS_WARNING, "No FTP headers in buffer.");
+        return;
+    }
+    wxString dump = "\n";
+    for (const auto& [code, text] : m_replyLines) {
+        wxString line(text.data(), wxConvISO8859_1, text.size());
+        line.Replace("\r\n", " ");
+        dump += wxString::Format("%d  %s\n", code, line);
+    }
+    FTP_LOG(TS_MESSAGE, dump);
+}
+
+size_t TwTransferCommand::WriteFileCallback(char* data, size_t size, size_t count, void* target) {
+    auto* file = static_cast<TwCommandFile*>(target);
+    if (file->job && file->job->getState() == STATE_PAUSED) return 0;
+    if (!file->stream) {
+        file->stream = std::fopen(file->path.fn_str(), "wb");
+        if (!file->stream) {
+            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
+            return size * count + 1;
+        }
+    }
+    return std::fwrite(data, size, count, file->stream) * size;
+}
+
+size_t TwTransferCommand::WriteMemoryCallback(char* data, size_t size, size_t count, void* target) {
+    auto* buffer = static_cast<TwReplyBuffer*>(target);
+    if (buffer->Job() && buffer->Job()->getState() == STATE_PAUSED) return 0;
+    buffer->Append(data, size * count);
+    return size * count;
+}
+
+size_t TwTransferCommand::BlackholeCallback(char*, size_t size, size_t count, void*) { return size * count; }
+
+size_t TwTransferCommand::ReadFileCallback(char* buffer, size_t size, size_t count, void* source) {
+    auto* file = static_cast<TwCommandFile*>(source);
+    if (file->job && file->job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;
+    if (!file->stream) {
+        file->stream = std::fopen(file->path.fn_str(), "rb");
+        if (!file->stream) {
+            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
+            return CURL_READFUNC_ABORT;
+        }
+    }
+    return std::fread(buffer, 1, size * count, file->stream);
+}
+
+int TwTransferCommand::SeekFileCallback(void* source, curl_off_t offset, int origin) {
+    auto* file = static_cast<TwCommandFile*>(source);
+    if (!file->stream) return CURL_SEEKFUNC_CANTSEEK;
+    return fseeko(file->stream, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+size_t TwTransferCommand::ReadMemoryCallback(char* buffer, size_t size, size_t count, void* source) {
+    auto* upload = static_cast<TwUploadBuffer*>(source);
+    TwTransferJob* job = upload->job;
+    if (job && job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;
+    if (job) {
+        if (job->bytesTotal <= 0) job->bytesTotal = static_cast<double>(upload->remaining);
+        job->bytesDone = job->bytesTotal - static_cast<double>(upload->remaining);
+    }
+    const size_t copied = std::min(size * count, upload->remaining);
+    std::memcpy(buffer, upload->bytes.data() + upload->position, copied);
+    upload->position += copied;
+    upload->remaining -= copied;
+    return copied;
+}
+
+size_t TwTransferCommand::WriteHeaderCallback(char* data, size_t size, size_t count, void* target) {
+    auto* lines = static_cast<std::map<int, std::string>*>(target);
+    const size_t length = size * count;
+    if (length > 4) {
+        const int code = std::atoi(std::string(data, 3).c_str());
+        (*lines)[code].append(data + 4, length - 4);
+    }
+    return length;
+}
+
+int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, curl_off_t downloadNow,
+                                       curl_off_t uploadTotal, curl_off_t uploadNow) {
+    auto* command = static_cast<TwTransferCommand*>(target);
+    TwTransferJob* job = command->m_job;
+    if (!job) return command->MustEnd() ? 1 : 0;
+    if (command->MustEnd() || job->getState() == STATE_KILLED) {
+        FTP_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
+        return 1;
+    }
+    if (!job->hasListener()) return 0;
+    auto takeNumbers = [job](curl_off_t total, curl_off_t now) {
+        if (job->bytesTotal <= 0) job->bytesTotal = static_cast<double>(total);
+        if (job->bytesTransferred <= 0) job->bytesTransferred = static_cast<double>(total);
+        job->bytesDone = static_cast<double>(now);
+    };
+    switch (job->taskType) {
+        case TASK_PUT:
+            takeNumbers(uploadTotal, uploadNow);
+            break;
+        case TASK_GET:
+        case TASK_GETBUF:
+        case TASK_GETBUF_2:
+        case TASK_GETBUF_3:
+        case TASK_POST:
+            takeNumbers(downloadTotal, downloadNow);
+            break;
+        case TASK_PUTBUF:
+        case TASK_RN:
+            break;
+        case TASK_GETFOLDER:
+        case TASK_GETFOLDERZIP:
+        case TASK_INFO:
+        case TASK_PUTFOLDER:
+        case TASK_MKD:
+        case TASK_DELE:
+        case TASK_RMD:
+        case TASK_RMD_RECURSIVE:
+        case TASK_CHMOD:
+        case TASK_RDIR:
+        case TASK_HTTPGET:
+            return 0;
+        default:
+            FTP_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));
+            return 0;
+    }
+    if (job->startTimeMs < 0 || job->startTimeMs >= 1000) job->elapsedMs = NowMs() - job->startTimeMs;
+    return command->ProgressUpdateNotifier() ? 0 : 1;
+}
+
+bool TwTransferCommand::ProgressUpdateNotifier() {
+    const TwJobState state = m_job->getState();
+    if (state == STATE_PAUSED) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (state == STATE_PROGRESS) {
+        if (!m_lastProgressReport || now - *m_lastProgressReport >= kProgressReportInterval) {
+            m_lastProgressReport = now;
+            m_job->advance(STATE_PROGRESS);
+        }
+    } else if (state == STATE_KILLED) {
+        FTP_LOG(TS_MESSAGE, wxString::Format("Stop processing, because job %lu was set to KILLED.", m_job->jobNumber));
+        return false;
+    } else if (!IsFinalState(state)) {
+        m_lastProgressReport = now;
+        m_job->advance(STATE_PROGRESS);
+    }
+    if (MustEnd()) return false;
+    // Lets the peer's threads drain what was sent: measurably faster on a
+    // machine with few cores than pushing on.
+    std::this_thread::yield();
+    return true;
+}

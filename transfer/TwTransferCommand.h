@@ -1,0 +1,134 @@
+// TwTransferCommand: what every transfer command shares. It prepares the
+// worker's libcurl handle for one job (agent, time-outs, authentication,
+// TLS, credentials, FTP mode), collects reply lines, turns libcurl progress
+// into job progress with throttled reports, and decides the job's final
+// state and error text from the libcurl result. Commands live on their
+// worker thread for one job.
+#pragma once
+
+#include "TwCurlHandle.h"
+#include "TwTransferSettings.h"
+#include "TwSftpHostKeys.h"
+#include "TwTransferJob.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A local file a command reads or writes, opened on first use.
+struct TwCommandFile {
+    wxString path;
+    std::FILE* stream = nullptr;
+    TwTransferJob* job = nullptr;
+    void Close() {
+        if (stream) std::fclose(stream);
+        stream = nullptr;
+    }
+};
+
+// Bytes of a buffer upload with a read position.
+struct TwUploadBuffer {
+    std::string bytes;
+    size_t position = 0;
+    size_t remaining = 0;
+    TwTransferJob* job = nullptr;
+    bool setBuffer(const wxString& text, TwTransferJob* owner);
+};
+
+namespace TwCurlSwitches {
+bool HasSwitch(const wxString& options, const wxString& name);
+}
+
+class TwTransferCommand {
+public:
+    using MustEndTest = bool (*)(void*);
+    // Asked when a transfer failed: true when the job will be queued again,
+    // so its failure is not reported yet.
+    using RetryDecider = std::function<bool(TwTransferJob*)>;
+
+    explicit TwTransferCommand(TwCurlHandle& curlInfo);
+    virtual ~TwTransferCommand();
+    TwTransferCommand(const TwTransferCommand&) = delete;
+    TwTransferCommand& operator=(const TwTransferCommand&) = delete;
+
+    bool AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent);
+    bool AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const TwTransferSettings& settings);
+    bool Init(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent);
+    virtual bool Exec();
+    virtual bool GetFeedback();
+    void CleanUp();
+    bool MustEnd() const;
+    TwTransferType GetTransferMode();
+    wxString GetEffectiveCurlUrl() const;
+    int GetFtpErrorCodeFromHeaders(wxString* out) const;
+    void SetCurlUrl(const wxString& baseUrl, const wxString& name);
+    void HeaderLogDump() const;
+    void SetRetryDecider(RetryDecider decider) { m_retryDecider = std::move(decider); }
+    int GetResult() const { return m_result; }
+    // The job was paused while this command ran it.
+    bool StoppedByPause() const { return m_job && m_job->pauseCount.load() != m_pauseCountAtStart; }
+
+    static wxString BuildUrl(const wxString& url);
+    static wxString UrlEncodePath(const wxString& text);
+    static wxString UrlEncodeText(const wxString& text);
+    static wxString UrlEncodeCredential(const wxString& text);
+
+    static size_t WriteFileCallback(char* data, size_t size, size_t count, void* file);
+    static size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* buffer);
+    // Takes the bytes of a request whose data nobody wants.
+    static size_t BlackholeCallback(char* data, size_t size, size_t count, void* unused);
+    static size_t ReadFileCallback(char* buffer, size_t size, size_t count, void* file);
+    static int SeekFileCallback(void* file, curl_off_t offset, int origin);
+    static size_t ReadMemoryCallback(char* buffer, size_t size, size_t count, void* upload);
+    static size_t WriteHeaderCallback(char* data, size_t size, size_t count, void* lines);
+    static int ProgressCallback(void* command, curl_off_t downloadTotal, curl_off_t downloadNow,
+                                curl_off_t uploadTotal, curl_off_t uploadNow);
+    bool ProgressUpdateNotifier();
+
+protected:
+    virtual void BuildQuoteCommandSFTP() { BuildQuoteCommand(); }
+    virtual void BuildQuoteCommand() {}
+    void FreeQuoteList();
+    static int64_t NowMs();
+    // The job ends failed without a transfer, e.g. an unreadable local file.
+    void FailLocally(int code, const wxString& detail);
+    // Reply lines into m_replyLines; the transfer mode of the job.
+    void CollectReplies();
+    // Sets the handle up for this command's job again after a nested
+    // command reset it.
+    void RestoreJobOptions();
+    // Runs `command` for `job` (a copy made for the purpose, silenced here)
+    // on this worker's handle with this job's credentials and the engine's
+    // settings; this command's options are restored afterwards. Returns the
+    // libcurl result.
+    int RunAuxiliary(TwTransferCommand& command, TwTransferJob& job);
+
+    enum class QuoteBuilder { None, Ftp, Sftp };
+
+    wxString m_options;
+    curl_slist* m_quoteList = nullptr;
+    TwCurlHandle& m_curlInfo;
+    TwTransferJob* m_job = nullptr;
+    int m_result = 0;
+    wxString m_remotePath;
+    wxString m_homeFolder;
+    TwCommandFile m_localFile;
+    bool m_initialised = false;
+    bool m_holdsHandle = false;  // set up by Init, not yet cleaned up
+    std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
+    void* m_threadData = nullptr;
+    std::map<int, std::string> m_replyLines;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    QuoteBuilder m_quoteBuilder = QuoteBuilder::Ftp;
+    MustEndTest m_mustEnd = nullptr;
+    unsigned m_pauseCountAtStart = 0;
+    RetryDecider m_retryDecider;
+    TwTransferSettings m_settings;
+    TwSftpHostKeys m_hostKeys;
+};
