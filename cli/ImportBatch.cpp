@@ -1,4 +1,5 @@
 #include "ImportBatch.h"
+#include "TwText.h"
 
 #include "ProgressBar.h"
 #include "TwDataFolder.h"
@@ -16,7 +17,6 @@ namespace cli {
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // The file's size for the progress bar; 0 when it cannot be read.
 std::uint64_t sizeOf(const std::filesystem::path& file) {
@@ -44,7 +44,7 @@ ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std:
     const int owner = 0;
     center.addObserver(&owner, TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, [&](const TwNotification& n) {
         const auto size = sizes.find(n.text);
-        progress.step("Adding " + utf8(n.text), size == sizes.end() ? 0 : size->second);
+        progress.step("Adding " + TwUtf8(n.text), size == sizes.end() ? 0 : size->second);
     });
     center.addObserver(&owner, TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION, [&result](const TwNotification& n) {
         const auto* request = n.payloadAs<TwThumbAndFullPaths>();

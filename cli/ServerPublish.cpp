@@ -1,4 +1,5 @@
 #include "ServerPublish.h"
+#include "TwText.h"
 #include "UploadReport.h"
 
 #include "TwAppSettings.h"
@@ -11,7 +12,6 @@ namespace cli {
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 enum class HostKey { NotAsked, Accepted, Refused };
 
@@ -20,24 +20,24 @@ enum class HostKey { NotAsked, Accepted, Refused };
 HostKey answerHostKey(Context& context, TwServerUpload& upload, const ServerTarget& target) {
     const wxString offered = upload.offeredHostKeyFingerprint();
     if (offered.empty()) return HostKey::NotAsked;
-    const std::string host = utf8(target.address.origin());
+    const std::string host = TwUtf8(target.address.origin());
     if (target.acceptHostKey.empty()) {
         context.err << "folioset-cli: the server " << host << " offers a key that is not known yet: "
-                    << utf8(offered) << "\nIf it is the key of your server, publish again with: --accept-host-key "
-                    << utf8(offered) << "\n";
+                    << TwUtf8(offered) << "\nIf it is the key of your server, publish again with: --accept-host-key "
+                    << TwUtf8(offered) << "\n";
         return HostKey::Refused;
     }
     if (offered != wxString::FromUTF8(target.acceptHostKey)) {
-        context.err << "folioset-cli: the server " << host << " offers the key " << utf8(offered) << ", not "
+        context.err << "folioset-cli: the server " << host << " offers the key " << TwUtf8(offered) << ", not "
                     << target.acceptHostKey << "; nothing was sent. Connect only when it is the key of your server.\n";
         return HostKey::Refused;
     }
     wxString error;
     if (!upload.acceptOfferedHostKey(&error)) {
-        context.err << "folioset-cli: cannot remember the server's key: " << utf8(error) << "\n";
+        context.err << "folioset-cli: cannot remember the server's key: " << TwUtf8(error) << "\n";
         return HostKey::Refused;
     }
-    context.out << "Trusting the key " << utf8(offered) << " of " << host << "\n";
+    context.out << "Trusting the key " << TwUtf8(offered) << " of " << host << "\n";
     return HostKey::Accepted;
 }
 
@@ -75,11 +75,11 @@ int publishToServer(Context& context, const ServerTarget& target, const wxString
     if (upload.errorOccurred() || !report.finished()) return kFailed;
     // Removals come after every upload and are not notified one by one.
     for (const wxString& line : upload.statusLines())
-        if (line.StartsWith("Removed file: ")) context.out << utf8(line) << "\n";
+        if (line.StartsWith("Removed file: ")) context.out << TwUtf8(line) << "\n";
     const TwServerUpload::Counts counts = upload.counts();
     context.out << "Finished: " << counts.uploaded << " uploaded, " << counts.removed << " removed, "
                 << counts.unchanged << " unchanged.\n"
-                << utf8(upload.siteAddress()) << "\n";
+                << TwUtf8(upload.siteAddress()) << "\n";
     return kOk;
 }
 

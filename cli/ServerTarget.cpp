@@ -1,4 +1,5 @@
 #include "ServerPublish.h"
+#include "TwText.h"
 
 #include "TwServerLogins.h"
 
@@ -9,20 +10,19 @@
 namespace cli {
 
 namespace {
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 }  // namespace
 
 std::optional<TwServerAddress> serverAddressArgument(Context& context, const std::string& text) {
     wxString why;
     auto address = TwServerAddress::parse(wxString::FromUTF8(text), &why);
-    if (!address) context.err << "folioset-cli: \"" << text << "\" is not a server address: " << utf8(why) << "\n";
+    if (!address) context.err << "folioset-cli: \"" << text << "\" is not a server address: " << TwUtf8(why) << "\n";
     return address;
 }
 
 TwServerLogins* serverLogins(Context& context) {
     TwServerLogins& logins = TwServerLogins::shared();
     if (logins.loadError().empty()) return &logins;
-    context.err << "folioset-cli: " << utf8(logins.loadError()) << "\n";
+    context.err << "folioset-cli: " << TwUtf8(logins.loadError()) << "\n";
     return nullptr;
 }
 
@@ -40,8 +40,8 @@ std::optional<ServerTarget> serverTarget(Context& context, const std::optional<T
         wxString why;
         address = TwServerAddress::parse(publishTo, &why);
         if (!address) {
-            context.err << "folioset-cli: the site's publishTo \"" << utf8(publishTo)
-                        << "\" is not a server address: " << utf8(why)
+            context.err << "folioset-cli: the site's publishTo \"" << TwUtf8(publishTo)
+                        << "\" is not a server address: " << TwUtf8(why)
                         << "; change it with: folioset-cli site set NAME publishTo URL\n";
             return std::nullopt;
         }
@@ -50,14 +50,14 @@ std::optional<ServerTarget> serverTarget(Context& context, const std::optional<T
     if (!logins) return std::nullopt;
     const auto login = logins->find(*address);
     if (!login) {
-        context.err << "folioset-cli: there is no login for " << utf8(address->user) << " at "
-                    << utf8(address->origin()) << "; add it with: folioset-cli server add " << utf8(address->url())
+        context.err << "folioset-cli: there is no login for " << TwUtf8(address->user) << " at "
+                    << TwUtf8(address->origin()) << "; add it with: folioset-cli server add " << TwUtf8(address->url())
                     << "\n";
         return std::nullopt;
     }
     if (login->keyFile.empty() && login->password.empty()) {
-        context.err << "folioset-cli: the password for " << utf8(address->user) << " at " << utf8(address->origin())
-                    << " cannot be read; add the server again: folioset-cli server add " << utf8(address->url())
+        context.err << "folioset-cli: the password for " << TwUtf8(address->user) << " at " << TwUtf8(address->origin())
+                    << " cannot be read; add the server again: folioset-cli server add " << TwUtf8(address->url())
                     << "\n";
         return std::nullopt;
     }

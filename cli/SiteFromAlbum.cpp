@@ -1,4 +1,5 @@
 #include "SiteFromAlbum.h"
+#include "TwText.h"
 
 #include "ImportBatch.h"
 #include "PhotoSources.h"
@@ -15,7 +16,6 @@ namespace cli {
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 }  // namespace
 
@@ -43,14 +43,14 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
     }
     TwAlbumSite made = TwMakeSiteFromAlbum(*album, wxString::FromUTF8(name), sites);
     if (!made.check) {
-        context.err << "folioset-cli: " << utf8(made.check.title) << " " << utf8(made.check.message) << "\n";
+        context.err << "folioset-cli: " << TwUtf8(made.check.title) << " " << TwUtf8(made.check.message) << "\n";
         return kFailed;
     }
     if (!made.saveError.empty()) {
         context.err << "folioset-cli: cannot save the sites: " << made.saveError << "\n";
         return kFailed;
     }
-    context.out << "created site \"" << utf8(made.site->galleryName()) << "\"\n";
+    context.out << "created site \"" << TwUtf8(made.site->galleryName()) << "\"\n";
     if (made.plan.overLimit)
         context.out << "taking the first " << made.plan.requests.size() << " of the album's "
                     << album->dataPointer.size() << " photos (" << kTwPhotoLimitMessage << ")\n";
@@ -68,7 +68,7 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
     }
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
-    context.out << utf8(made.site->galleryName()) << ": " << made.site->numImages() << " photos\n";
+    context.out << TwUtf8(made.site->galleryName()) << ": " << made.site->numImages() << " photos\n";
     return batch.problems.empty() ? kOk : kFailed;
 }
 

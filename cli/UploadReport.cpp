@@ -1,4 +1,5 @@
 #include "UploadReport.h"
+#include "TwText.h"
 
 #include "TwMainLoop.h"
 #include "TwNotificationCenter.h"
@@ -9,7 +10,6 @@
 namespace cli {
 
 namespace {
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 }  // namespace
 
 UploadReport::UploadReport(Context& context, const void* source)
@@ -18,13 +18,13 @@ UploadReport::UploadReport(Context& context, const void* source)
         if (m_source && n.object != m_source) return;
         if (n.name == TW_BEGIN_UPLOAD) {
             m_bar.finish();
-            m_context.out << utf8(n.text) << "\n" << std::flush;
+            m_context.out << TwUtf8(n.text) << "\n" << std::flush;
             m_bar.start(0);
         } else if (n.name == TW_UPLOADED_FILE) {
-            m_bar.step(utf8(n.text));
+            m_bar.step(TwUtf8(n.text));
         } else if (n.name == TW_ERROR_UPLOAD) {
             m_bar.finish();
-            if (n.text != m_lastError) m_context.err << utf8(n.text) << "\n";
+            if (n.text != m_lastError) m_context.err << TwUtf8(n.text) << "\n";
             m_lastError = n.text;
         } else if (n.name == TW_FINSHED_UPLOAD) {
             m_finished = true;

@@ -1,5 +1,7 @@
 #include "TwExportNaming.h"
 
+#include "TwText.h"
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -27,8 +29,7 @@ TwExportDate TwExportDate::today() {
 }
 
 TwSourceNameParts TwSplitSourceName(const std::string& sourcePath) {
-    const auto slash = sourcePath.find_last_of('/');
-    const std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    const std::string name = TwLastPathComponent(sourcePath);
     const auto dot = name.find_last_of('.');
     TwSourceNameParts parts;
     parts.base = dot == std::string::npos ? name : name.substr(0, dot);

@@ -1,15 +1,7 @@
 #include "TwImageSource.h"
 
 #include "platform/TwImageDecoder.h"
-
-namespace {
-
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
+#include "TwText.h"
 
 bool TwImageSource::loadImageFromFile(const std::string& path) {
     clearSourceImage();
@@ -17,7 +9,7 @@ bool TwImageSource::loadImageFromFile(const std::string& path) {
     if (decoded.isNone()) return false;
     sourceImage = std::move(decoded);
     sourceFilePath = path;
-    sourceFileName = lastComponent(path);
+    sourceFileName = TwLastPathComponent(path);
     return true;
 }
 
@@ -33,7 +25,7 @@ TwDisplayableImage TwImageSource::newSourceImageAsDisplayImage() const {
     return TwImageUtilities::newDisplayImageFromImage(sourceImage);
 }
 
-void TwImageSource::setSourceFileName(const std::string& name) { sourceFileName = lastComponent(name); }
+void TwImageSource::setSourceFileName(const std::string& name) { sourceFileName = TwLastPathComponent(name); }
 
 TwPlatformImage TwImageSource::getResultImage(TwSize size, bool aspect) {
     if (!hasSourceImage()) return {};

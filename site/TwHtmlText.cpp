@@ -1,5 +1,7 @@
 #include "TwHtmlText.h"
 
+#include "TwPercentEncoding.h"
+
 #include <string>
 
 wxString TwHtmlEscape(const wxString& text) {
@@ -16,24 +18,6 @@ wxString TwHtmlEscape(const wxString& text) {
         }
     }
     return escaped;
-}
-
-wxString TwPercentEncodePath(const wxString& path) {
-    static const char* const kHex = "0123456789ABCDEF";
-    const std::string bytes(path.utf8_str());
-    std::string encoded;
-    for (const unsigned char c : bytes) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0F];
-        }
-    }
-    return wxString::FromUTF8(encoded);
 }
 
 wxString TwEscapeFor(TwEscape escape, const wxString& value) {

@@ -7,10 +7,6 @@
 // & < > " ' as character references, for text placed inside an attribute.
 wxString TwHtmlEscape(const wxString& text);
 
-// A file name (or a relative path of names) as it goes into href or src:
-// UTF-8 bytes other than letters, digits, "-", ".", "_", "~" and the "/"
-// between names become %XX.
-wxString TwPercentEncodePath(const wxString& path);
 
 // How a value is made safe for the place it goes to.
 enum class TwEscape {

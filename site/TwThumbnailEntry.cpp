@@ -1,12 +1,12 @@
 #include "TwThumbnailEntry.h"
 
 #include "TwHtmlText.h"
+#include "TwPercentEncoding.h"
+#include "TwText.h"
 
 #include <algorithm>
 
 namespace {
-
-wxString lastComponent(const wxString& path) { return path.AfterLast('/'); }
 
 wxString withoutExtension(const wxString& name) { return name.Contains(".") ? name.BeforeLast('.') : name; }
 
@@ -51,9 +51,9 @@ TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail
                                                            int height, bool popUp, const wxString& caption,
                                                            const TwThumbnailOptions& options) {
     TwThumbnailEntry entry;
-    const wxString thumbName = lastComponent(thumbnail);
+    const wxString thumbName = TwLastPathComponent(thumbnail);
     entry.m_thumbnailPath = "thumbnails/" + thumbName;
-    if (full) entry.m_fullSizePath = "fullsize/" + lastComponent(*full);
+    if (full) entry.m_fullSizePath = "fullsize/" + TwLastPathComponent(*full);
     entry.m_thumbnailWidth = width + 8;
     entry.m_thumbnailHeight = height + 8;
 

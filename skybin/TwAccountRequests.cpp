@@ -1,8 +1,8 @@
 #include "TwAccountRequests.h"
 
 #include "TwJsonValues.h"
+#include "TwPercentEncoding.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace TwAccountRequests {
@@ -39,21 +39,6 @@ std::string JsonEscape(const std::string& text) {
     return out;
 }
 
-std::string PercentEncode(const std::string& text) {
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 TwAccountRequest Make(const char* path, const std::string& user, const std::string& password, int messageId,
                        const std::string& fields) {
     std::string json = "{\"message_id\":" + std::to_string(messageId) + "," + kApplicationFields;
@@ -67,7 +52,7 @@ std::string Field(const char* name, int64_t number) { return std::string("\"") +
 
 }  // namespace
 
-std::string EncodeString(const std::string& utf8) { return "\"" + PercentEncode(JsonEscape(utf8)) + "\""; }
+std::string EncodeString(const std::string& utf8) { return "\"" + TwPercentEncode(JsonEscape(utf8), "-._~") + "\""; }
 
 std::string Base64(const std::string& bytes) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -6,6 +6,7 @@
 #include "TwJsonValues.h"
 #include "TwHostingMessageIds.h"
 #include "TwHostingClientGuard.h"
+#include "TwTransferErrorTexts.h"
 #include "TwTransferJob.h"
 
 #include <wx/intl.h>
@@ -156,8 +157,7 @@ void TwHostingClient::OnFailedMessage(TwTransferJob& job) {
     const std::string body = std::string(job.resultText.utf8_str());
     wxString text = ErrorsOfReply(body);
     if (text.empty()) text = job.resultText;
-    if (text.empty()) text = wxString::Format(_("The transfer failed (error %d, HTTP status %ld)."), job.lastError,
-                                              job.httpStatus);
+    if (text.empty()) text = TwTransferFailedText(job.lastError, job.httpStatus);
     text.Trim();
     ReportOutput(RC_ERROR, job.jobNumber, text);
     // A refused login is the service's answer; no answer at all means the
@@ -230,7 +230,7 @@ void TwHostingClient::OnUploadEnded(TwTransferJob& job) {
     if (job.getState() != STATE_DONE) {
         wxString text = job.resultText;
         text.Trim();
-        if (text.empty()) text = wxString::Format(_("The transfer failed (error %d)."), job.lastError);
+        if (text.empty()) text = TwTransferFailedText(job.lastError);
         ReportOutput(RC_ERROR, number, text);
         FailEntry(*item, job.lastError, text);
     } else {

@@ -21,7 +21,7 @@ bool IsTrustedApplication(const wxString& applicationId) { return applicationId 
 bool IsSafeRelativeFolder(const wxString& folder) {
     wxStringTokenizer parts(folder, "/", wxTOKEN_STRTOK);
     while (parts.HasMoreTokens())
-        if (!TwIsSinglePathComponent(std::string(parts.GetNextToken().utf8_str()))) return false;
+        if (!TwIsSafeEntryName(std::string(parts.GetNextToken().utf8_str()))) return false;
     return true;
 }
 
@@ -130,7 +130,7 @@ long TwHostingClient::GetFile(unsigned long itemId) {
     if (item->GetType() != FT_FOLDER) {
         // Names from the service become local paths only as single components.
         if (!IsSafeRelativeFolder(item->GetRelPath()) ||
-            !TwIsSinglePathComponent(std::string(item->GetFullName().utf8_str())))
+            !TwIsSafeEntryName(std::string(item->GetFullName().utf8_str())))
             return HOSTING_ERR_NOT_ALLOWED;
         wxString root = m_sync.targetRoot;
         if (root.EndsWith("/")) root.RemoveLast();

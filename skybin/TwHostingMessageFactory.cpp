@@ -1,4 +1,5 @@
 #include "TwHostingMessageFactory.h"
+#include "TwText.h"
 
 #include "TwHostingMessage.h"
 #include "TwJsonValues.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 const char* TypeName(TwSyncEntryType type) {
     switch (type) {
@@ -20,11 +20,11 @@ const char* TypeName(TwSyncEntryType type) {
 
 void TwHostingMessageFactory::Init(const wxString& applicationId, const wxString& applicationVersion, const wxString& platform,
                          const wxString& platformVersion, const wxString& language, const std::string& supplement) {
-    m_applicationId = Utf8(applicationId);
-    m_applicationVersion = Utf8(applicationVersion);
-    m_platform = Utf8(platform);
-    m_platformVersion = Utf8(platformVersion);
-    m_language = Utf8(language);
+    m_applicationId = TwUtf8(applicationId);
+    m_applicationVersion = TwUtf8(applicationVersion);
+    m_platform = TwUtf8(platform);
+    m_platformVersion = TwUtf8(platformVersion);
+    m_language = TwUtf8(language);
     m_clientVersion = 1;
     m_supplement = Json::Value();
     Json::Value parsed;
@@ -68,8 +68,8 @@ void TwHostingMessageFactory::AddFileItem(TwSyncEntry& item, Json::Value& out) c
     out = Json::Value(Json::objectValue);
     out["id"] = Json::UInt64(item.GetId());
     out["hash"] = item.GetHash(m_utf8Digests);
-    out["name"] = Utf8(item.GetFullName());
-    out["path"] = Utf8(root + item.GetRelPath());
+    out["name"] = TwUtf8(item.GetFullName());
+    out["path"] = TwUtf8(root + item.GetRelPath());
     out["archive"] = Json::UInt(item.IsArchive() ? 1 : 0);
     out["size"] = Json::UInt64(std::max<int64_t>(item.GetSize(), 0));
     out["writable"] = Json::UInt(item.GetPermissions() == "0666" ? 1 : 0);
@@ -112,7 +112,7 @@ std::string TwHostingMessageFactory::MakeDownloadFolderMsg(int account, const wx
     value["skybin_account"] = account;
     if (page != -1) value["page"] = page;
     value["hash"] = hash ? 1 : 0;
-    value["path"] = Utf8(path);
+    value["path"] = TwUtf8(path);
     return msg.Text();
 }
 
@@ -120,7 +120,7 @@ std::string TwHostingMessageFactory::MakeRequestUploadMsg(TwSyncEntry& item, int
     TwHostingMessage msg = NewMessage(HOSTING_MSG_REQUEST_UPLOAD);
     Json::Value& value = msg.Value();
     value["upload_code"] = uploadCode != 0 ? 1 : 0;
-    if (!site.empty()) value["site"] = Utf8(site);
+    if (!site.empty()) value["site"] = TwUtf8(site);
     Json::Value entry;
     AddFileItem(item, entry);
     value["file"] = entry;
@@ -136,21 +136,21 @@ std::string TwHostingMessageFactory::MakeCloseSessionMsg(int reasonCode) const {
 std::string TwHostingMessageFactory::MakeFetchDirListingMsg(int account, const wxString& path) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_DIR_LISTING);
     msg.Value()["skybin_account"] = account;
-    msg.Value()["path"] = Utf8(path);
+    msg.Value()["path"] = TwUtf8(path);
     return msg.Text();
 }
 
 std::string TwHostingMessageFactory::MakeGetFileMsg(int account, const wxString& path) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_GET_FILE);
     msg.Value()["skybin_account"] = account;
-    msg.Value()["path"] = Utf8(path);
+    msg.Value()["path"] = TwUtf8(path);
     return msg.Text();
 }
 
 std::string TwHostingMessageFactory::MakeDeleteMsg(int account, const wxString& path, bool recursive) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_DELETE);
     msg.Value()["skybin_account"] = account;
-    msg.Value()["path"] = Utf8(path);
+    msg.Value()["path"] = TwUtf8(path);
     msg.Value()["recursive"] = recursive ? 1 : 0;
     return msg.Text();
 }
@@ -158,8 +158,8 @@ std::string TwHostingMessageFactory::MakeDeleteMsg(int account, const wxString& 
 std::string TwHostingMessageFactory::MakeMoveMsg(int account, const wxString& path, const wxString& newPath) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_MOVE);
     msg.Value()["skybin_account"] = account;
-    msg.Value()["path"] = Utf8(path);
-    msg.Value()["new_path"] = Utf8(newPath);
+    msg.Value()["path"] = TwUtf8(path);
+    msg.Value()["new_path"] = TwUtf8(newPath);
     return msg.Text();
 }
 
@@ -167,9 +167,9 @@ std::string TwHostingMessageFactory::MakeCreateDirMsg(int account, const wxStrin
                                             const wxString& mode) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_CREATE_DIR);
     msg.Value()["skybin_account"] = account;
-    msg.Value()["path"] = Utf8(path);
+    msg.Value()["path"] = TwUtf8(path);
     msg.Value()["recursive"] = recursive ? 1 : 0;
-    msg.Value()["mode"] = Utf8(mode);
+    msg.Value()["mode"] = TwUtf8(mode);
     return msg.Text();
 }
 

@@ -1,34 +1,19 @@
 #include "TwHostingUrls.h"
 
 #include "TwJsonValues.h"
+#include "TwPercentEncoding.h"
 
 #include <json/value.h>
 
 #include "TwTransferCommand.h"
 
-#include <cctype>
-#include <cstdio>
 #include <string>
 
 // The transfer engine's credential encoding, so both sides agree.
 wxString TwUrlEncodeCredential(const wxString& text) { return TwTransferCommand::UrlEncodeCredential(text); }
 
 // Letters, digits, blanks and "./_~" stay; every other UTF-8 byte is escaped.
-wxString TwUrlEncodePath(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    std::string out;
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8.data()[i]);
-        if (std::isalnum(c) || c == ' ' || c == '.' || c == '/' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return wxString::FromUTF8(out);
-}
+wxString TwUrlEncodePath(const wxString& text) { return TwPercentEncode(text, " ./_~"); }
 
 wxString TwBuildHostingUrl(const wxString& base, const wxString& path, bool encodePath, const wxString& user,
                      const wxString& password) {

@@ -34,7 +34,7 @@ bool SplitRelative(const std::string& path, std::vector<std::string>& parts) {
     wxStringTokenizer tokens(wxString::FromUTF8(path), "/", wxTOKEN_STRTOK);
     while (tokens.HasMoreTokens()) {
         const std::string part(tokens.GetNextToken().utf8_str());
-        if (!TwIsSinglePathComponent(part)) return false;
+        if (!TwIsSafeEntryName(part)) return false;
         parts.push_back(part);
     }
     return !parts.empty();
@@ -58,7 +58,7 @@ wxFileName LocalName(const wxString& root, const wxString& relFolder, const std:
 
 }  // namespace
 
-bool TwIsSinglePathComponent(const std::string& name) {
+bool TwIsSafeEntryName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (const unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
@@ -120,7 +120,7 @@ bool TwSyncListForDownload::FillList(const wxString& source, const wxString& pre
     }
     for (const Json::Value& element : *files) {
         const std::string name = TwJson::GetString(element, "name");
-        if (!TwIsSinglePathComponent(name)) {
+        if (!TwIsSafeEntryName(name)) {
             TS_LOG(TS_WARNING, "Skipping a download entry with an unsafe name: " + wxString::FromUTF8(name));
             continue;
         }

@@ -31,4 +31,4 @@ public:
 
 // A name that may become one local path component: not empty, not "." or
 // "..", no "/", "\\", NUL or control characters.
-bool TwIsSinglePathComponent(const std::string& name);
+bool TwIsSafeEntryName(const std::string& name);

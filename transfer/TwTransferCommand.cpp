@@ -1,7 +1,7 @@
 #include "TwTransferCommand.h"
 
 #include "TwTransferModes.h"
-#include "TwCurlErrorTexts.h"
+#include "TwTransferErrorTexts.h"
 #include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"

@@ -1,7 +1,7 @@
 #include "TwTransferEngine.h"
 
 #include "TwTransferModes.h"
-#include "TwCurlErrorTexts.h"
+#include "TwTransferErrorTexts.h"
 #include "TwTransferWorker.h"
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"

@@ -1,42 +1,11 @@
 // URL building and percent-encoding of the command base.
 #include "TwTransferCommand.h"
+#include "TwPercentEncoding.h"
 
-#include <cstdio>
-#include <cstring>
 
-namespace {
+wxString TwTransferCommand::UrlEncodePath(const wxString& text) { return TwPercentEncode(text, "./_~", true); }
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsHex(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Percent-encodes the UTF-8 bytes of `text`, keeping ASCII letters, digits
-// and the characters of `keep`; with keepEscapes an existing "%XX" stays.
-wxString Encode(const wxString& text, const char* keep, bool keepEscapes) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    const std::string bytes(utf8.data(), utf8.length());
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const bool escaped = keepEscapes && c == '%' && i + 2 < bytes.size() &&
-                             IsHex(static_cast<unsigned char>(bytes[i + 1])) &&
-                             IsHex(static_cast<unsigned char>(bytes[i + 2]));
-        if (IsAsciiAlnum(c) || (c != 0 && std::strchr(keep, c)) || escaped) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return wxString::FromUTF8(out.data(), out.size());
-}
-
-}  // namespace
-
-wxString TwTransferCommand::UrlEncodePath(const wxString& text) { return Encode(text, "./_~", true); }
-
-wxString TwTransferCommand::UrlEncodeText(const wxString& text) { return Encode(text, "", false); }
+wxString TwTransferCommand::UrlEncodeText(const wxString& text) { return TwPercentEncode(text, ""); }
 
 wxString TwTransferCommand::UrlEncodeCredential(const wxString& text) {
     wxString out;

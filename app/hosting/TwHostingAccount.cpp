@@ -1,4 +1,5 @@
 #include "TwHostingAccount.h"
+#include "TwText.h"
 
 #include "TwAppSettings.h"
 #include "TwPasswordCipher.h"
@@ -8,7 +9,6 @@
 namespace {
 const wxString kNotFound = "Stream not found";
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 }  // namespace
 
 TwHostingAccount::TwHostingAccount() : accountstats(TwAppSettings::sharedInstance()->passwordKey()) {}
@@ -105,7 +105,7 @@ TwPlistValue TwHostingAccount::getSerializedDictionary(bool withPassword) const 
     if (!withPassword) {
         // kept elsewhere
     } else if (!password.empty()) {
-        const std::string cipher = TwPasswordCipher::encrypt(utf8(password), utf8(accountstats));
+        const std::string cipher = TwPasswordCipher::encrypt(TwUtf8(password), TwUtf8(accountstats));
         if (!cipher.empty()) d.set("password", TwPlistValue::string(cipher));
     } else if (!m_undecryptedPassword.empty()) {
         d.set("password", TwPlistValue::string(m_undecryptedPassword));
@@ -116,7 +116,7 @@ TwPlistValue TwHostingAccount::getSerializedDictionary(bool withPassword) const 
     d.set("storage_available", TwPlistValue::integer(storageAvailable));
     d.set("storage_used", TwPlistValue::integer(storageUsed));
     for (const auto& location : m_postLocations) {
-        if (!location.uid.empty()) d.set(utf8(location.uid), location.getSerializedDictionary());
+        if (!location.uid.empty()) d.set(TwUtf8(location.uid), location.getSerializedDictionary());
     }
     return d;
 }
@@ -133,7 +133,7 @@ void TwHostingAccount::deserializeFromDictionary(const TwPlistValue& d) {
     m_passwordFromFile = false;
     const std::string stored = d.get("password").asString();
     if (!stored.empty()) {
-        if (auto plain = TwPasswordCipher::decrypt(stored, utf8(accountstats))) {
+        if (auto plain = TwPasswordCipher::decrypt(stored, TwUtf8(accountstats))) {
             password = wxString::FromUTF8(*plain);
             m_passwordFromFile = true;
         } else {

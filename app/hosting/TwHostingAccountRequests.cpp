@@ -1,4 +1,5 @@
 #include "TwHostingAccountRequests.h"
+#include "TwText.h"
 
 #include "TwAccountListRequest.h"
 #include "TwAccountRequests.h"
@@ -8,7 +9,6 @@ namespace {
 
 constexpr long kTimeoutSeconds = 30;
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // Sends the request; false with the reason when no reply arrived.
 bool exchange(const TwAccountRequest& request, std::string& reply, wxString& error) {
@@ -45,7 +45,7 @@ wxString errorCodes(const std::string& reply) {
 wxString TwCreateAccountRequest::createNewAccount(const wxString& email, const wxString& password, const wxString& slug) {
     m_error.clear();
     const TwAccountRequest request =
-        TwAccountRequests::CreateAccount("", "", utf8(email), utf8(password), utf8(slug));
+        TwAccountRequests::CreateAccount("", "", TwUtf8(email), TwUtf8(password), TwUtf8(slug));
     std::string reply;
     if (!exchange(request, reply, m_error)) return "ERROR";
     Json::Value response;
@@ -54,7 +54,7 @@ wxString TwCreateAccountRequest::createNewAccount(const wxString& email, const w
 
 wxString TwDeletePostRequest::deletePost(std::int64_t postId, const wxString& user, const wxString& password,
                                       std::int64_t accountId) {
-    const TwAccountRequest request = TwAccountRequests::DeletePost(utf8(user), utf8(password), accountId, postId);
+    const TwAccountRequest request = TwAccountRequests::DeletePost(TwUtf8(user), TwUtf8(password), accountId, postId);
     std::string reply;
     wxString error;
     if (!exchange(request, reply, error)) return "ERROR";
@@ -79,10 +79,10 @@ wxString TwPostRequest::send(const TwAccountRequest& request) {
 
 wxString TwPostRequest::postText(const wxString& title, const wxString& body, const wxString& user,
                                 const wxString& password, std::int64_t accountId) {
-    return send(TwAccountRequests::AddPost(utf8(user), utf8(password), accountId, utf8(title), utf8(body)));
+    return send(TwAccountRequests::AddPost(TwUtf8(user), TwUtf8(password), accountId, TwUtf8(title), TwUtf8(body)));
 }
 
 wxString TwPostRequest::postEditText(const wxString& title, const wxString& body, const wxString& user,
                                     const wxString& password, std::int64_t accountId, std::int64_t postId) {
-    return send(TwAccountRequests::EditPost(utf8(user), utf8(password), accountId, utf8(title), utf8(body), postId));
+    return send(TwAccountRequests::EditPost(TwUtf8(user), TwUtf8(password), accountId, TwUtf8(title), TwUtf8(body), postId));
 }

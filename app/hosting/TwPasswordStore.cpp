@@ -1,4 +1,5 @@
 #include "TwPasswordStore.h"
+#include "TwText.h"
 
 #include "TwTraceLog.h"
 
@@ -20,7 +21,6 @@ const SecretSchema* schema() {
     return &kSchema;
 }
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // GLib would start a bus of its own (autolaunch) when none is known: only
 // an existing session bus is asked.
@@ -65,11 +65,11 @@ bool usesKeyring() {
 }
 
 bool save(const wxString& service, const wxString& email, const wxString& password, std::string* error) {
-    const std::string label = "Skybin password for " + utf8(email) + " at " + utf8(service);
+    const std::string label = "Skybin password for " + TwUtf8(email) + " at " + TwUtf8(service);
     GError* failure = nullptr;
     const gboolean stored =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), utf8(password).c_str(), nullptr,
-                                   &failure, "service", utf8(service).c_str(), "email", utf8(email).c_str(), nullptr);
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), TwUtf8(password).c_str(), nullptr,
+                                   &failure, "service", TwUtf8(service).c_str(), "email", TwUtf8(email).c_str(), nullptr);
     if (!stored) {
         const std::string why = failure ? failure->message : "the keyring refused the password";
         TS_LOG(TS_ERROR, wxString::FromUTF8("Cannot store a password in the keyring: " + why));
@@ -81,8 +81,8 @@ bool save(const wxString& service, const wxString& email, const wxString& passwo
 
 std::optional<wxString> load(const wxString& service, const wxString& email) {
     GError* failure = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &failure, "service", utf8(service).c_str(), "email",
-                                                utf8(email).c_str(), nullptr);
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &failure, "service", TwUtf8(service).c_str(), "email",
+                                                TwUtf8(email).c_str(), nullptr);
     if (failure) {
         TS_LOG(TS_ERROR, wxString::FromUTF8(std::string("Cannot read the keyring: ") + failure->message));
         g_clear_error(&failure);
@@ -95,8 +95,8 @@ std::optional<wxString> load(const wxString& service, const wxString& email) {
 
 bool remove(const wxString& service, const wxString& email) {
     GError* failure = nullptr;
-    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &failure, "service", utf8(service).c_str(),
-                                                        "email", utf8(email).c_str(), nullptr);
+    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &failure, "service", TwUtf8(service).c_str(),
+                                                        "email", TwUtf8(email).c_str(), nullptr);
     g_clear_error(&failure);
     return removed;
 }

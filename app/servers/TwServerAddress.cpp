@@ -1,10 +1,10 @@
 #include "TwServerAddress.h"
 
+#include "TwPercentEncoding.h"
+
 #include <wx/intl.h>
 
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,24 +38,6 @@ std::optional<wxString> decode(const std::string& text) {
     const wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
     if (decoded.empty() && !bytes.empty()) return std::nullopt;
     return decoded;
-}
-
-wxString encode(const wxString& text, const char* keep) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    std::string out;
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8.data()[i]);
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c != 0 && std::strchr(keep, c));
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return wxString::FromUTF8(out);
 }
 
 bool hasControl(const std::string& text) {
@@ -196,9 +178,9 @@ wxString hostText(const wxString& host) { return host.Contains(":") ? "[" + host
 }  // namespace
 
 wxString TwServerAddress::url() const {
-    wxString text = wxString(schemeText(scheme)) + "://" + encode(user, "-._~") + "@" + hostText(host);
+    wxString text = wxString(schemeText(scheme)) + "://" + TwPercentEncode(user, "-._~") + "@" + hostText(host);
     if (port) text << ":" << port;
-    return text + encode(folder, "-._~/");
+    return text + TwPercentEncode(folder, "-._~/");
 }
 
 wxString TwServerAddress::origin() const {
@@ -210,7 +192,7 @@ wxString TwServerAddress::folderUrl() const {
     // with the job's protocol asking for TLS.
     const char* jobScheme = protocol() == PROTO_SFTP ? "sftp" : protocol() == PROTO_FTPS_IMPLICIT ? "ftps" : "ftp";
     return wxString(jobScheme) + "://" + hostText(host) + wxString::Format(":%d", effectivePort()) +
-           encode(folder, "-._~/");
+           TwPercentEncode(folder, "-._~/");
 }
 
 TwProtocol TwServerAddress::protocol() const {

@@ -1,4 +1,5 @@
 #include "TwServerLogins.h"
+#include "TwText.h"
 
 #include "TwAppSettings.h"
 #include "TwPasswordCipher.h"
@@ -19,9 +20,8 @@ constexpr const char* kKeyFile = "keyFile";
 constexpr const char* kWebAddress = "webAddress";
 constexpr const char* kPassword = "password";
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-std::string passwordKey() { return utf8(TwAppSettings::sharedInstance()->passwordKey()); }
+std::string passwordKey() { return TwUtf8(TwAppSettings::sharedInstance()->passwordKey()); }
 
 bool sameLogin(const TwServerAddress& a, const TwServerAddress& b) {
     return a.origin() == b.origin() && a.user == b.user;
@@ -178,7 +178,7 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
         // A password the keyring would not take is stored encrypted, so it is not lost.
         inKeyring = m_useKeyring && TwPasswordStore::save(address.origin(), address.user, login.password);
         if (!inKeyring) {
-            entry.filePassword = TwPasswordCipher::encrypt(utf8(login.password), passwordKey());
+            entry.filePassword = TwPasswordCipher::encrypt(TwUtf8(login.password), passwordKey());
             if (entry.filePassword.empty()) return fail(error, "The password cannot be stored: no key for stored passwords.");
         }
     }

@@ -1,6 +1,7 @@
 #include "TwServerUploadRun.h"
 
-#include "TwCurlErrorTexts.h"
+#include "TwText.h"
+#include "TwTransferErrorTexts.h"
 #include "TwTransferEngine.h"
 #include "TwSftpHostKeys.h"
 #include "TwDataFolder.h"
@@ -21,7 +22,6 @@ constexpr int kServerId = 1;
 
 // "a/b/c.jpg" -> "a/b/"; "c.jpg" -> ""
 wxString folderOf(const wxString& path) { return path.Contains("/") ? path.BeforeLast('/') + "/" : wxString(); }
-wxString nameOf(const wxString& path) { return path.AfterLast('/'); }
 
 // The manifest is not there (or not ours to read): a first publish.
 bool isMissing(int curlCode) {
@@ -128,7 +128,7 @@ TwTransferJob* TwServerUploadRun::newJob(int task, Kind kind, const wxString& pa
     job->serverId = kServerId;
     job->confirm = CONFIRM_NONE;
     job->setRemoteUrl(folderUrl(folderOf(path)));
-    job->remoteName = nameOf(path);
+    job->remoteName = TwLastPathComponent(path);
     const TwServerLogin& login = m_owner.m_login;
     job->credentials = login.address.user + ":" + login.password;
     if (m_owner.m_target.scheme == TwServerAddress::Scheme::Sftp) job->sshKeyFile = login.keyFile;

@@ -1,6 +1,7 @@
 // generate NAME: the site's web files in its output folder, with progress,
 // the way publishing makes them; prints the folder.
 #include "CliCommand.h"
+#include "TwText.h"
 #include "GenerationProgress.h"
 
 #include "TwAppDelegate.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 int runGenerate(cli::Context& context) {
     if (context.args.size() != 1) {
@@ -31,7 +31,7 @@ int runGenerate(cli::Context& context) {
         generation = TwPublishFlow::generate(*site, [&progress](const wxString& status) { progress.status(status); });
     }
     for (const wxString& name : generation.missingPhotos)
-        context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
+        context.err << "folioset-cli: the photo \"" << TwUtf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
     if (generation.result.status == TwSiteGenerationResult::Status::Failed) {
         context.err << "folioset-cli: the site was not generated: " << generation.result.reason << "\n";
@@ -46,7 +46,7 @@ int runGenerate(cli::Context& context) {
                     << generation.saveError << "\n";
         return cli::kFailed;
     }
-    context.out << utf8(site->gallerySettings().outputDir) << "\n";
+    context.out << TwUtf8(site->gallerySettings().outputDir) << "\n";
     if (generation.result.incomplete || !generation.missingPhotos.empty()) {
         context.err << "folioset-cli: the site was generated without what the warnings name\n";
         return cli::kFailed;

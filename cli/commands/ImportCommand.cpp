@@ -1,6 +1,7 @@
 // import --site NAME FILE...: photos into the image library and onto a
 // site, with the main window's limit of 20 photos per site.
 #include "CliCommand.h"
+#include "TwText.h"
 #include "ImportBatch.h"
 
 #include "TwSiteCollection.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxSitePhotos = TwSite::kMaxImages;
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 int runImport(cli::Context& context) {
     std::string siteName;
@@ -83,10 +83,10 @@ int runImport(cli::Context& context) {
         return cli::kFailed;
     }
     for (const auto& [file, name] : batch.stored)
-        context.out << "imported " << file.string() << " as " << utf8(name) << "\n";
+        context.out << "imported " << file.string() << " as " << TwUtf8(name) << "\n";
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
-    context.out << utf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
+    context.out << TwUtf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
     return batch.problems.empty() && setAside.empty() && !cut ? cli::kOk : cli::kFailed;
 }
 

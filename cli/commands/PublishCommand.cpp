@@ -4,6 +4,7 @@
 // when the account has one active post location). Prints the upload's
 // status lines and the site's address last.
 #include "CliCommand.h"
+#include "TwText.h"
 #include "GenerationProgress.h"
 #include "ServerPublish.h"
 #include "UploadReport.h"
@@ -30,7 +31,6 @@ extern "C" void onInterrupt(int) {
     if (g_interrupted.exchange(true)) std::_Exit(130);
 }
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 bool folderHasFiles(const wxString& folder) {
     std::error_code ec;
@@ -66,8 +66,8 @@ bool resolveBinding(cli::Context& context, TwSite& site, const std::string& emai
         return false;
     }
     if (account->needsPassword()) {
-        context.err << "folioset-cli: the account " << utf8(account->username)
-                    << " needs the password again: folioset-cli account add " << utf8(account->username) << "\n";
+        context.err << "folioset-cli: the account " << TwUtf8(account->username)
+                    << " needs the password again: folioset-cli account add " << TwUtf8(account->username) << "\n";
         return false;
     }
     const TwPostLocation* location = nullptr;
@@ -89,7 +89,7 @@ bool resolveBinding(cli::Context& context, TwSite& site, const std::string& emai
         location = account->getPostLocation(active.front().uid);
     }
     if (!location->siteActivated) {
-        context.err << "folioset-cli: the post location " << utf8(location->uid) << " is not active\n";
+        context.err << "folioset-cli: the post location " << TwUtf8(location->uid) << " is not active\n";
         return false;
     }
     TwPublishFlow::bind(site, *account, *location);
@@ -125,7 +125,7 @@ bool generateSite(cli::Context& context, TwSite& site) {
         site, [&generating](const wxString& status) { generating.status(status); }, &g_interrupted);
     generating.finish();
     for (const wxString& name : generation.missingPhotos)
-        context.err << "folioset-cli: the photo \"" << utf8(name) << "\" is not in the library; left out\n";
+        context.err << "folioset-cli: the photo \"" << TwUtf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
     if (g_interrupted || generation.result.status == TwSiteGenerationResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
@@ -182,11 +182,11 @@ int uploadToHostingService(cli::Context& context, const TwHostingAccount& accoun
     const wxString& address = report.finishText();
     if (address == TwSkybinUploadWindow::kQuotaError) {
         context.err << "Your Skybin account is full: the site was not published. See "
-                    << utf8(TwAppSettings::sharedInstance()->get(TwAppSettings::kServicePlansURL)) << "\n";
+                    << TwUtf8(TwAppSettings::sharedInstance()->get(TwAppSettings::kServicePlansURL)) << "\n";
         return cli::kFailed;
     }
     context.out << "Finished.\n";
-    if (!address.empty()) context.out << utf8(address) << "\n";
+    if (!address.empty()) context.out << TwUtf8(address) << "\n";
     return cli::kOk;
 }
 
@@ -224,7 +224,7 @@ int runPublish(cli::Context& context) {
     std::optional<cli::ServerTarget> server;
     if (oneRunTarget || !site->publishTo().empty()) {
         if (forService) {
-            context.err << "folioset-cli: the site publishes to " << utf8(site->publishTo())
+            context.err << "folioset-cli: the site publishes to " << TwUtf8(site->publishTo())
                         << "; to publish it to the hosting service, set its publishTo to an empty text first\n";
             return cli::kUsage;
         }

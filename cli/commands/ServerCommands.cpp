@@ -1,6 +1,7 @@
 // server add, servers, server remove: the remembered logins for publishing
 // to the user's own server.
 #include "CliCommand.h"
+#include "TwText.h"
 #include "PasswordInput.h"
 #include "ServerPublish.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 int usage(cli::Context& context, const char* text) {
     context.err << "usage: folioset-cli " << text << "\n";
@@ -19,7 +19,7 @@ int usage(cli::Context& context, const char* text) {
 
 std::string howLoggedIn(const TwServerLogins& logins, const TwServerLogin& login) {
     switch (logins.passwordPlace(login.address)) {
-        case TwServerLogins::PasswordPlace::None: return "key " + utf8(login.keyFile);
+        case TwServerLogins::PasswordPlace::None: return "key " + TwUtf8(login.keyFile);
         case TwServerLogins::PasswordPlace::Keyring: return "password in the keyring";
         case TwServerLogins::PasswordPlace::File: return "password in servers.xml, encrypted";
         case TwServerLogins::PasswordPlace::Unreadable: break;
@@ -56,10 +56,10 @@ int runServerAdd(cli::Context& context) {
     }
     wxString error;
     if (!logins->remember(login, &error)) {
-        context.err << "folioset-cli: " << utf8(error) << "\n";
+        context.err << "folioset-cli: " << TwUtf8(error) << "\n";
         return cli::kFailed;
     }
-    context.out << "remembered " << utf8(address->url()) << ": " << howLoggedIn(*logins, *logins->find(*address))
+    context.out << "remembered " << TwUtf8(address->url()) << ": " << howLoggedIn(*logins, *logins->find(*address))
                 << "\n";
     return cli::kOk;
 }
@@ -69,8 +69,8 @@ int runServers(cli::Context& context) {
     const TwServerLogins* logins = cli::serverLogins(context);
     if (!logins) return cli::kFailed;
     for (const TwServerLogin& login : logins->all()) {
-        context.out << utf8(login.address.url()) << "\t" << howLoggedIn(*logins, login);
-        if (!login.webAddress.empty()) context.out << "\t" << utf8(login.webAddress);
+        context.out << TwUtf8(login.address.url()) << "\t" << howLoggedIn(*logins, login);
+        if (!login.webAddress.empty()) context.out << "\t" << TwUtf8(login.webAddress);
         context.out << "\n";
     }
     return cli::kOk;
@@ -84,10 +84,10 @@ int runServerRemove(cli::Context& context) {
     if (!logins) return cli::kFailed;
     wxString error;
     if (!logins->forget(*address, &error)) {
-        context.err << "folioset-cli: " << utf8(error) << "\n";
+        context.err << "folioset-cli: " << TwUtf8(error) << "\n";
         return cli::kFailed;
     }
-    context.out << "forgot the login " << utf8(address->user) << " at " << utf8(address->origin()) << "\n";
+    context.out << "forgot the login " << TwUtf8(address->user) << " at " << TwUtf8(address->origin()) << "\n";
     return cli::kOk;
 }
 

@@ -2,6 +2,7 @@
 // remove: the site list as the main window keeps it, with its rules and
 // messages for names.
 #include "CliCommand.h"
+#include "TwText.h"
 #include "SiteFromAlbum.h"
 #include "TwEffectDictionary.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString fromArg(const std::string& arg) { return wxString::FromUTF8(arg); }
 
 // An unreadable sites.xml is reported by the store's log (with where its
@@ -47,7 +47,7 @@ TwSiteCollection::Object findSite(cli::Context& context, const TwSiteCollection&
 }
 
 int refuse(cli::Context& context, const TwSiteNameCheck& check) {
-    context.err << "folioset-cli: " << utf8(check.title) << " " << utf8(check.message) << "\n";
+    context.err << "folioset-cli: " << TwUtf8(check.title) << " " << TwUtf8(check.message) << "\n";
     return cli::kFailed;
 }
 
@@ -56,9 +56,9 @@ int runSites(cli::Context& context) {
     const TwSiteCollection& sites = loadSites();
     for (const TwSiteCollection::Object& site : sites.objects()) {
         const TwSiteSettings& settings = site->gallerySettings();
-        context.out << utf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
-                    << utf8(settings.themeName) << "\t"
-                    << (settings.imageEffect.empty() ? std::string("no effect") : utf8(settings.imageEffect)) << "\n";
+        context.out << TwUtf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
+                    << TwUtf8(settings.themeName) << "\t"
+                    << (settings.imageEffect.empty() ? std::string("no effect") : TwUtf8(settings.imageEffect)) << "\n";
     }
     return cli::kOk;
 }
@@ -74,7 +74,7 @@ int runSiteNew(cli::Context& context) {
     if (!check) return refuse(context, check);
     sites.addObject(std::make_shared<TwSite>(check.name));
     if (!save(context, sites)) return cli::kFailed;
-    context.out << "created site \"" << utf8(check.name) << "\"\n";
+    context.out << "created site \"" << TwUtf8(check.name) << "\"\n";
     return cli::kOk;
 }
 
@@ -87,15 +87,15 @@ int runSiteRename(cli::Context& context) {
     if (!check) return refuse(context, check);
     const wxString oldName = site->galleryName();
     if (!site->renameSite(check.name)) {
-        context.err << "folioset-cli: the folder of \"" << utf8(oldName) << "\" cannot be moved to \""
-                    << utf8(check.name) << "\"; the site keeps its name\n";
+        context.err << "folioset-cli: the folder of \"" << TwUtf8(oldName) << "\" cannot be moved to \""
+                    << TwUtf8(check.name) << "\"; the site keeps its name\n";
         return cli::kFailed;
     }
     if (!save(context, sites)) {
         site->renameSite(oldName);  // folder back where the stored list expects it
         return cli::kFailed;
     }
-    context.out << "renamed site \"" << utf8(oldName) << "\" to \"" << utf8(check.name) << "\"\n";
+    context.out << "renamed site \"" << TwUtf8(oldName) << "\" to \"" << TwUtf8(check.name) << "\"\n";
     return cli::kOk;
 }
 
@@ -108,8 +108,8 @@ int runSiteDelete(cli::Context& context) {
     if (!save(context, sites)) return cli::kFailed;
     // The folder goes once the site is gone from the stored list.
     if (!site->deleteSiteFolder())
-        context.err << "folioset-cli: the folder of \"" << utf8(site->galleryName()) << "\" could not be removed\n";
-    context.out << "deleted site \"" << utf8(site->galleryName()) << "\"\n";
+        context.err << "folioset-cli: the folder of \"" << TwUtf8(site->galleryName()) << "\" could not be removed\n";
+    context.out << "deleted site \"" << TwUtf8(site->galleryName()) << "\"\n";
     return cli::kOk;
 }
 
@@ -151,7 +151,7 @@ int runSiteSet(cli::Context& context) {
         wxString why;
         const auto address = TwServerAddress::parse(stored, &why);
         if (!address) {
-            context.err << "folioset-cli: \"" << context.args[2] << "\" is not a server address: " << utf8(why)
+            context.err << "folioset-cli: \"" << context.args[2] << "\" is not a server address: " << TwUtf8(why)
                         << " (an empty text publishes to the hosting service again)\n";
             return cli::kUsage;
         }
@@ -167,8 +167,8 @@ int runSiteSet(cli::Context& context) {
         if (const auto theme = TwThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
             TwApplyTheme(site->gallerySettings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
-    context.out << utf8(site->galleryName()) << ": " << key << " = "
-                << utf8(TwSiteSerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
+    context.out << TwUtf8(site->galleryName()) << ": " << key << " = "
+                << TwUtf8(TwSiteSerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
     return cli::kOk;
 }
 
@@ -179,7 +179,7 @@ int runSitePhotos(cli::Context& context) {
     const TwSiteCollection::Object site = findSite(context, sites, context.args[0]);
     if (!site) return cli::kFailed;
     for (const wxString& name : site->images())
-        context.out << utf8(name) << "\t" << utf8(site->getCaptionForImageName(name).value_or(wxString())) << "\n";
+        context.out << TwUtf8(name) << "\t" << TwUtf8(site->getCaptionForImageName(name).value_or(wxString())) << "\n";
     return cli::kOk;
 }
 
@@ -201,7 +201,7 @@ int runSiteRemove(cli::Context& context) {
     }
     for (const std::string& photo : photos) site->removeImage(fromArg(photo));
     if (!save(context, sites)) return cli::kFailed;
-    context.out << utf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
+    context.out << TwUtf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
     return cli::kOk;
 }
 

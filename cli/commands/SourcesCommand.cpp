@@ -1,6 +1,7 @@
 // sources: the desktop's photo sources and their albums with photo counts,
 // one line each, as "SOURCE" and "SOURCE/ALBUM" (the names --from-album takes).
 #include "CliCommand.h"
+#include "TwText.h"
 #include "PhotoSources.h"
 
 #include "TwPhotoSource.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 std::string photoCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " photo" : " photos"); }
 
@@ -21,9 +21,9 @@ int runSources(cli::Context& context) {
     TwPhotoSourceListController sources;
     cli::loadPhotoSources(sources);
     for (const TwPhotoSourceTree& root : sources.roots()) {
-        context.out << utf8(root->name) << "\t" << photoCount(root->dataPointer.size()) << "\n";
+        context.out << TwUtf8(root->name) << "\t" << photoCount(root->dataPointer.size()) << "\n";
         for (const TwPhotoSourceTree& album : root->children)
-            context.out << utf8(root->name) << "/" << utf8(album->name) << "\t"
+            context.out << TwUtf8(root->name) << "/" << TwUtf8(album->name) << "\t"
                         << photoCount(album->dataPointer.size()) << "\n";
     }
     for (const TwPhotoSourceProblem& problem : sources.problems())

@@ -1,7 +1,7 @@
 #include "TwShotwellReader.h"
 
 #include "TwAlbumMap.h"
-#include "TwHtmlText.h"
+#include "TwPercentEncoding.h"
 
 #include <sqlite3.h>
 

@@ -3,6 +3,7 @@
 #include "TwThumbnailPage.h"
 #include "TwThumbnailEntry.h"
 #include "TwHtmlText.h"
+#include "TwPercentEncoding.h"
 #include "TwPageTemplates.h"
 #include "TwStyleSheets.h"
 

@@ -1,4 +1,4 @@
-#include "TwCurlErrorTexts.h"
+#include "TwTransferErrorTexts.h"
 
 #include <wx/intl.h>
 
@@ -88,4 +88,10 @@ wxString TwCurlErrorText(int code) {
         if (found != Texts().end()) text = wxGetTranslation(found->second);
     }
     return wxString::Format(wxGetTranslation("%s [%d]"), text, code);
+}
+
+wxString TwTransferFailedText(int code) { return wxString::Format(_("The transfer failed (error %d)."), code); }
+
+wxString TwTransferFailedText(int code, long httpStatus) {
+    return wxString::Format(_("The transfer failed (error %d, HTTP status %ld)."), code, httpStatus);
 }
