@@ -4,7 +4,6 @@
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 bool TwCurlHandle::Init() {
     if (m_handle) return true;

@@ -33,7 +33,7 @@ bool TwGetCommand::Exec() {
     FTP_LOG_VERBOSE(wxString::Format("Download target: %s", m_job->localPath));
     m_localFile.path = m_job->localPath;
     m_localFile.job = m_job;
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteFileCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteFileCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, &m_localFile);
     if (m_job->hasFlag(OPT_KEEP_MODTIME)) m_curlInfo.SetOpt(CURLOPT_FILETIME, 1L);
 
@@ -136,7 +136,7 @@ bool TwGetBufferCommand::Exec() {
     const wxString url = DownloadUrl(*m_job, FileUrl(m_job->remoteName));
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
     m_job->responseBuffer = std::make_unique<TwReplyBuffer>(m_job);
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, m_job->responseBuffer.get());
     m_curlInfo.beforeRetry = [this] { m_job->responseBuffer->Clear(); };
     // What an earlier try received is no error text; what the transfer
@@ -234,9 +234,9 @@ bool TwPutCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
     m_curlInfo.SetOpt(CURLOPT_DIRLISTONLY, 0L);
     m_curlInfo.SetOpt(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(from));
-    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwTransferCommand::ReadFileCallback);
+    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwCurlStreams::ReadFileCallback);
     m_curlInfo.SetOpt(CURLOPT_READDATA, &m_localFile);
-    m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwTransferCommand::SeekFileCallback);
+    m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwCurlStreams::SeekFileCallback);
     m_curlInfo.SetOpt(CURLOPT_SEEKDATA, &m_localFile);
     m_curlInfo.SetOpt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
     m_curlInfo.beforeRetry = [this, from] { fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET); };
@@ -326,7 +326,7 @@ bool TwPutBufferCommand::Exec() {
         m_result = -1;
         return false;
     }
-    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwTransferCommand::ReadMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwCurlStreams::ReadMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_READDATA, &m_upload);
     m_curlInfo.beforeRetry = [this] {
         m_upload.position = 0;

@@ -4,7 +4,6 @@
 #include "TwTraceLog.h"
 
 #include <wx/filename.h>
-#include <wx/thread.h>
 
 #include <algorithm>
 #include <cctype>

@@ -28,5 +28,4 @@ protected:
     TwReplyBuffer* NewResponseBuffer();
 
     std::map<std::string, std::string> m_headers;
-    int m_authChoice = 0;  // 1 basic, 2 digest, 0 the options' choice
 };

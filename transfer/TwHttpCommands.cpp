@@ -1,10 +1,10 @@
 #include "TwHttpCommands.h"
 
+#include "TwCurlJobOptions.h"
 #include "TwPostFields.h"
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 #include <sys/stat.h>
 
@@ -19,11 +19,11 @@ bool TwHttpGetCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(BuildUrl(m_job->remoteUrl).utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_HTTPGET, 1L);
     TwReplyBuffer* buffer = NewResponseBuffer();
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, buffer);
     m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &TwHttpCommand::WriteHttpHeaderCallback);
     m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_headers);
-    if (TwCurlSwitches::HasSwitch(m_options, "--ignore-content-length")) {
+    if (TwCurlJobOptions::HasSwitch(m_options, "--ignore-content-length")) {
         m_curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     }
     m_job->resultText.clear();
@@ -51,7 +51,7 @@ void TwHttpUploadCommand::PrepareUpload(curl_off_t size) {
     // No "Expect: 100-continue" round trip before each body.
     if (!m_requestHeaders) m_requestHeaders = curl_slist_append(nullptr, "Expect:");
     m_curlInfo.SetOpt(CURLOPT_HTTPHEADER, m_requestHeaders);
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, NewResponseBuffer());
     m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &TwHttpCommand::WriteHttpHeaderCallback);
     m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_headers);
@@ -84,9 +84,9 @@ bool TwHttpPutCommand::Exec() {
         return false;
     }
     PrepareUpload(static_cast<curl_off_t>(info.st_size));
-    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwTransferCommand::ReadFileCallback);
+    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwCurlStreams::ReadFileCallback);
     m_curlInfo.SetOpt(CURLOPT_READDATA, &m_localFile);
-    m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwTransferCommand::SeekFileCallback);
+    m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwCurlStreams::SeekFileCallback);
     m_curlInfo.SetOpt(CURLOPT_SEEKDATA, &m_localFile);
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
@@ -116,7 +116,7 @@ bool TwHttpPutBufferCommand::Exec() {
     }
     PrepareUpload(static_cast<curl_off_t>(m_upload.bytes.size()));
     m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, 1L);
-    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwTransferCommand::ReadMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_READFUNCTION, &TwCurlStreams::ReadMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_READDATA, &m_upload);
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
@@ -176,7 +176,7 @@ bool TwHttpPostCommand::Exec() {
         m_curlInfo.SetOpt(CURLOPT_WRITEDATA, this);
         m_job->setFlag(OPT_ATTACHMENT_FILE, true);
     } else {
-        m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteMemoryCallback);
+        m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
         m_curlInfo.SetOpt(CURLOPT_WRITEDATA, buffer);
     }
     m_result = m_curlInfo.Perform();

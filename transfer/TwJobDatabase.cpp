@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 #include <wx/filefn.h>
-#include <wx/thread.h>
 
 #include <cstring>
 

@@ -42,13 +42,6 @@ TwListingParser* TwListingParser::GetInstance() {
     return &instance;
 }
 
-TwListingParser* TwListingParser::setCallback(UnparsedCallback callback, void* data) {
-    std::lock_guard<std::mutex> guard(m_callbackLock);
-    m_callback = callback;
-    m_callbackData = data;
-    return this;
-}
-
 bool TwListingParser::parseFtp(const wxString& buffer, TwListingEntries& list, bool showHidden) {
     if (buffer.empty()) {
         FTP_LOG(TS_WARNING, "Empty buffer received.");
@@ -86,14 +79,6 @@ bool TwListingParser::parseFtp(const wxString& buffer, TwListingEntries& list, b
     FTP_LOG(TS_MESSAGE, wxString::Format("FTP parsing used expression: %s on %d lines in %d ms ",
                                         ListingFormLabel(lastForm), counted, static_cast<int>(elapsed.count())));
     if (unparsed > 0) {
-        UnparsedCallback callback = nullptr;
-        void* data = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(m_callbackLock);
-            callback = m_callback;
-            data = m_callbackData;
-        }
-        if (callback) callback(buffer, data);
         FTP_LOG_VERBOSE("Some lines could not be parsed in this buffer by parseFtp:\n" + buffer);
     }
     if (list.size() == sizeBefore && dropped < counted) {

@@ -10,14 +10,10 @@
 
 #include <wx/string.h>
 
-#include <mutex>
-
 class TwTransferJob;
 
 class TwListingParser {
 public:
-    using UnparsedCallback = void (*)(const wxString& buffer, void* data);
-
     static TwListingParser* GetInstance();
 
     // Appends the entries of an FTP listing to `list`. True when every line
@@ -31,13 +27,6 @@ public:
     // or 4 (found, with fileSize and localModTime filled in).
     bool findFileName(TwTransferJob* job, const wxString& listing, bool wantInfo, wxDateTime* time);
 
-    // Called with the buffer when some of its lines could not be parsed.
-    TwListingParser* setCallback(UnparsedCallback callback, void* data);
-
 private:
     TwListingParser() = default;
-
-    std::mutex m_callbackLock;
-    UnparsedCallback m_callback = nullptr;
-    void* m_callbackData = nullptr;
 };

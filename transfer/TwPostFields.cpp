@@ -9,9 +9,9 @@ TwPostField::TwPostField(const wxString& name, const std::string& value) : m_nam
 }
 
 void TwPostField::SetParameterValue(const wxString& value) {
-    m_text = value;
-    m_text.Trim(true);
-    const wxScopedCharBuffer utf8 = m_text.utf8_str();
+    wxString text = value;
+    text.Trim(true);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
     m_bytes.assign(utf8.data(), utf8.length());
     m_raw = false;
 }
@@ -23,7 +23,6 @@ void TwPostField::SetParameterValue(const std::string& value) {
 }
 
 void TwPostField::SetParameterValue(const TwPostField& other) {
-    m_text = other.m_text;
     m_bytes = other.m_bytes;
     m_raw = other.m_raw;
 }

@@ -12,7 +12,6 @@ public:
     TwPostField(const wxString& name, const wxString& value);
     TwPostField(const wxString& name, const std::string& value);
 
-    void SetParameterName(const wxString& name) { m_name = name; }
     // Text value: trailing white space dropped, sent as UTF-8.
     void SetParameterValue(const wxString& value);
     // Byte value: trailing newlines, tabs and spaces dropped, sent as is.
@@ -20,13 +19,11 @@ public:
     void SetParameterValue(const TwPostField& other);
 
     const wxString& GetName() const { return m_name; }
-    const wxString& GetText() const { return m_text; }
     const std::string& GetBytes() const { return m_bytes; }
     bool IsRaw() const { return m_raw; }
 
 private:
     wxString m_name;
-    wxString m_text;
     std::string m_bytes;
     bool m_raw = false;
 };

@@ -37,7 +37,7 @@ int TwRemoteCommand::PerformQuotes(const std::vector<wxString>& commands) {
     m_quoteList = ToList(commands);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FolderUrl().utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_NOBODY, 1L);
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::BlackholeCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::BlackholeCallback);
     // FTP names are relative to the folder, so they follow its CWD; SFTP
     // paths are absolute.
     const CURLoption when = IsSftp() ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE;

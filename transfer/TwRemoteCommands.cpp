@@ -229,7 +229,7 @@ bool TwFileInfoCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(name).utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_NOBODY, 1L);
     m_curlInfo.SetOpt(CURLOPT_FILETIME, 1L);
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::BlackholeCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::BlackholeCallback);
     m_result = m_curlInfo.Perform();
     if (m_result == CURLE_OK) {
         curl_off_t size = -1;
@@ -278,7 +278,7 @@ bool TwListFolderCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FolderUrl().utf8_str()));
     if (!IsSftp() && m_job->hasFlag(OPT_HIDDEN_FILES)) m_curlInfo.SetOpt(CURLOPT_CUSTOMREQUEST, "LIST -a");
     TwReplyBuffer buffer(m_job);
-    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwTransferCommand::WriteMemoryCallback);
+    m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, &buffer);
     m_result = m_curlInfo.Perform();
     m_curlInfo.SetOpt(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));

@@ -68,7 +68,6 @@ wxString TwSftpHostKeys::Fingerprint(const std::string& keyBlob) {
 
 void TwSftpHostKeys::Apply(TwCurlHandle& curlInfo, const wxString& knownHostsFile, TwTransferJob* job) {
     m_job = job;
-    m_offeredKey.clear();
     CURLU* url = curl_url();
     char* host = nullptr;
     char* port = nullptr;
@@ -107,15 +106,15 @@ int TwSftpHostKeys::KeyCallback(CURL*, const struct curl_khkey*, const struct cu
         }
         return CURLKHSTAT_REJECT;
     }
-    check->m_offeredKey = address + " " + KeyTypeName(found ? found->keytype : CURLKHTYPE_UNKNOWN) + " " +
-                          wxString::FromUTF8(key);
+    const wxString offeredKey = address + " " + KeyTypeName(found ? found->keytype : CURLKHTYPE_UNKNOWN) + " " +
+                                wxString::FromUTF8(key);
     FTP_LOG(TS_WARNING, wxString::Format("The host key of %s is not known yet (%s).", address, fingerprint));
     if (check->m_job) {
         check->m_job->resultText = wxString::Format(
             _("The server %s is not known yet. Its host key has the fingerprint %s. Accept the key only if it is "
               "the one the server's administrator gave you; the connection can then be tried again."),
             address, fingerprint);
-        check->m_job->offeredHostKey = check->m_offeredKey;
+        check->m_job->offeredHostKey = offeredKey;
     }
     return CURLKHSTAT_REJECT;
 }

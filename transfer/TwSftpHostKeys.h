@@ -16,10 +16,6 @@ public:
     // Points the handle at the known_hosts file and this check.
     void Apply(TwCurlHandle& curlInfo, const wxString& knownHostsFile, TwTransferJob* job);
 
-    // The known_hosts line offered by the last unknown key ("[host]:port
-    // type base64"), empty when none was offered.
-    const wxString& OfferedKey() const { return m_offeredKey; }
-
     // Appends a line that an owner accepted; false with `error` set when
     // the file cannot be written or the line is not a key line.
     static bool Accept(const wxString& knownHostsFile, const wxString& line, wxString* error);
@@ -35,5 +31,4 @@ private:
     TwTransferJob* m_job = nullptr;
     wxString m_host;
     long m_port = 22;
-    wxString m_offeredKey;
 };

@@ -3,7 +3,6 @@
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 

@@ -2,65 +2,25 @@
 
 #include "TwTransferModes.h"
 #include "TwTransferErrorTexts.h"
+#include "TwCurlJobOptions.h"
 #include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
 
 #include <wx/intl.h>
-#include <wx/thread.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <thread>
 
 namespace {
 constexpr const char* kDefaultUserAgent = "Tarnwick-Agent/1.0";
 constexpr auto kProgressReportInterval = std::chrono::milliseconds(300);
 
-// The one scheme a job may use, also after a redirect: a URL or a redirect
-// can never turn an upload into a file read or a mail.
-const char* PinnedScheme(TwProtocol protocol) {
-    switch (protocol) {
-        case PROTO_SFTP:
-            return "sftp";
-        case PROTO_FTPS_IMPLICIT:
-            return "ftps";
-        case PROTO_HTTP:
-            return "http";
-        case PROTO_HTTPS:
-            return "https";
-        case PROTO_HOSTING:
-            return "http,https";
-        default:
-            return "ftp";
-    }
-}
-
 wxString AfterLastSlash(const wxString& text) {
     const size_t slash = text.rfind('/');
     return slash == wxString::npos ? text : text.substr(slash + 1);
 }
 }  // namespace
-
-bool TwCurlSwitches::HasSwitch(const wxString& options, const wxString& name) {
-    return !options.empty() && options.Contains(name);
-}
-
-bool TwUploadBuffer::setBuffer(const wxString& text, TwTransferJob* owner) {
-    job = owner;
-    if (owner && owner->hasFlag(OPT_UTF8)) {
-        const wxScopedCharBuffer utf8 = text.utf8_str();
-        if (!text.empty() && utf8.length() == 0) return false;
-        bytes.assign(utf8.data(), utf8.length());
-    } else {
-        const wxScopedCharBuffer local = text.mb_str(wxConvLibc);
-        if (!text.empty() && local.length() == 0) return false;
-        bytes.assign(local.data(), local.length());
-    }
-    position = 0;
-    remaining = bytes.size();
-    return true;
-}
 
 TwTransferCommand::TwTransferCommand(TwCurlHandle& curlInfo) : m_curlInfo(curlInfo) {}
 
@@ -69,12 +29,6 @@ TwTransferCommand::~TwTransferCommand() { CleanUp(); }
 int64_t TwTransferCommand::NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-bool TwTransferCommand::AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent) {
-    TwTransferSettings settings = m_settings;
-    settings.userAgent = userAgent;
-    return AutoExec(job, mustEnd, data, settings);
 }
 
 bool TwTransferCommand::AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data,
@@ -112,90 +66,23 @@ bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data
     m_curlInfo.SetOpt(CURLOPT_CONNECTTIMEOUT, m_settings.connectTimeoutSec);
     m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_LIMIT, m_settings.lowSpeedLimit);
     m_curlInfo.SetOpt(CURLOPT_LOW_SPEED_TIME, m_settings.lowSpeedTimeSec);
-    m_quoteBuilder = QuoteBuilder::Ftp;
 
     if (job) job->advance(STATE_STARTED);
-    const wxString options = m_job ? m_job->options : wxString();
-    if (!options.empty()) {
-        m_options = options;
-        if (TwCurlSwitches::HasSwitch(options, "--digest")) {
-            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
-        } else if (TwCurlSwitches::HasSwitch(options, "--basic")) {
-            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        } else {
-            m_curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-        }
-        if (TwCurlSwitches::HasSwitch(options, "--head")) m_curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
-        if (TwCurlSwitches::HasSwitch(options, "--ignore-content-length")) {
-            m_curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-        }
-        if (TwCurlSwitches::HasSwitch(options, "--insecure")) {
-            FTP_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
-        }
+    if (m_job && !m_job->options.empty()) {
+        m_options = m_job->options;
+        TwCurlJobOptions::ApplySwitches(m_curlInfo, m_options);
     }
     m_curlInfo.SetOpt(CURLOPT_FTP_USE_EPSV, 0L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYPEER, 1L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
-
     if (m_job) {
-        const char* scheme = PinnedScheme(m_job->protocol);
-        m_curlInfo.SetOpt(CURLOPT_PROTOCOLS_STR, scheme);
-        m_curlInfo.SetOpt(CURLOPT_REDIR_PROTOCOLS_STR, scheme);
-        switch (m_job->protocol) {
-            case PROTO_SFTP: {
-                m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
-                m_quoteBuilder = QuoteBuilder::Sftp;
-                // libcurl expands a leading "/~/" of quote paths to the home folder.
-                m_remotePath = TwRemotePaths::AsFolderUrl(TwRemotePaths::UrlPath(m_job->remoteUrl));
-                m_hostKeys.Apply(m_curlInfo, m_settings.knownHostsFile, m_job);
-                break;
-            }
-            case PROTO_FTPS_EXPLICIT_SSL:
-                m_curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-                m_curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_SSL));
-                break;
-            case PROTO_FTPS_EXPLICIT_TLS:
-                m_curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-                m_curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-                break;
-            case PROTO_HTTP:
-            case PROTO_HTTPS:
-                // Redirects are followed (loops end at the limit); credentials
-                // never go to another host.
-                m_curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
-                m_curlInfo.SetOpt(CURLOPT_MAXREDIRS, 50L);
-                m_curlInfo.SetOpt(CURLOPT_UNRESTRICTED_AUTH, 0L);
-                break;
-            default:
-                break;
+        // libcurl expands a leading "/~/" of quote paths to the home folder.
+        if (m_job->protocol == PROTO_SFTP) {
+            m_remotePath = TwRemotePaths::AsFolderUrl(TwRemotePaths::UrlPath(m_job->remoteUrl));
         }
-        // Credentials go through libcurl's own options, never inside a URL.
-        if (!m_job->credentials.empty()) {
-            const wxString user = m_job->credentials.BeforeFirst(':');
-            const wxString password = m_job->credentials.Contains(":") ? m_job->credentials.AfterFirst(':') : wxString();
-            // UTF-8 whatever the locale: a name the locale cannot spell must
-            // not turn into an empty credential.
-            m_curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
-            if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
-                m_curlInfo.SetOpt(CURLOPT_KEYPASSWD, password.utf8_str().data());
-            } else {
-                m_curlInfo.SetOpt(CURLOPT_PASSWORD, password.utf8_str().data());
-            }
-        }
-        if (m_job->protocol == PROTO_SFTP && !m_job->sshKeyFile.empty()) {
-            // The key alone logs in; libssh2 derives the public half from it.
-            m_curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-            m_curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, m_job->sshKeyFile.fn_str().data());
-            m_curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
-        }
-        if (m_job->hasFlag(OPT_PASSIVE)) {
-            m_curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));
-        } else {
-            m_curlInfo.SetOpt(CURLOPT_FTPPORT, "-");
-        }
+        TwCurlJobOptions::ApplyJob(m_curlInfo, *m_job, m_settings.knownHostsFile, m_hostKeys);
     }
-    m_initialised = true;
     m_curlInfo.SetOpt(CURLOPT_VERBOSE, 0L);
     return true;
 }
@@ -206,19 +93,12 @@ bool TwTransferCommand::Exec() {
     CollectReplies();
     m_replyLines.clear();
     m_errorBuffer[0] = '\0';
-    if (m_quoteBuilder != QuoteBuilder::None) {
-        FreeQuoteList();
-        if (m_quoteBuilder == QuoteBuilder::Sftp) {
-            BuildQuoteCommandSFTP();
-        } else {
-            BuildQuoteCommand();
-        }
-    }
+    FreeQuoteList();
     return true;
 }
 
 void TwTransferCommand::CollectReplies() {
-    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &TwTransferCommand::WriteHeaderCallback);
+    m_curlInfo.SetOpt(CURLOPT_HEADERFUNCTION, &TwCurlStreams::WriteHeaderCallback);
     m_curlInfo.SetOpt(CURLOPT_HEADERDATA, &m_replyLines);
     m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, GetTransferMode() == TRANSFER_ASCII ? 1L : 0L);
 }
@@ -385,72 +265,6 @@ void TwTransferCommand::HeaderLogDump() const {
         dump += wxString::Format("%d  %s\n", code, line);
     }
     FTP_LOG(TS_MESSAGE, dump);
-}
-
-size_t TwTransferCommand::WriteFileCallback(char* data, size_t size, size_t count, void* target) {
-    auto* file = static_cast<TwCommandFile*>(target);
-    if (file->job && file->job->getState() == STATE_PAUSED) return 0;
-    if (!file->stream) {
-        file->stream = std::fopen(file->path.fn_str(), "wb");
-        if (!file->stream) {
-            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
-            return size * count + 1;
-        }
-    }
-    return std::fwrite(data, size, count, file->stream) * size;
-}
-
-size_t TwTransferCommand::WriteMemoryCallback(char* data, size_t size, size_t count, void* target) {
-    auto* buffer = static_cast<TwReplyBuffer*>(target);
-    if (buffer->Job() && buffer->Job()->getState() == STATE_PAUSED) return 0;
-    buffer->Append(data, size * count);
-    return size * count;
-}
-
-size_t TwTransferCommand::BlackholeCallback(char*, size_t size, size_t count, void*) { return size * count; }
-
-size_t TwTransferCommand::ReadFileCallback(char* buffer, size_t size, size_t count, void* source) {
-    auto* file = static_cast<TwCommandFile*>(source);
-    if (file->job && file->job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;
-    if (!file->stream) {
-        file->stream = std::fopen(file->path.fn_str(), "rb");
-        if (!file->stream) {
-            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
-            return CURL_READFUNC_ABORT;
-        }
-    }
-    return std::fread(buffer, 1, size * count, file->stream);
-}
-
-int TwTransferCommand::SeekFileCallback(void* source, curl_off_t offset, int origin) {
-    auto* file = static_cast<TwCommandFile*>(source);
-    if (!file->stream) return CURL_SEEKFUNC_CANTSEEK;
-    return fseeko(file->stream, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
-}
-
-size_t TwTransferCommand::ReadMemoryCallback(char* buffer, size_t size, size_t count, void* source) {
-    auto* upload = static_cast<TwUploadBuffer*>(source);
-    TwTransferJob* job = upload->job;
-    if (job && job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;
-    if (job) {
-        if (job->bytesTotal <= 0) job->bytesTotal = static_cast<double>(upload->remaining);
-        job->bytesDone = job->bytesTotal - static_cast<double>(upload->remaining);
-    }
-    const size_t copied = std::min(size * count, upload->remaining);
-    std::memcpy(buffer, upload->bytes.data() + upload->position, copied);
-    upload->position += copied;
-    upload->remaining -= copied;
-    return copied;
-}
-
-size_t TwTransferCommand::WriteHeaderCallback(char* data, size_t size, size_t count, void* target) {
-    auto* lines = static_cast<std::map<int, std::string>*>(target);
-    const size_t length = size * count;
-    if (length > 4) {
-        const int code = std::atoi(std::string(data, 3).c_str());
-        (*lines)[code].append(data + 4, length - 4);
-    }
-    return length;
 }
 
 int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, curl_off_t downloadNow,

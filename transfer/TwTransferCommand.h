@@ -1,12 +1,13 @@
 // TwTransferCommand: what every transfer command shares. It prepares the
-// worker's libcurl handle for one job (agent, time-outs, authentication,
-// TLS, credentials, FTP mode), collects reply lines, turns libcurl progress
-// into job progress with throttled reports, and decides the job's final
-// state and error text from the libcurl result. Commands live on their
-// worker thread for one job.
+// worker's libcurl handle for one job (agent, time-outs, TLS, and the
+// job's own options through TwCurlJobOptions), collects reply lines, turns
+// libcurl progress into job progress with throttled reports, and decides
+// the job's final state and error text from the libcurl result. Commands
+// live on their worker thread for one job.
 #pragma once
 
 #include "TwCurlHandle.h"
+#include "TwCurlStreams.h"
 #include "TwTransferSettings.h"
 #include "TwSftpHostKeys.h"
 #include "TwTransferJob.h"
@@ -14,36 +15,11 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-
-// A local file a command reads or writes, opened on first use.
-struct TwCommandFile {
-    wxString path;
-    std::FILE* stream = nullptr;
-    TwTransferJob* job = nullptr;
-    void Close() {
-        if (stream) std::fclose(stream);
-        stream = nullptr;
-    }
-};
-
-// Bytes of a buffer upload with a read position.
-struct TwUploadBuffer {
-    std::string bytes;
-    size_t position = 0;
-    size_t remaining = 0;
-    TwTransferJob* job = nullptr;
-    bool setBuffer(const wxString& text, TwTransferJob* owner);
-};
-
-namespace TwCurlSwitches {
-bool HasSwitch(const wxString& options, const wxString& name);
-}
 
 class TwTransferCommand {
 public:
@@ -57,7 +33,6 @@ public:
     TwTransferCommand(const TwTransferCommand&) = delete;
     TwTransferCommand& operator=(const TwTransferCommand&) = delete;
 
-    bool AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent);
     bool AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data, const TwTransferSettings& settings);
     bool Init(TwTransferJob* job, MustEndTest mustEnd, void* data, const std::string& userAgent);
     virtual bool Exec();
@@ -79,21 +54,11 @@ public:
     static wxString UrlEncodeText(const wxString& text);
     static wxString UrlEncodeCredential(const wxString& text);
 
-    static size_t WriteFileCallback(char* data, size_t size, size_t count, void* file);
-    static size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* buffer);
-    // Takes the bytes of a request whose data nobody wants.
-    static size_t BlackholeCallback(char* data, size_t size, size_t count, void* unused);
-    static size_t ReadFileCallback(char* buffer, size_t size, size_t count, void* file);
-    static int SeekFileCallback(void* file, curl_off_t offset, int origin);
-    static size_t ReadMemoryCallback(char* buffer, size_t size, size_t count, void* upload);
-    static size_t WriteHeaderCallback(char* data, size_t size, size_t count, void* lines);
     static int ProgressCallback(void* command, curl_off_t downloadTotal, curl_off_t downloadNow,
                                 curl_off_t uploadTotal, curl_off_t uploadNow);
     bool ProgressUpdateNotifier();
 
 protected:
-    virtual void BuildQuoteCommandSFTP() { BuildQuoteCommand(); }
-    virtual void BuildQuoteCommand() {}
     void FreeQuoteList();
     static int64_t NowMs();
     // The job ends failed without a transfer, e.g. an unreadable local file.
@@ -109,23 +74,18 @@ protected:
     // libcurl result.
     int RunAuxiliary(TwTransferCommand& command, TwTransferJob& job);
 
-    enum class QuoteBuilder { None, Ftp, Sftp };
-
     wxString m_options;
     curl_slist* m_quoteList = nullptr;
     TwCurlHandle& m_curlInfo;
     TwTransferJob* m_job = nullptr;
     int m_result = 0;
     wxString m_remotePath;
-    wxString m_homeFolder;
     TwCommandFile m_localFile;
-    bool m_initialised = false;
     bool m_holdsHandle = false;  // set up by Init, not yet cleaned up
     std::optional<std::chrono::steady_clock::time_point> m_lastProgressReport;
     void* m_threadData = nullptr;
     std::map<int, std::string> m_replyLines;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
-    QuoteBuilder m_quoteBuilder = QuoteBuilder::Ftp;
     MustEndTest m_mustEnd = nullptr;
     unsigned m_pauseCountAtStart = 0;
     RetryDecider m_retryDecider;

@@ -1,14 +1,21 @@
-// TwTransferEngine: the one object an owner talks to. It keeps the job
-// records in its jobs map, queues them for the worker threads, lets the
-// owner cancel, pause, resume and clean up jobs, and answers questions about
-// jobs and protocols. Job reports (callback and events) are made on the
-// thread that changes the job's state, a worker thread once a job runs, and
-// never while the engine's lock is held: a callback may take its own locks
-// and call the engine. After CancelJob or SilenceAllJobs returns (called
-// outside a report) no callback of the job runs any more.
+// TwTransferEngine: the one object an owner talks to. It hands jobs to its
+// parts: the records it owns (TwJobRecords), the queueing of jobs for the
+// worker threads (TwJobQueueing), the owner's control of jobs: cancel,
+// pause, resume, clean-up (TwJobControl), and the counts of its jobs
+// (TwQueueSnapshot); it keeps the settings every worker applies. Job reports
+// (callback and events) are made on the thread that changes the job's state,
+// a worker thread once a job runs, and never while the engine's lock is
+// held: a callback may take its own locks and call the engine. After
+// CancelJob or SilenceAllJobs returns (called outside a report) no callback
+// of the job runs any more.
 #pragma once
 
+#include "TwJobControl.h"
+#include "TwJobQueueing.h"
+#include "TwJobRecords.h"
+#include "TwProtocolNames.h"
 #include "TwQueueInfo.h"
+#include "TwQueueSnapshot.h"
 #include "TwTransferSettings.h"
 #include "TwTransferEvents.h"
 #include "TwThreadPool.h"
@@ -17,11 +24,9 @@
 #include <wx/event.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class TwTransferEngine : public wxEvtHandler, public TwThreadPoolHost {
 public:
@@ -31,14 +36,13 @@ public:
     TwTransferEngine& operator=(const TwTransferEngine&) = delete;
 
     // Jobs in and out. The engine owns a record while it is in its map.
+    // The map is only ever touched under the engine's lock, whatever `lock` says.
     bool AddJob(TwTransferJob* job, bool lock = true, bool noQueue = false);
-    bool AddJobToQ(TwTransferJob* job);
     TwTransferJob* GetMsgByNumber(unsigned long number, bool* toBeDeleted = nullptr) override;
     TwTransferJob* GetValidMsgByNumber(unsigned long number);
+    // A record still in use is freed once nothing holds it, `force` or not.
     bool SafeCleanUp(unsigned long number, bool keepRecord, bool force);
     bool SafeRestoreJob(unsigned long number);
-    void RemoveJobFromMap(unsigned long number);
-    void CleanUp(unsigned long number, const wxThreadEvent& event);
     unsigned long TakeJobNumber();
 
     // Control.
@@ -47,7 +51,6 @@ public:
     void CancelJob(unsigned long number, bool cleanUp, bool waitForReports = true);
     void CancelAllJobs();
     bool IsCancelled();
-    void SetCancelAllCallback(bool (*callback)(void*), void* data);
     bool PauseJob(unsigned long number);
     bool ResumeJob(unsigned long number);
     int PauseAllJobs(bool pause);
@@ -57,22 +60,19 @@ public:
 
     // Questions.
     bool GetFromQ(unsigned long* number, TwConfirmType confirm);
-    void RemoveFromQ(unsigned long number);
     int GetJobQueueCount(bool schedulableOnly);
     size_t GetActiveJobCount();
     int SearchJobQonClientId(unsigned long clientId);
-    bool ExistsClientIDInQueue(unsigned long clientId, unsigned long exceptNumber);
     bool GetInfoQ(TwQueueInfo* info, bool onlyIfStale);
     size_t GetJobsCount();
     static wxString ErrorMessage(int code);
-    static int GetProtocolsCount() { return 8; }
+    static int GetProtocolsCount() { return TwProtocolNames::kCount; }
     static wxString GetProtocolStrForURL(TwProtocol protocol);
     static wxString GetProtocolDescription(TwProtocol protocol);
 
     // Settings.
     void SetMaxThreadNumber(size_t n);
     void SetThreadNumber(int server, int n);
-    void SetTransferExtensions(const std::vector<wxString>& extensions);
     void SetCaFile(const wxString& path);
     void SetKnownHostsFile(const wxString& path);
     void SetConnectTimeout(long seconds);
@@ -105,30 +105,15 @@ protected:
 
 private:
     void OnAskConfirmEvent(wxThreadEvent& event) { OnAskConfirm(event); }
-    void PurgeDeferred();
-    // A worker runs the job or a report keeps it alive: it is not freed yet.
-    bool IsHeld(const TwTransferJob* job);
-    bool IsLiveRecord(const TwTransferJob* job) const;
-    // Reports run without the engine's lock: under the lock a job is
-    // marked for its report (and kept alive), FlushReports makes the
-    // reports once the lock is let go.
-    void Report(TwTransferJob* job);
-    void FlushReports();
-    bool ReportAndQueue(TwTransferJob* job);
-    bool MarkPaused(unsigned long number);
-    TwTransferJob* MarkResumed(unsigned long number);
-    void QueueResumed(const std::vector<TwTransferJob*>& jobs);
 
+    // Declared in the order the parts depend on each other: the records
+    // outlive the parts that use them and free what is left at the end.
     std::recursive_mutex m_lock;
-    std::map<unsigned long, TwTransferJob*> m_jobs;  // owned
-    bool m_cancelAll = false;
-    bool (*m_cancelAllCallback)(void*) = nullptr;
-    void* m_cancelAllData = nullptr;
     std::unique_ptr<TwThreadPool> m_pool;
-    std::map<unsigned long, TwTransferJob*> m_toBeDeleted;
-    std::vector<TwTransferJob*> m_pendingReports;  // pinned until reported
-    unsigned long m_nextJobNumber = 0;
+    TwJobRecords m_records{m_lock, m_pool};
+    TwJobQueueing m_queueing{m_lock, m_pool, m_records};
+    TwJobControl m_control{m_lock, m_pool, m_records, m_queueing};
+    TwQueueSnapshot m_snapshot;
     TwTransferSettings m_settings;
     std::chrono::milliseconds m_jobPause{100};
-    int64_t m_lastInfoMs = 0;
 };

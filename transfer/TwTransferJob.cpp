@@ -4,9 +4,7 @@
 #include "TwTransferEvents.h"
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
-#include "TwByteFormat.h"
 
-#include <wx/thread.h>
 #include <wx/uri.h>
 
 wxDEFINE_EVENT(twEVT_WORKER_PROGRESS, wxThreadEvent);
@@ -46,10 +44,8 @@ TwTransferJob::TwTransferJob(const TwTransferJob* other)
       targetStatus(other->targetStatus),
       protocol(other->protocol),
       resumePos(other->resumePos),
-      reserved2(other->reserved2),
       flags(other->flags),
       transferMode(other->transferMode),
-      reserved3(other->reserved3),
       callbackData(other->callbackData),
       callback(other->callback.load()),
       eventHandler(other->eventHandler.load()),
@@ -140,11 +136,6 @@ void TwTransferJob::setRemoteUrl(const wxString& url) {
 double TwTransferJob::getSpeed() const {
     if (elapsedMs < 2) return 0;
     return bytesDone * 1000.0 / static_cast<double>(elapsedMs);
-}
-
-wxString TwTransferJob::getSpeedS() const {
-    if (IsFinalState(getState())) return TwByteFormat::bytesToString(averageSpeed, 0);
-    return TwByteFormat::bytesToString(bytesDone, static_cast<double>(elapsedMs / 1000));
 }
 
 wxString TwTransferJob::getServerName() const {

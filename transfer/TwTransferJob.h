@@ -65,10 +65,8 @@ public:
     long httpStatus = 0;  // HTTP status of the last reply, 0 before any
     TwProtocol protocol = PROTO_FTP;
     int64_t resumePos = 0;
-    int reserved2 = 0;
     TwJobOptions flags;
     TwTransferType transferMode = TRANSFER_BINARY;
-    int reserved3 = 0;
     std::unique_ptr<TwReplyBuffer> responseBuffer;
     std::unique_ptr<TwPostFields> postParameters;
     void* callbackData = nullptr;
@@ -125,7 +123,6 @@ public:
 
     void setRemoteUrl(const wxString& url);
     double getSpeed() const;
-    wxString getSpeedS() const;
     wxString getServerName() const;
     wxString getTargetPath(bool unescape) const;
     void getTargets();

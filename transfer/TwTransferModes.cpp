@@ -5,7 +5,6 @@
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
-#include <wx/thread.h>
 #include <wx/tokenzr.h>
 
 #include <cctype>

@@ -6,8 +6,6 @@
 
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
-
 #define FTP_LOG(level, message)                                                          \
     do {                                                                                 \
         if (TwTraceLog::GetInstance()->WouldWrite(level)) TS_LOG((level), (message)); \

@@ -10,7 +10,6 @@
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
-#include <wx/thread.h>
 
 #include <system_error>
 

@@ -4,7 +4,6 @@
 #include "TwTransferTrace.h"
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 TwWorkerSlot::TwWorkerSlot(TwThreadPool* pool, size_t threadNumber, int server)
     : m_pool(pool), m_threadNumber(threadNumber), m_server(server) {}

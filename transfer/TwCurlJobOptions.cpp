@@ -1,0 +1,105 @@
+#include "TwCurlJobOptions.h"
+
+#include "TwTransferTrace.h"
+#include "TwTraceLog.h"
+
+namespace {
+// The one scheme a job may use, also after a redirect: a URL or a redirect
+// can never turn an upload into a file read or a mail.
+const char* PinnedScheme(TwProtocol protocol) {
+    switch (protocol) {
+        case PROTO_SFTP:
+            return "sftp";
+        case PROTO_FTPS_IMPLICIT:
+            return "ftps";
+        case PROTO_HTTP:
+            return "http";
+        case PROTO_HTTPS:
+            return "https";
+        case PROTO_HOSTING:
+            return "http,https";
+        default:
+            return "ftp";
+    }
+}
+
+void ApplyProtocol(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& knownHostsFile,
+                   TwSftpHostKeys& hostKeys) {
+    switch (job.protocol) {
+        case PROTO_SFTP:
+            curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_ANY));
+            hostKeys.Apply(curlInfo, knownHostsFile, &job);
+            break;
+        case PROTO_FTPS_EXPLICIT_SSL:
+            curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_SSL));
+            break;
+        case PROTO_FTPS_EXPLICIT_TLS:
+            curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+            break;
+        case PROTO_HTTP:
+        case PROTO_HTTPS:
+            // Redirects are followed (loops end at the limit); credentials
+            // never go to another host.
+            curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
+            curlInfo.SetOpt(CURLOPT_MAXREDIRS, 50L);
+            curlInfo.SetOpt(CURLOPT_UNRESTRICTED_AUTH, 0L);
+            break;
+        default:
+            break;
+    }
+}
+
+void ApplyCredentials(TwCurlHandle& curlInfo, const TwTransferJob& job) {
+    const bool keyLogin = job.protocol == PROTO_SFTP && !job.sshKeyFile.empty();
+    // Credentials go through libcurl's own options, never inside a URL.
+    if (!job.credentials.empty()) {
+        const wxString user = job.credentials.BeforeFirst(':');
+        const wxString password = job.credentials.Contains(":") ? job.credentials.AfterFirst(':') : wxString();
+        // UTF-8 whatever the locale: a name the locale cannot spell must
+        // not turn into an empty credential.
+        curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
+        curlInfo.SetOpt(keyLogin ? CURLOPT_KEYPASSWD : CURLOPT_PASSWORD, password.utf8_str().data());
+    }
+    if (keyLogin) {
+        // The key alone logs in; libssh2 derives the public half from it.
+        curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+        curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, job.sshKeyFile.fn_str().data());
+        curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
+    }
+}
+}  // namespace
+
+bool TwCurlJobOptions::HasSwitch(const wxString& options, const wxString& name) {
+    return !options.empty() && options.Contains(name);
+}
+
+void TwCurlJobOptions::ApplySwitches(TwCurlHandle& curlInfo, const wxString& options) {
+    if (HasSwitch(options, "--digest")) {
+        curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
+    } else if (HasSwitch(options, "--basic")) {
+        curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    } else {
+        curlInfo.SetOpt(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    }
+    if (HasSwitch(options, "--head")) curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
+    if (HasSwitch(options, "--ignore-content-length")) curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    if (HasSwitch(options, "--insecure")) {
+        FTP_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
+    }
+}
+
+void TwCurlJobOptions::ApplyJob(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& knownHostsFile,
+                                TwSftpHostKeys& hostKeys) {
+    const char* scheme = PinnedScheme(job.protocol);
+    curlInfo.SetOpt(CURLOPT_PROTOCOLS_STR, scheme);
+    curlInfo.SetOpt(CURLOPT_REDIR_PROTOCOLS_STR, scheme);
+    ApplyProtocol(curlInfo, job, knownHostsFile, hostKeys);
+    ApplyCredentials(curlInfo, job);
+    if (job.hasFlag(OPT_PASSIVE)) {
+        curlInfo.SetOpt(CURLOPT_FTPPORT, static_cast<char*>(nullptr));
+    } else {
+        curlInfo.SetOpt(CURLOPT_FTPPORT, "-");
+    }
+}
