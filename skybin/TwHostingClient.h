@@ -13,11 +13,15 @@
 
 #include "TwHostingTypes.h"
 #include "TwHostingConfig.h"
+#include "TwHostingAccounts.h"
+#include "TwHostingCallbacks.h"
+#include "TwHostingEngineHolder.h"
+#include "TwHostingJobTable.h"
+#include "TwHostingSession.h"
 #include "TwSyncList.h"
 #include "TwReplyParser.h"
 #include "TwHostingMessageFactory.h"
-#include "TwReplyHandlers.h"
-#include "TwHostingUrls.h"
+#include "TwReplyHandlerTable.h"
 #include "TwJobWatchdog.h"
 
 #include "TwTransferTypes.h"
@@ -27,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 class TwTransferEngine;
@@ -44,10 +47,6 @@ public:
         int entriesTotal = 0;
     };
 
-    // The range of TwHostingConfig::connections.
-    static constexpr int kMinConnections = 1;
-    static constexpr int kMaxConnections = 8;
-
     TwHostingClient();
     ~TwHostingClient();
     TwHostingClient(const TwHostingClient&) = delete;
@@ -59,7 +58,6 @@ public:
     // Uses `engine` (not owned) unless one is set already; always stores the
     // application name.
     void SetFtpWorker(TwTransferEngine* engine, const wxString& applicationName);
-    void ClearFtpWorker();
     // The engine in use; the client makes its own when it has none.
     TwTransferEngine* GetFtpWorker();
     // A CA file trusted for TLS (empty: the system store).
@@ -87,11 +85,6 @@ public:
     long MkDir(int account, const wxString& path, bool recursive, const wxString& mode, long userValue);
     long Move(int account, const wxString& path, const wxString& newPath, long userValue);
     long GetFile(unsigned long itemId);
-    long PassthroughCommand(int account, int messageId, const std::string& extraJson);
-    // Resolves the account from the first path component (a slug); 0 or a
-    // negative error.
-    int GetSlugIdFromPath(int& account, wxString& path);
-    bool OperationIsAllowed(TwHostingPermission permission, int account, const wxString& path) const;
 
     // Synchronisation.
     // The plain list the caller fills before StartSync with type 6; none while
@@ -102,12 +95,7 @@ public:
     void AbortFurtherProcessing();
 
     // Lookups.
-    bool UrlMapGet(std::string& out) const;
     std::string UrlMapGetKey(const std::string& id) const;
-    bool SlugsMapGet(std::map<int, std::string>& out) const;
-    // -1: the current account.
-    bool GetAccountData(int id, TwHostingAccountData& out) const;
-    std::string GetSendMsg(unsigned long jobNumber) const;
     static wxString GetErrorText(int code);
     // The local path of the transfer that started last.
     wxString GetCurrentFile() const;
@@ -122,14 +110,13 @@ public:
 
     // --- Used by the reply handlers, which run under the client's lock. ---
     void SetSessionId(const std::string& sessionId);
-    TwActionMap& ActionMap() { return m_actions; }
+    TwActionMap& ActionMap() { return m_session.Actions(); }
     TwHostingMessageFactory* Factory() { return m_factory.get(); }
     TwSyncList* GetList() { return m_list.get(); }
-    std::map<int, TwHostingAccountData>& Accounts() { return m_accounts; }
-    void SetGroupId(int64_t groupId) { m_groupId = groupId; }
-    int GetCurrentAccount() const { return m_currentAccount; }
+    std::map<int, TwHostingAccountData>& Accounts() { return m_accounts.All(); }
+    int GetCurrentAccount() const { return m_accounts.Current(); }
     const TwSyncRequest& SyncData() const { return m_sync; }
-    bool HasUser() const { return !m_user.empty(); }
+    bool HasUser() const { return m_session.HasUser(); }
     // Sends one message; the job number or a negative error.
     long SendMsgBuffer(const std::string& text, int messageNumber, TwHostingState newState, long userValue,
                        const wxString& localPath = {}, bool confirm = false, TwJobOptions flags = OPT_NONE);
@@ -144,20 +131,29 @@ public:
     void TakeListTotals();
     // The transaction is over: list dropped, last error kept, state 3.
     void EndTransaction(int lastErrorCode, const std::string& lastErrorText);
-    std::string SentMessageOf(unsigned long jobNumber) const { return GetSendMsg(jobNumber); }
-    unsigned long TakeJobNumber();
+    std::string SentMessageOf(unsigned long jobNumber) const { return m_jobs.SentMessage(jobNumber); }
     void SetStateLocked(TwHostingState state);
     // "\"<path>\": <reason>" lines of the entries that failed; empty when none did.
     wxString FailedEntriesText() const;
-    void ReportConnect(TwHostingResult code, unsigned long job, const wxString& text);
-    void ReportTransaction(TwHostingResult code, unsigned long job, const wxString& text);
-    void ReportFinished(TwHostingResult code, unsigned long job, const wxString& text);
-    void ReportOutput(TwHostingResult code, unsigned long job, const wxString& text);
-    void ReportJobStatus(int state, unsigned long job, const wxString& text);
+    void ReportConnect(TwHostingResult code, unsigned long job, const wxString& text) {
+        m_callbacks.Connect(code, job, text);
+    }
+    void ReportTransaction(TwHostingResult code, unsigned long job, const wxString& text) {
+        m_callbacks.Transaction(code, job, text);
+    }
+    void ReportFinished(TwHostingResult code, unsigned long job, const wxString& text) {
+        m_callbacks.Finished(code, job, text);
+    }
+    // Nothing goes out once further processing was aborted.
+    void ReportOutput(TwHostingResult code, unsigned long job, const wxString& text) {
+        if (!m_abort) m_callbacks.Output(code, job, text);
+    }
+    void ReportJobStatus(int state, unsigned long job, const wxString& text) {
+        m_callbacks.JobStatus(state, job, text);
+    }
 
 private:
     class Guard;
-    using Handlers = std::map<int, TwReplyHandler*>;
 
     static void OnFtpFeedbackCB(unsigned long jobNumber, void* data);
     void OnJobReport(unsigned long jobNumber);
@@ -169,14 +165,12 @@ private:
     // for it (login, synchronisation, close, download).
     void OnMessageFailed(TwTransferJob& job, int messageId, const wxString& text, TwHostingResult loginCode);
     void FailEntry(TwSyncEntry& item, int code, const wxString& text);
-    int SentMessageId(unsigned long jobNumber) const;
-    // Whether a folder-download page other than `exceptJob` awaits its reply.
-    bool FolderPagePending(unsigned long exceptJob) const;
     void OnUploadEnded(TwTransferJob& job);
     void OnAttachmentEnded(TwTransferJob& job);
     void DispatchReply(TwTransferJob& job, const std::string& text);
+    // A reply without a message number: the service's errors.
+    void OnErrorReply(TwTransferJob& job, int messageId, const Json::Value& root, const std::string& text);
     void AfterHandler(TwReplyHandler& handler, TwTransferJob& job, TwHostingState before);
-    void HandleErrorReply(unsigned long job, const Json::Value& root, const std::string& text);
     void OnTimeout(TwTransferJob& job, long seconds);
     // When no entry of the running upload remains, sends the close with the
     // reason the outcome calls for.
@@ -185,76 +179,36 @@ private:
     void FailSync(const wxString& text, long userValue);
     // Cancels the session's jobs and forgets them, the list and the counters.
     void DropSession();
-    void CancelPendingJobs();
     void CreateEngineIfNeeded();
-    // The configuration's connections and job pause, for the engine the
-    // client made; an engine it was given keeps its owner's settings.
-    void ApplyTransferSettings();
-    void RebuildUrl();
-    void ApplyCredentials(TwTransferJob& job) const;
     long StartUpload();
     long StartDownload();
     long SendAccountMessage(const std::string& text, int messageNumber, long userValue);
+    // Resolves the account from the first path component (a slug) and sends
+    // the following messages to its address; 0 or a negative error.
+    int GetSlugIdFromPath(int& account, wxString& path);
+    bool OperationIsAllowed(TwHostingPermission permission, const wxString& path) const;
     int ResolveAccountAndPath(int& account, wxString& path, TwHostingPermission permission);
-    bool IsRegisteredHandler(TwHostingState state, int replyId, TwReplyHandler** handler) const;
 
     mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_shuttingDown{false};
     std::atomic<int> m_state{CS_IDLE};
     TwHostingConfig m_config;
-    wxString m_user;
-    wxString m_password;
     wxString m_applicationName;
-    wxString m_baseUrl;
-    wxString m_builtUrl;
-    wxString m_authMethod;
-    wxString m_transferOptions;
-    wxString m_caFile;
+    TwHostingSession m_session;
+    TwHostingAccounts m_accounts;
     bool m_abort = false;
-    int m_currentAccount = -1;
     TwSyncRequest m_sync;
-    std::atomic<TwTransferEngine*> m_engine{nullptr};
-    std::unique_ptr<TwTransferEngine> m_ownedEngine;
+    TwHostingEngineHolder m_engine;
     std::unique_ptr<TwSyncList> m_list;
     std::unique_ptr<TwReplyParser> m_parser;
     std::unique_ptr<TwHostingMessageFactory> m_factory;
-    std::map<int, Handlers> m_stateHandlers;
-    TwActionMap m_actions;
-    std::map<int, TwHostingAccountData> m_accounts;
-    int64_t m_groupId = 0;
-    struct PendingJob {
-        std::string text;    // the message sent; empty for transfers
-        int messageId = 0;   // 0 for transfers
-    };
-    std::map<unsigned long, PendingJob> m_pending;
+    TwReplyHandlerTable m_handlers;
+    TwHostingJobTable m_jobs;
     int m_closeReason = 0;
-    std::set<unsigned long> m_passthrough;
-    std::set<unsigned long> m_uploads;
     int m_lastServerErrorCode = 0;
     std::string m_lastServerErrorText;
     wxString m_currentFile;
     Progress m_progress;
     TwJobWatchdog m_watchdog;
-
-    TwHostingCallback m_connectCallback = nullptr;
-    TwHostingCallback m_transactionCallback = nullptr;
-    TwHostingCallback m_finishedCallback = nullptr;
-    TwHostingCallback m_outputCallback = nullptr;
-    TwHostingJobStatusCallback m_jobStatusCallback = nullptr;
-    void* m_callbackData = nullptr;
-
-    TwConnectReplyHandler m_hConnect;
-    TwUserInfoReplyHandler m_hUserInfo;
-    TwCreateAccountReplyHandler m_hCreateAccount;
-    TwDirListingReplyHandler m_hDirListing;
-    TwGetFileReplyHandler m_hGetFile;
-    TwDeleteReplyHandler m_hDelete;
-    TwMoveReplyHandler m_hMove;
-    TwMakeDirReplyHandler m_hMakeDir;
-    TwFolderDownloadReplyHandler m_hFolderDownload;
-    TwTransactionReplyHandler m_hTransaction;
-    TwUploadReplyHandler m_hUpload;
-    TwAfterUploadReplyHandler m_hAfterUpload;
-    TwTransactionCloseReplyHandler m_hClose;
-    TwIgnoredReplyHandler m_hDummy;
+    TwHostingCallbacks m_callbacks;
 };

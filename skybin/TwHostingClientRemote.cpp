@@ -2,14 +2,10 @@
 #include "TwHostingClient.h"
 
 #include "TwSyncEntry.h"
-#include "TwTraceLog.h"
 #include "TwSyncListFromDescription.h"
 #include "TwHostingMessageIds.h"
-#include "TwUrlOrigin.h"
 #include "TwHostingClientGuard.h"
 
-#include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/tokenzr.h>
 
 namespace {
@@ -28,29 +24,13 @@ bool IsSafeRelativeFolder(const wxString& folder) {
 }  // namespace
 
 int TwHostingClient::GetSlugIdFromPath(int& account, wxString& path) {
-    Guard guard(*this);
-    if (path.StartsWith("/")) {
-        const wxString rest = path.Mid(1);
-        const wxString first = rest.BeforeFirst('/');
-        for (const auto& [id, data] : m_accounts) {
-            if (first.empty() || std::string(first.utf8_str()) != data.slug) continue;
-            path = rest.Contains("/") ? "/" + rest.AfterFirst('/') : wxString("/");
-            if (account < 0) account = id;
-            break;
-        }
-    }
-    if (path.empty()) path = "/";
-    const auto found = m_accounts.find(account);
-    if (found == m_accounts.end()) return HOSTING_ERR_NO_VALID_ACCOUNT;
-    if (found->second.status == "suspended") return HOSTING_ERR_SUSPENDED;
-    const wxString apiUrl = wxString::FromUTF8(found->second.apiUrl);
-    if (!TwIsWebUrl(apiUrl)) return HOSTING_ERR_NO_VALID_ACCOUNT;
-    m_builtUrl = TwBuildHostingUrl(apiUrl, wxString(), false, wxString(), wxString());
-    m_currentAccount = account;
+    wxString apiUrl;
+    if (const int rc = m_accounts.Choose(account, path, apiUrl); rc < 0) return rc;
+    m_session.UseAccountUrl(apiUrl);
     return 0;
 }
 
-bool TwHostingClient::OperationIsAllowed(TwHostingPermission permission, int, const wxString& path) const {
+bool TwHostingClient::OperationIsAllowed(TwHostingPermission permission, const wxString& path) const {
     if (IsTrustedApplication(m_applicationName)) return true;
     int slashes = 0;
     size_t i = 0;
@@ -63,6 +43,13 @@ bool TwHostingClient::OperationIsAllowed(TwHostingPermission permission, int, co
     case PERM_SYNC: return i > 2 && path[i - 1] != '/';
     default: return false;
     }
+}
+
+int TwHostingClient::ResolveAccountAndPath(int& account, wxString& path, TwHostingPermission permission) {
+    const int resolved = GetSlugIdFromPath(account, path);
+    if (resolved < 0) return resolved;
+    if (!OperationIsAllowed(permission, path)) return HOSTING_ERR_NOT_ALLOWED;
+    return 0;
 }
 
 long TwHostingClient::SendAccountMessage(const std::string& text, int messageNumber, long userValue) {
@@ -109,17 +96,6 @@ long TwHostingClient::Move(int account, const wxString& path, const wxString& ne
     return SendAccountMessage(m_factory->MakeMoveMsg(account, source, target), HOSTING_MSG_MOVE, userValue);
 }
 
-long TwHostingClient::PassthroughCommand(int account, int messageId, const std::string& extraJson) {
-    Guard guard(*this);
-    if (!IsConnected()) return HOSTING_ERR_NOT_CONNECTED;
-    if (!m_factory) return HOSTING_ERR_NO_FACTORY;
-    std::string text;
-    if (!m_factory->MakeCommandMsg(account, messageId, extraJson, text)) return HOSTING_ERR_EMPTY_MESSAGE;
-    const long job = SendAccountMessage(text, messageId, 0);
-    if (job >= 0) m_passthrough.insert(static_cast<unsigned long>(job));
-    return job;
-}
-
 long TwHostingClient::GetFile(unsigned long itemId) {
     Guard guard(*this);
     if (m_state != CS_DOWNLOAD) return HOSTING_ERR_NO_DOWNLOAD;
@@ -142,8 +118,8 @@ long TwHostingClient::GetFile(unsigned long itemId) {
     TwJobOptions flags = OPT_NONE;
     if (item->GetFlags() & FI_FLAG_RAW_BYTES) flags = flags | OPT_RAW_RESPONSE;
     const bool confirm = (m_sync.flags & HOSTING_SYNC_CLOSE_REASON_1) == 0;
-    const long job = SendMsgBuffer(m_factory->MakeGetFileMsg(m_currentAccount, remotePath), HOSTING_MSG_GET_FILE, CS_IDLE,
-                                   m_sync.userValue, localPath, confirm, flags);
+    const long job = SendMsgBuffer(m_factory->MakeGetFileMsg(m_accounts.Current(), remotePath), HOSTING_MSG_GET_FILE,
+                                   CS_IDLE, m_sync.userValue, localPath, confirm, flags);
     if (job >= 0) item->SetJobNumber(static_cast<unsigned long>(job));
     return job;
 }

@@ -2,16 +2,15 @@
 #include "TwHostingClient.h"
 
 #include "TwSyncEntry.h"
-#include "TwTraceLog.h"
 #include "TwSyncListFromDescription.h"
 #include "TwSyncListFromFolder.h"
+#include "TwHostingErrorText.h"
 #include "TwHostingMessageIds.h"
+#include "TwHostingUrls.h"
 #include "TwUrlOrigin.h"
 #include "TwHostingClientGuard.h"
 #include "TwTransferJob.h"
 
-#include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/intl.h>
 
 TwSyncList* TwHostingClient::EditFileList() {
@@ -29,7 +28,7 @@ long TwHostingClient::StartSync(const TwSyncRequest* request) {
     if (!m_factory) return HOSTING_ERR_NO_FACTORY;
     // One synchronisation at a time.
     if (m_state >= CS_DOWNLOAD) return HOSTING_ERR_SYNC_RUNNING;
-    if (request->accountId > 0 && !m_accounts.count(request->accountId)) return HOSTING_ERR_UNKNOWN_ACCOUNT;
+    if (request->accountId > 0 && !m_accounts.Has(request->accountId)) return HOSTING_ERR_UNKNOWN_ACCOUNT;
     if (m_list && m_list->GetCount(false) > 0 && request->syncType != SYNC_PREPARED_LIST) return HOSTING_ERR_SYNC_RUNNING;
     m_sync = *request;
     m_abort = false;
@@ -38,13 +37,6 @@ long TwHostingClient::StartSync(const TwSyncRequest* request) {
     m_lastServerErrorCode = 0;
     m_lastServerErrorText.clear();
     return (m_sync.flags & HOSTING_SYNC_DOWNLOAD) ? StartDownload() : StartUpload();
-}
-
-int TwHostingClient::ResolveAccountAndPath(int& account, wxString& path, TwHostingPermission permission) {
-    const int resolved = GetSlugIdFromPath(account, path);
-    if (resolved < 0) return resolved;
-    if (!OperationIsAllowed(permission, account, path)) return HOSTING_ERR_NOT_ALLOWED;
-    return 0;
 }
 
 long TwHostingClient::StartUpload() {
@@ -100,17 +92,17 @@ void TwHostingClient::FillQueue(long userValue) {
     const auto listLock = m_list->Lock();
     if (m_factory->IsLastPage()) return;
     const std::string text = m_factory->MakeManifestMsg(*m_list, TwHostingMessageFactory::kManifestPageSize,
-                                                        m_currentAccount, m_list->GetTotal());
+                                                        m_accounts.Current(), m_list->GetTotal());
     const long job = SendMsgBuffer(text, HOSTING_MSG_MANIFEST, CS_IDLE, userValue);
     if (job < 0) {
-        FailSync(GetErrorText(static_cast<int>(job)), userValue);
+        FailSync(TwHostingErrorText(static_cast<int>(job)), userValue);
         return;
     }
     m_list->UpdateJobNumbers(FIS_ANNOUNCED, static_cast<unsigned long>(job), FIS_MANIFEST_SENT);
 }
 
 bool TwHostingClient::QueueUpload(TwSyncEntry& item, const std::string& uploadUrl, long userValue, wxString& error) {
-    TwTransferEngine* engine = m_engine;
+    TwTransferEngine* engine = m_engine.Get();
     const wxString url = wxString::FromUTF8(uploadUrl);
     if (!engine || !TwIsWebUrl(url)) {
         error = wxString::Format(_("Upload request for file: \"%s\" failed because the target url is not usable."),
@@ -125,7 +117,7 @@ bool TwHostingClient::QueueUpload(TwSyncEntry& item, const std::string& uploadUr
     job->fileSize = item.GetSize();
     job->bytesTotal = static_cast<double>(item.GetSize());
     job->bytesDone = 0;
-    job->options = m_transferOptions;
+    job->options = m_session.TransferOptions();
     job->serverId = m_config.serverId;
     job->callbackData = this;
     job->callback = &TwHostingClient::OnFtpFeedbackCB;
@@ -145,12 +137,11 @@ bool TwHostingClient::QueueUpload(TwSyncEntry& item, const std::string& uploadUr
         job->localModTime = item.GetModificationTime() * 1000;
     }
     if (!m_config.cleanUpJobs) job->setFlag(OPT_OWNER_0800, true);
-    ApplyCredentials(*job);
+    m_session.ApplyCredentials(*job);
     const unsigned long number = job->jobNumber;
     item.SetJobNumber(number);
     item.SetState(FIS_TRANSFERRING);
-    m_pending[number] = PendingJob{};
-    m_uploads.insert(number);
+    m_jobs.AddUpload(number);
     engine->AddJob(job.release());
     return true;
 }
@@ -187,7 +178,7 @@ void TwHostingClient::CheckUploadComplete(long userValue) {
     const long job = SendMsgBuffer(m_factory->MakeCloseSessionMsg(m_closeReason), HOSTING_MSG_CLOSE_SESSION, CS_CLOSING,
                                    userValue);
     if (job < 0) {
-        const wxString text = GetErrorText(static_cast<int>(job));
+        const wxString text = TwHostingErrorText(static_cast<int>(job));
         EndTransaction(0, std::string(text.utf8_str()));
         ReportFinished(RC_ERROR, 0, text);
     }
@@ -200,13 +191,7 @@ void TwHostingClient::FailSync(const wxString& text, long userValue) {
             if (item->GetError() == 0 && item->GetReasonSeverity() == 0) FailEntry(*item, 0, text);
     }
     // Uploads still running are of no use once the transaction is discarded.
-    if (TwTransferEngine* engine = m_engine) {
-        for (const unsigned long number : m_uploads) {
-            engine->CancelJob(number, true, false);
-            m_pending.erase(number);
-        }
-    }
-    m_uploads.clear();
+    m_jobs.CancelUploads(m_engine.Get());
     m_closeReason = 3;
     const long job = SendMsgBuffer(m_factory->MakeCloseSessionMsg(3), HOSTING_MSG_CLOSE_SESSION, CS_CLOSING, userValue);
     if (job < 0) {
@@ -216,13 +201,7 @@ void TwHostingClient::FailSync(const wxString& text, long userValue) {
 }
 
 void TwHostingClient::EndTransaction(int lastErrorCode, const std::string& lastErrorText) {
-    if (TwTransferEngine* engine = m_engine) {
-        for (const unsigned long number : m_uploads) {
-            engine->CancelJob(number, true, false);
-            m_pending.erase(number);
-        }
-    }
-    m_uploads.clear();
+    m_jobs.CancelUploads(m_engine.Get());
     m_list.reset();
     m_currentFile.clear();
     m_lastServerErrorCode = lastErrorCode;
@@ -233,7 +212,7 @@ void TwHostingClient::EndTransaction(int lastErrorCode, const std::string& lastE
 int TwHostingClient::StopCurrentSync(bool reasonBit0, long userValue) {
     Guard guard(*this);
     if (!m_factory) return HOSTING_ERR_NO_FACTORY;
-    if (m_currentAccount == -1) return 0;
+    if (m_accounts.Current() == -1) return 0;
     const int state = m_state;
     if (state == CS_MANIFEST || state == CS_UPLOAD) {
         AbortFurtherProcessing();
@@ -249,10 +228,8 @@ int TwHostingClient::StopCurrentSync(bool reasonBit0, long userValue) {
 void TwHostingClient::AbortFurtherProcessing() {
     Guard guard(*this);
     m_abort = true;
-    CancelPendingJobs();
-    m_pending.clear();
-    m_passthrough.clear();
-    m_uploads.clear();
+    m_jobs.CancelAll(m_engine.Get());
+    m_jobs.Clear();
     m_currentFile.clear();
     m_progress = Progress();
     m_watchdog.Clear();

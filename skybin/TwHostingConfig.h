@@ -9,6 +9,10 @@
 #include <string>
 
 struct TwHostingConfig {
+    // The range of `connections`.
+    static constexpr int kMinConnections = 1;
+    static constexpr int kMaxConnections = 8;
+
     // The user-information result is the reply's JSON text instead of the
     // tab-separated text.
     bool jsonResults = false;
@@ -50,7 +54,6 @@ struct TwSyncRequest {
     bool fullPaths = false;
     wxString sourceRoot;  // upload: the local folder; download: the remote folder
     wxString targetRoot;  // upload: "/" or "/<slug>..."; download: the local folder
-    bool reserved = false;
     wxString archiveExt;
     unsigned userValue = 0;
 };

@@ -1,5 +1,5 @@
 // The transfer engine the client makes for itself when it is given none:
-// an TwTransferEngine that knows the client's job callback.
+// a TwTransferEngine that knows the client's job callback.
 #pragma once
 
 #include "TwTransferEngine.h"
@@ -10,6 +10,4 @@ public:
         m_ownerCallback = callback;
         m_ownerCallbackData = data;
     }
-    TwJobCallback GetJobCallback() const { return m_ownerCallback; }
-    void* GetJobCallbackData() const { return m_ownerCallbackData; }
 };

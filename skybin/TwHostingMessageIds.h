@@ -31,3 +31,15 @@ enum TwHostingReplyId : int {
     HOSTING_REPLY_MOVE = 810100,
     HOSTING_REPLY_CREATE_DIR = 820100,
 };
+
+// The messages of a login: connect, user information, account creation.
+inline bool TwIsLoginMessage(int messageId) {
+    return messageId == HOSTING_MSG_CONNECT || messageId == HOSTING_MSG_USER_INFO ||
+           messageId == HOSTING_MSG_CREATE_ACCOUNT;
+}
+
+// The messages of a running upload before its close: manifest pages and
+// upload requests.
+inline bool TwIsSyncMessage(int messageId) {
+    return messageId == HOSTING_MSG_MANIFEST || messageId == HOSTING_MSG_REQUEST_UPLOAD;
+}

@@ -21,7 +21,6 @@ enum TwHostingResult {
     RC_NOT_CONNECTED = -10,
     RC_OK = 0,
     RC_DONE = 1,
-    RC_PASSTHROUGH = 2,
     RC_WARNING = 3,
     RC_ERROR = 4,
     RC_FAILED = 5,
@@ -41,7 +40,7 @@ enum TwHostingResult {
 
 enum TwHostingPermission { PERM_READ = 0, PERM_WRITE = 1, PERM_SYNC = 2 };
 
-// Error results of the client's operations (see TwHostingClient::GetErrorText).
+// Error results of the client's operations; their texts are TwHostingErrorText's.
 enum TwHostingError {
     HOSTING_ERR_NO_CALLBACKS = -1,
     HOSTING_ERR_TRANSACTION_RUNNING = -2,

@@ -15,5 +15,5 @@ long TwJobWatchdog::Note(unsigned long job, double bytesDone) {
         return 0;
     }
     const auto idle = std::chrono::duration_cast<std::chrono::seconds>(now - found->second.since);
-    return idle > m_limit ? static_cast<long>(idle.count()) : 0;
+    return idle > kLimit ? static_cast<long>(idle.count()) : 0;
 }

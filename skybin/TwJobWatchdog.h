@@ -11,13 +11,11 @@
 class TwJobWatchdog {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    static constexpr std::chrono::seconds kDefaultLimit{30};
+    static constexpr std::chrono::seconds kLimit{30};
 
     TwJobWatchdog();
 
     void SetClock(Clock clock);
-    void SetLimit(std::chrono::seconds limit) { m_limit = limit; }
-    std::chrono::seconds GetLimit() const { return m_limit; }
 
     // One report of `job` with `bytesDone`. Returns the seconds without
     // activity when the job has been stalled for more than the limit, else 0.
@@ -32,6 +30,5 @@ private:
     };
 
     Clock m_clock;
-    std::chrono::seconds m_limit = kDefaultLimit;
     std::map<unsigned long, Seen> m_jobs;
 };

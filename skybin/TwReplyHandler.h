@@ -1,8 +1,8 @@
-// Base of the reply handlers: one object per kind of reply, owned by the
-// client and reused for every reply of that kind. A handler checks the reply,
-// updates the client's maps and the entry list, may send the next message, and
-// leaves a result text and an error text behind. Handlers run under the
-// client's lock, one reply at a time.
+// Base of the reply handlers: one object per kind of reply, held by the
+// client's TwReplyHandlerTable and reused for every reply of that kind. A
+// handler checks the reply, updates the client's maps and the entry list, may
+// send the next message, and leaves a result text and an error text behind.
+// Handlers run under the client's lock, one reply at a time.
 #pragma once
 
 #include <json/value.h>

@@ -53,8 +53,6 @@ bool TwUserInfoReplyHandler::ValidateMsg() {
 
 bool TwUserInfoReplyHandler::DoIt() {
     if (!ValidateMsg()) return false;
-    if (const Json::Value* user = TwJson::Member(m_reply, "user_account"); user && TwJson::HasMember(*user, "group_id"))
-        m_client->SetGroupId(TwJson::GetInt64(*user, "group_id", 0));
     const Json::Value* accounts = TwJson::Member(m_reply, "skybin_accounts");
     if (accounts && accounts->isArray()) {
         std::map<int, TwHostingAccountData>& map = m_client->Accounts();

@@ -11,7 +11,6 @@
 #include "TwHostingClient.h"
 
 #include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/intl.h>
 
 bool TwTransactionReplyHandler::DoIt() {

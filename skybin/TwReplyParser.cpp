@@ -3,7 +3,6 @@
 #include "TwTraceLog.h"
 #include "TwJsonValues.h"
 
-#include <wx/thread.h>
 
 bool TwReplyParser::DoParse(const std::string& text) {
     m_root = &m_document;

@@ -28,7 +28,6 @@ public:
     bool SetRoot(const std::string& key, const std::string& text);
 
     Json::Value GetRoot() const;
-    const Json::Value& Document() const { return m_document; }
 
     // The integer "message_id" of the document's "response" member; -1 when
     // the last parse failed or there is none.

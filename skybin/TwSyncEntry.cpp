@@ -3,7 +3,6 @@
 #include "TwTraceLog.h"
 #include "TwMd5.h"
 
-#include <wx/thread.h>
 
 #include <filesystem>
 #include <sys/stat.h>

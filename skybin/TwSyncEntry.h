@@ -42,7 +42,6 @@ public:
     const std::string& GetHash(bool utf8);
     bool CalculateMD5();
     void SetHash(const std::string& hash);
-    const std::string& HashAsIs() const { return m_hash; }
 
     wxString GetFullName() const;
     wxString GetFullPath() const { return m_name.GetFullPath(); }
@@ -67,7 +66,6 @@ public:
     const wxFileName& GetName() const { return m_name; }
     TwSyncEntryType GetType() const { return m_type; }
     const std::string& GetPermissions() const { return m_permissions; }
-    void SetPermissions(const std::string& permissions) { m_permissions = permissions; }
     unsigned long GetId() const { return m_id; }
 
     const wxString& GetBuffer() const { return m_buffer; }

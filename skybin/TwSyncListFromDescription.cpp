@@ -3,7 +3,6 @@
 #include "TwTraceLog.h"
 #include "TwJsonValues.h"
 
-#include <wx/thread.h>
 #include <wx/tokenzr.h>
 
 #include <json/value.h>

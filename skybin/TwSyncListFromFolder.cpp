@@ -2,7 +2,6 @@
 
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
