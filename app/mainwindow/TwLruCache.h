@@ -36,15 +36,8 @@ public:
         m_order.erase(it->second);
         m_index.erase(it);
     }
-    void clear() {
-        m_order.clear();
-        m_index.clear();
-        m_cost = 0;
-    }
-
     std::size_t size() const { return m_order.size(); }
     std::size_t cost() const { return m_cost; }
-    std::size_t maxCost() const { return m_maxCost; }
 
 private:
     struct Node {

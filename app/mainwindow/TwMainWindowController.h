@@ -3,20 +3,30 @@
 // selection and captions, the effect pop-up, the import progress, every way
 // of adding photos, and the enabled state of every button and menu item.
 // The wx window draws what it says and sends it the user's actions; tests
-// drive it the same way without a display.
+// drive it the same way without a display. Each concern lives in a part of
+// its own; this class owns them and answers for the window.
 #pragma once
 
-#include "TwSiteCollection.h"
-#include "TwImageLibraryRef.h"
-#include "TwNotificationCenter.h"
-#include "TwCaptionRules.h"
+#include "TwDropData.h"
+#include "TwEffectPopup.h"
+#include "TwMainWindowNotifier.h"
+#include "TwMainWindowState.h"
+#include "TwMainWindowView.h"
+#include "TwPhotoCaptionEditor.h"
+#include "TwPhotoDragAndDrop.h"
+#include "TwPhotoImportQueue.h"
 #include "TwPhotoLibraryTreeNode.h"
 #include "TwPlatformServices.h"
-#include "TwThumbAndFullPaths.h"
+#include "TwShownPhotos.h"
+#include "TwSiteCollection.h"
+#include "TwSiteCommands.h"
+#include "TwSiteListRows.h"
+#include "TwSitePhotoAdder.h"
+#include "TwSitePhotoArranger.h"
+#include "TwSiteSaver.h"
 
 #include <wx/string.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,140 +36,99 @@
 
 class TwImageLibrary;
 
-// What the window redraws when the controller changed something.
-class TwMainWindowView {
-public:
-    virtual ~TwMainWindowView() = default;
-    virtual void sitesChanged() {}   // rows or the selected row
-    virtual void photosChanged() {}  // the shown photos, their titles or the selection
-    virtual void stateChanged() {}   // enabled states, label, effect pop-up, caption panel
-    virtual void importChanged() {}  // import progress shown or hidden, its text
-    virtual void beginEditingSiteName(int row) { (void)row; }
-};
-
-// Enabled states of the buttons and of the site menu's items.
-struct TwMainWindowState {
-    bool makeSiteButton = true;
-    bool editButton = false;
-    bool publishButton = false;
-    bool effectPopup = false;
-    bool exportButton = false;
-    bool settingsItem = false;
-    bool addImageItem = false;
-    bool makeNewSiteItem = true;
-    bool deleteImagesItem = false;
-    bool deleteSiteItem = false;
-    bool editSiteItem = false;
-    bool publishItem = false;
-    bool changeThemeItem = false;
-    bool operator==(const TwMainWindowState&) const = default;
-};
-
-// What was dropped: files from the file manager, or the private data of
-// photos dragged inside the program, or plain text (never read as paths).
-struct TwDropData {
-    std::vector<std::filesystem::path> files;
-    std::optional<wxString> photoDrag;
-    bool plainTextOnly = false;
-};
-
 class TwMainWindowController {
 public:
-    static constexpr const char* kNoEffect = "None";
-    static constexpr const char* kNewSiteName = "My Site";
-    // The open dialog's file types.
-    static std::vector<wxString> imageFileExtensions();
-
     TwMainWindowController(TwImageLibrary& library, TwSiteCollection& sites, TwPlatformServices services);
     ~TwMainWindowController();
     TwMainWindowController(const TwMainWindowController&) = delete;
     TwMainWindowController& operator=(const TwMainWindowController&) = delete;
 
-    void setView(TwMainWindowView* view) { m_view = view; }
+    void setView(TwMainWindowView* view) { m_notify.setView(view); }
 
     // Site list. Row 0 is the header, sites start at row 1; -1 is no row.
-    int rowCount() const { return static_cast<int>(m_rows.size()) + 1; }
-    wxString rowTitle(int row) const;
-    TwSiteCollection::Object siteAtRow(int row) const;
-    int selectedRow() const;
-    void selectRow(int row);
-    void selectSiteNamed(const wxString& name);
-    TwSiteCollection::Object selectedSite() const { return m_selectedSite; }
+    int rowCount() const { return m_rows.count(); }
+    wxString rowTitle(int row) const { return m_rows.title(row); }
+    TwSiteCollection::Object siteAtRow(int row) const { return m_rows.siteAt(row); }
+    int selectedRow() const { return m_rows.selectedRow(); }
+    void selectRow(int row) { m_rows.select(row); }
+    void selectSiteNamed(const wxString& name) { m_rows.selectNamed(name); }
+    TwSiteCollection::Object selectedSite() const { return m_shown.site(); }
     // The row the site list's context menu belongs to (-1: none).
-    void setRightClickRow(int row) { m_rightClickRow = row; }
-    int rightClickRow() const { return m_rightClickRow; }
+    void setRightClickRow(int row) { m_rows.setRightClickRow(row); }
+    int rightClickRow() const { return m_rows.rightClickRow(); }
     // Only site rows have a context menu.
     bool rowHasContextMenu(int row) const { return siteAtRow(row) != nullptr; }
 
     // Photos of the selected site, in the site's order.
-    const std::vector<TwImageLibraryRef>& photos() const { return m_photos; }
+    const std::vector<TwImageLibraryRef>& photos() const { return m_shown.photos(); }
     // The photo-source album shown instead of a site; none while a site or
     // nothing is shown. The selection then counts its photos.
-    const TwPhotoList* shownAlbum() const { return m_album.get(); }
-    std::size_t shownCount() const { return m_album ? m_album->size() : m_photos.size(); }
-    const std::set<std::size_t>& photoSelection() const { return m_selection; }
+    const TwPhotoList* shownAlbum() const { return m_shown.album(); }
+    const std::set<std::size_t>& photoSelection() const { return m_shown.selection(); }
     void setPhotoSelection(const std::set<std::size_t>& selection);
     void selectAllPhotos();
-    wxString label() const;
+    wxString label() const { return m_shown.label(); }
     TwMainWindowState state() const;
 
     // Effect pop-up: "None", then the presets; the selected site's effect.
-    std::vector<wxString> effectNames() const { return m_effectNames; }
-    int effectSelection() const;
+    std::vector<wxString> effectNames() const { return m_effects.names(); }
+    int effectSelection() const { return m_effects.selectionFor(m_shown.site().get()); }
 
     // Caption panel: shown with a selection; its field with exactly one.
-    bool captionPanelShown() const { return m_selectedSite && !m_selection.empty(); }
-    bool captionFieldShown() const { return m_selectedSite && m_selection.size() == 1; }
-    wxString captionText() const;
+    bool captionPanelShown() const { return m_captions.panelShown(); }
+    bool captionFieldShown() const { return m_captions.fieldShown(); }
+    wxString captionText() const { return m_captions.text(); }
     // Applies the caption rules, stores the caption and retitles the photo;
     // returns what the field shows.
-    TwCaptionEdit editCaption(const TwCaptionEdit& typed);
+    TwCaptionEdit editCaption(const TwCaptionEdit& typed) { return m_captions.edit(typed); }
     // The end of editing: saves the sites when a caption changed.
-    void endCaptionEditing();
+    void endCaptionEditing() { m_captions.endEditing(); }
 
     // Adding photos to the selected site.
     void addImagesClick();
     void pasteClick();
-    bool canDropOnGrid() const { return m_selectedSite != nullptr; }
-    bool dropFilesOnGrid(const std::vector<std::filesystem::path>& files);
+    bool canDropOnGrid() const { return m_dragDrop.canDropOnGrid(); }
+    bool dropFilesOnGrid(const std::vector<std::filesystem::path>& files) { return m_dragDrop.dropFilesOnGrid(files); }
     // Photos dragged from a photo source (an album row or its photos) onto
     // the grid of the selected site.
-    bool dropOnGrid(const TwDropData& data);
+    bool dropOnGrid(const TwDropData& data) { return m_dragDrop.dropOnGrid(data); }
     // Drops onto a row of the site list (row 0 or none: refused).
-    bool canDropOnRow(int row, const TwDropData& data) const;
-    bool dropOnRow(int row, const TwDropData& data);
+    bool canDropOnRow(int row, const TwDropData& data) const { return m_dragDrop.canDropOnRow(row, data); }
+    bool dropOnRow(int row, const TwDropData& data) { return m_dragDrop.dropOnRow(row, data); }
     // The add-to-site submenu: every site but the selected one, in list order.
-    std::vector<wxString> addToSiteNames() const;
+    std::vector<wxString> addToSiteNames() const { return m_rows.otherSiteNames(); }
     void addSelectionToSite(const wxString& siteName);
     // Drag out of the grid: the private payload of the selected photos
     // (photo-source photos are kept here until the next drag).
-    std::optional<wxString> dragPayloadForSelection();
+    std::optional<wxString> dragPayloadForSelection() { return m_dragDrop.payloadForSelection(); }
     // Drag of a photo-source album's row: the payload of its photos.
-    std::optional<wxString> dragPayloadForAlbum(const TwPhotoList& photos);
-    std::vector<std::filesystem::path> dragFilesForSelection() const;
+    std::optional<wxString> dragPayloadForAlbum(const TwPhotoList& photos) { return m_dragDrop.payloadForAlbum(photos); }
+    std::vector<std::filesystem::path> dragFilesForSelection() const { return m_shown.selectedFiles(); }
 
     // Reorders the shown photos (block rule) and saves; nothing without a site.
-    bool moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination);
+    bool moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination) {
+        return m_arranger.move(indexes, destination);
+    }
     // Removes the selected photos from the site after confirmation.
-    void deleteSelectedImages();
+    void deleteSelectedImages() { m_arranger.removeSelected(); }
 
     // Sites.
-    void makeSiteClick();
+    void makeSiteClick() { m_siteCommands.makeSite(); }
     // The photo-source list's context menu: a site named after the album
     // (as the user confirms it) with the album's first 20 photos.
-    void makeSiteWithAlbumClick(const TwPhotoLibraryTreeNode& album);
+    void makeSiteWithAlbumClick(const TwPhotoLibraryTreeNode& album) { m_siteCommands.makeSiteWithAlbum(album); }
     // In-place rename of a row; false when refused (the row is edited again).
-    bool renameSiteAtRow(int row, const wxString& typed);
+    bool renameSiteAtRow(int row, const wxString& typed) { return m_siteCommands.renameAtRow(row, typed); }
     void deleteSelectedSite();
     void deleteRightClickedSite();
 
     // Import progress.
-    bool isImporting() const { return m_importing; }
-    wxString importText() const { return m_importText; }
-    std::size_t importDone() const { return m_importDone; }
-    std::size_t importTotal() const { return m_importTotal; }
-    std::size_t queuedImports() const { return m_queue.size(); }
-    void cancelImportClick();
+    bool isImporting() const { return m_imports.isImporting(); }
+    wxString importText() const { return m_imports.text(); }
+    std::size_t importDone() const { return m_imports.done(); }
+    std::size_t importTotal() const { return m_imports.total(); }
+    std::size_t queuedImports() const { return m_imports.queuedBatches(); }
+    void cancelImportClick() { m_imports.cancel(); }
 
     // Buttons whose windows come from elsewhere; each runs its handler when
     // one is installed.
@@ -176,71 +145,25 @@ public:
     bool applicationShouldTerminate();
 
     // Saves sites.xml; a failure is shown once until a save succeeds again.
-    bool saveSites();
+    bool saveSites() { return m_saver.save(); }
 
 private:
-    struct ImportBatch {
-        std::shared_ptr<TwSite> target;
-        std::vector<TwThumbAndFullPaths> requests;
-    };
-
     void observe();
-    void rebuildRows(const TwSite* selectAfter);
-    void showSite(TwSiteCollection::Object site);
-    void reloadPhotos();
-    void refreshEffects();
-    void setSelectionQuietly(const std::set<std::size_t>& selection);
-    void endCaptionEditingIfAny();
-
-    bool isInCollection(const TwSite* site) const;
-    std::size_t pendingImportsFor(const TwSite* site) const;
-    void openImageURLs(const std::vector<std::filesystem::path>& files, const TwSiteCollection::Object& target);
-    void addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos, const TwSiteCollection::Object& target);
-    void queueImport(std::vector<TwThumbAndFullPaths> requests, const TwSiteCollection::Object& target);
-    std::optional<wxString> keepSourceDrag(std::vector<TwPhotoLibraryRef> photos);
-    const std::vector<TwPhotoLibraryRef>* draggedSourcePhotos(const TwDropData& data) const;
-    std::optional<wxString> askNewSiteName(wxString preset);
-    void selectSite(TwSiteCollection::Object site);
     void showAlbum(std::shared_ptr<const TwPhotoList> album);
-    void addLibraryNamesToSite(const std::vector<wxString>& names, const TwSiteCollection::Object& target);
-    void startNextImport();
-    void deleteSite(TwSiteCollection::Object site, int row);  // by value: the selection lets go of it
-    std::vector<wxString> selectedNames() const;
-    std::vector<TwPhotoLibraryRef> selectedSourcePhotos() const;
-    static std::vector<std::filesystem::path> acceptedFiles(const std::vector<std::filesystem::path>& files);
 
-    void onAdded(const TwNotification& note);
-    void onFinished();
-
-    void notifySites() { if (m_view) m_view->sitesChanged(); }
-    void notifyPhotos() { if (m_view) m_view->photosChanged(); }
-    void notifyState() { if (m_view) m_view->stateChanged(); }
-    void notifyImport() { if (m_view) m_view->importChanged(); }
-
-    TwImageLibrary& m_library;
     TwSiteCollection& m_sites;
-    TwPlatformServices m_services;
-    TwMainWindowView* m_view = nullptr;
-
-    std::vector<TwSiteCollection::Object> m_rows;
-    TwSiteCollection::Object m_selectedSite;
-    int m_rightClickRow = -1;
-    std::vector<TwImageLibraryRef> m_photos;
-    std::shared_ptr<const TwPhotoList> m_album;
-    std::vector<TwPhotoLibraryRef> m_sourceDrag;  // photo-source photos of the last drag
-    unsigned long m_sourceDragNumber = 0;
-    std::set<std::size_t> m_selection;
-    std::vector<wxString> m_effectNames;
-    bool m_captionDirty = false;
-    bool m_saveFailureShown = false;
-
-    bool m_importing = false;
-    std::optional<ImportBatch> m_running;
-    std::size_t m_runningAdded = 0;
-    std::deque<ImportBatch> m_queue;
-    wxString m_importText;
-    std::size_t m_importDone = 0;
-    std::size_t m_importTotal = 0;
+    const TwPlatformServices m_services;
+    TwMainWindowNotifier m_notify;
+    TwSiteSaver m_saver;
+    TwShownPhotos m_shown;
+    TwPhotoCaptionEditor m_captions;
+    TwSiteListRows m_rows;
+    TwPhotoImportQueue m_imports;
+    TwSitePhotoAdder m_adder;
+    TwPhotoDragAndDrop m_dragDrop;
+    TwSitePhotoArranger m_arranger;
+    TwSiteCommands m_siteCommands;
+    TwEffectPopup m_effects;
 
     std::function<void(TwSite&)> m_editSite;
     std::function<void(TwSite&)> m_publish;

@@ -10,3 +10,8 @@ std::vector<TwSiteCollection::Object> TwSortedSites(const TwSiteCollection& site
     });
     return rows;
 }
+
+bool TwIsListedSite(const TwSiteCollection& sites, const TwSite* site) {
+    return site && std::any_of(sites.objects().begin(), sites.objects().end(),
+                               [site](const auto& s) { return s.get() == site; });
+}

@@ -9,3 +9,5 @@
 inline constexpr const char* kTwSitesHeader = "SITES";
 
 std::vector<TwSiteCollection::Object> TwSortedSites(const TwSiteCollection& sites);
+// False for a site that was taken out of the collection (or none).
+bool TwIsListedSite(const TwSiteCollection& sites, const TwSite* site);

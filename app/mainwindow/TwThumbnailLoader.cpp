@@ -84,11 +84,6 @@ void TwThumbnailLoader::want(const std::vector<TwThumbKey>& keys) {
     m_wake.notify_all();
 }
 
-std::size_t TwThumbnailLoader::waiting() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_waiting.size() + m_inProgress.size();
-}
-
 void TwThumbnailLoader::run() {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {

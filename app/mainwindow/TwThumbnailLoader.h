@@ -51,13 +51,12 @@ public:
 
     // Replaces the waiting requests; keys already being decoded are skipped.
     void want(const std::vector<TwThumbKey>& keys);
-    std::size_t waiting() const;
 
 private:
     void run();
 
     Done m_done;
-    mutable std::mutex m_lock;
+    std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<TwThumbKey> m_waiting;
     std::vector<TwThumbKey> m_inProgress;

@@ -18,7 +18,6 @@
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
@@ -34,7 +33,6 @@ const wxColour kToolbar(0x3b, 0x3b, 0x3b);
 const wxColour kToolbarText(0xee, 0xee, 0xee);
 const wxColour kDivider(0x33, 0x33, 0x33);
 constexpr int kZoomSteps = 100;
-
 
 }  // namespace
 

@@ -55,7 +55,6 @@ public:
     wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
     TwPublishWindow& publishing() { return *m_publishing; }
-    wxSplitterWindow* splitter() const { return m_splitter; }
     // Brings the window to the front (a second launch asks for it).
     void raiseToFront();
 

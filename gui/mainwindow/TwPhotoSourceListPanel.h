@@ -23,10 +23,11 @@ public:
     bool spinning() const;
     // The row of "SOURCE" or "SOURCE/ALBUM"; not ok when it is not shown.
     wxTreeItemId itemOf(const wxString& path) const;
+
+private:
     // The icon art of a source's icon name ("photo.tiff", ...).
     static wxBitmap iconFor(const std::string& name, const wxSize& size);
 
-private:
     // TwPhotoSourceListView
     void reloadSources() override;
     void setLoading(bool loading) override;

@@ -39,7 +39,10 @@ TEST(ThumbnailLoader, DecodesFittedThumbnailsAndMarksMissingFiles) {
         });
         loader.want({TwMakeThumbKey(dir / "wide.jpg", 64), TwMakeThumbKey(dir / "gone.jpg", 64),
                      TwMakeThumbKey(dir / "broken.jpg", 64)});
-        ASSERT_TRUE(testing_support::runUntil([&] { return loader.waiting() == 0; }));
+        ASSERT_TRUE(testing_support::runUntil([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return done.size() == 3;
+        }));
     }
     EXPECT_EQ(done.size(), 3u);
 }

@@ -1,0 +1,18 @@
+// Enabled states of the main window's buttons and of its site menu's items.
+#pragma once
+
+struct TwMainWindowState {
+    bool makeSiteButton = true;
+    bool editButton = false;
+    bool publishButton = false;
+    bool effectPopup = false;
+    bool settingsItem = false;
+    bool addImageItem = false;
+    bool makeNewSiteItem = true;
+    bool deleteImagesItem = false;
+    bool deleteSiteItem = false;
+    bool editSiteItem = false;
+    bool publishItem = false;
+    bool changeThemeItem = false;
+    bool operator==(const TwMainWindowState&) const = default;
+};

@@ -1,0 +1,32 @@
+// The caption panel of the main window: shown while photos of a site are
+// selected, its field while exactly one is. What is typed follows the
+// caption rules and retitles the photo at once; the sites are saved when
+// the editing ends.
+#pragma once
+
+#include "TwCaptionRules.h"
+#include "TwMainWindowNotifier.h"
+#include "TwShownPhotos.h"
+#include "TwSiteSaver.h"
+
+class TwPhotoCaptionEditor {
+public:
+    TwPhotoCaptionEditor(TwShownPhotos& shown, TwSiteSaver& saver, const TwMainWindowNotifier& notify)
+        : m_shown(shown), m_saver(saver), m_notify(notify) {}
+
+    bool panelShown() const { return m_shown.site() && !m_shown.selection().empty(); }
+    bool fieldShown() const { return m_shown.site() && m_shown.selection().size() == 1; }
+    wxString text() const;
+    // Stores the caption as the rules make it; returns what the field shows.
+    TwCaptionEdit edit(const TwCaptionEdit& typed);
+    // Saves the sites when a caption changed.
+    void endEditing();
+    // The photo or the site being edited goes: its caption needs no save.
+    void discard() { m_changed = false; }
+
+private:
+    TwShownPhotos& m_shown;
+    TwSiteSaver& m_saver;
+    const TwMainWindowNotifier& m_notify;
+    bool m_changed = false;
+};

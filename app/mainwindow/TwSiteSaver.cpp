@@ -1,0 +1,16 @@
+#include "TwSiteSaver.h"
+
+bool TwSiteSaver::save() {
+    std::string error;
+    if (m_sites.saveXMLFile(&error)) {
+        m_failureShown = false;
+        return true;
+    }
+    if (!m_failureShown) {
+        m_failureShown = true;
+        m_alerts.alert("Oh no!", "Your sites could not be saved (" + wxString::FromUTF8(error) +
+                                     "). Check that the data folder is writable; changes are kept "
+                                     "until the next save succeeds.");
+    }
+    return false;
+}
