@@ -50,6 +50,23 @@ pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET GLOBAL openssl)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 
+# jQuery and Colorbox for the generated sites' pop-up viewer, with their
+# licences, come from Debian's packages; the generator copies them into each
+# site (site/TwWebLibraries.cpp) and the Debian package depends on them.
+function(folioset_packaged_file var path package)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "${path} is missing: install the Debian package ${package} "
+                        "(scripts/install-deps installs it); generated sites copy it from there.")
+  endif()
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+folioset_packaged_file(FOLIOSET_JQUERY_SCRIPT /usr/share/javascript/jquery/jquery.min.js libjs-jquery)
+folioset_packaged_file(FOLIOSET_JQUERY_LICENSE /usr/share/doc/libjs-jquery/copyright libjs-jquery)
+folioset_packaged_file(FOLIOSET_COLORBOX_SCRIPT /usr/share/javascript/jquery-colorbox/jquery.colorbox.js
+                       libjs-jquery-colorbox)
+folioset_packaged_file(FOLIOSET_COLORBOX_LICENSE /usr/share/doc/libjs-jquery-colorbox/copyright
+                       libjs-jquery-colorbox)
+
 if(FOLIOSET_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

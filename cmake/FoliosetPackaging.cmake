@@ -16,6 +16,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 # The shared libraries the programs link (wxGTK, libvips, curl...) become
 # the package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# Generated sites copy jQuery and Colorbox from their Debian packages.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libjs-jquery, libjs-jquery-colorbox")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -75,33 +75,29 @@ wxString TwTwoRows(const wxString& top, const wxString& bottom) {
            bottom + "\n\t</div>\n</div>\n";
 }
 
-std::optional<TwPageText> TwTwoBlockText(const TwSiteSettings::RtfData& block1,
-                                         const TwSiteSettings::RtfData& block2) {
+std::optional<wxString> TwTwoBlockText(const TwSiteSettings::RtfData& block1, const TwSiteSettings::RtfData& block2) {
     TwRtfToHTML html;
     html.setData1(block1);
     html.setData2(block2);
     html.buildHTML();
-    if (html.data1() && html.data2())
-        return TwPageText{TwTwoColumns(html.resultHTML1(), html.resultHTML2()), html.resultStyles()};
-    if (html.data1()) return TwPageText{TwOneColumn(html.resultHTML1()), html.resultStyles()};
-    if (html.data2()) return TwPageText{TwOneColumn(html.resultHTML2()), html.resultStyles()};
+    if (html.data1() && html.data2()) return TwTwoColumns(html.resultHTML1(), html.resultHTML2());
+    if (html.data1()) return TwOneColumn(html.resultHTML1());
+    if (html.data2()) return TwOneColumn(html.resultHTML2());
     return std::nullopt;
 }
 
-std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
-                                          const TwSiteSettings::RtfData& block, int layout) {
+std::optional<wxString> TwVisualAndText(const std::optional<wxString>& visual, const TwSiteSettings::RtfData& block,
+                                        int layout) {
     TwRtfToHTML html;
     html.setData1(block);
     html.buildHTML();
     const bool hasText = html.data1().has_value();
     if (!visual) {
         if (!hasText) return std::nullopt;
-        return TwPageText{TwOneColumn(html.resultHTML1()), html.resultStyles()};
+        return TwOneColumn(html.resultHTML1());
     }
-    if (!hasText) return TwPageText{TwOneColumn(*visual), {}};
-    const wxString content =
-        layout == 1 ? TwTwoRows(*visual, html.resultHTML1()) : TwTwoColumns(*visual, html.resultHTML1());
-    return TwPageText{content, html.resultStyles()};
+    if (!hasText) return TwOneColumn(*visual);
+    return layout == 1 ? TwTwoRows(*visual, html.resultHTML1()) : TwTwoColumns(*visual, html.resultHTML1());
 }
 
 wxString TwImagesFolderImage(const wxString& fileName, const wxString& alt) {

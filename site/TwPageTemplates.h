@@ -39,20 +39,15 @@ wxString TwOneColumn(const wxString& content);
 wxString TwTwoColumns(const wxString& left, const wxString& right);
 wxString TwTwoRows(const wxString& top, const wxString& bottom);
 
-// The content and styles of a page with two text blocks (pages 1 and 2):
-// none when neither block has text.
-struct TwPageText {
-    wxString content;
-    wxString styles;
-};
-std::optional<TwPageText> TwTwoBlockText(const TwSiteSettings::RtfData& block1,
-                                         const TwSiteSettings::RtfData& block2);
+// The content of a page with two text blocks (pages 1 and 2): none when
+// neither block has text.
+std::optional<wxString> TwTwoBlockText(const TwSiteSettings::RtfData& block1, const TwSiteSettings::RtfData& block2);
 
 // Pages 3 and 4: an optional visual (image markup or widget) and the text
 // of the first block, arranged by layout (1 one above the other, else side
 // by side); none when there is neither.
-std::optional<TwPageText> TwVisualAndText(const std::optional<wxString>& visual,
-                                          const TwSiteSettings::RtfData& block, int layout);
+std::optional<wxString> TwVisualAndText(const std::optional<wxString>& visual, const TwSiteSettings::RtfData& block,
+                                        int layout);
 
 // The markup of an image in the site's images folder; an empty alternative
 // text marks it as decoration.

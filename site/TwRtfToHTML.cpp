@@ -5,7 +5,6 @@
 void TwRtfToHTML::buildHTML() {
     m_resultHTML1.clear();
     m_resultHTML2.clear();
-    m_resultStyles.clear();  // no styles are carried over from the blocks
     readBlock(m_data1, m_resultHTML1);
     readBlock(m_data2, m_resultHTML2);
 }

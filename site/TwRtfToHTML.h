@@ -22,11 +22,7 @@ public:
     void setData2(Data data) { m_data2 = std::move(data); }
 
     const wxString& resultHTML1() const { return m_resultHTML1; }
-    void setResultHTML1(const wxString& text) { m_resultHTML1 = text; }
     const wxString& resultHTML2() const { return m_resultHTML2; }
-    void setResultHTML2(const wxString& text) { m_resultHTML2 = text; }
-    const wxString& resultStyles() const { return m_resultStyles; }
-    void setResultStyles(const wxString& text) { m_resultStyles = text; }
 
 private:
     static void readBlock(Data& data, wxString& result);
@@ -35,5 +31,4 @@ private:
     Data m_data2;
     wxString m_resultHTML1;
     wxString m_resultHTML2;
-    wxString m_resultStyles;
 };

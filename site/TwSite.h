@@ -51,7 +51,6 @@ public:
     void addImage(const wxString& name);
     void removeImage(const wxString& name);
     void setAllImages(const std::vector<wxString>& names);
-    void removeAllImage() { m_images.clear(); }
     std::size_t numImages() const { return m_images.size(); }
 
     std::optional<wxString> getCaptionForImageName(const wxString& name) const;

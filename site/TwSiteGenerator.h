@@ -21,29 +21,26 @@
 // The saved-files record is the previous saveInfo with every step that ran
 // replacing its keys, so a run that stops early still lets the next one
 // delete the files of photos that left the site.
+//
+// A run (TwSiteRun) goes through its passes in order: TwSiteThemeFiles,
+// TwSiteTemplates (pages 3 and 4), TwSiteStyleFiles, TwSitePhotoPasses,
+// then TwSiteGalleryPages (page 1 and the gallery pages).
 #pragma once
 
 #include "TwSite.h"
-#include "TwThumbnailEntry.h"
-#include "TwPageTemplates.h"
+#include "TwSiteCancellation.h"
 #include "TwPlist.h"
 
 #include <wx/string.h>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 class TwImage;
-class TwImageExporter;
-struct TwImageExportSettings;
-class TwTheme;
 
 struct TwSiteGenerationResult {
     enum class Status { Done, Cancelled, Failed };
@@ -99,59 +96,17 @@ public:
     void setProgressHandler(std::function<void(const Progress&)> handler) { m_progressHandler = std::move(handler); }
 
 private:
-    struct Paths;
-    using Template = std::optional<wxString>;
-
-    bool fail(const std::string& reason);
-    void gap(const wxString& what, bool incomplete = true);
     void report(const wxString& status) const;
-    bool prepareSiteFolder();
-    void deletePreviousPages();
-    bool writeSiteIcon();
-    bool copyThemeFiles();
-    void readTemplates();
-    void fillTemplates();
-    std::optional<wxString> pageVisual(int page);
-    bool writeTextPages();
-    bool writeStyleSheet();
-    bool exportPhotos();
-    bool runPhotoPass(TwImageExportSettings& settings, unsigned startFile, Phase phase, std::vector<std::string>& slots);
-    void dropFullSizeFiles();
-    void buildEntries();
-    bool writeThumbnailCss();
-    std::optional<wxString> pageOneImage();
-    bool writeFirstPage();
-    bool galleryPagesWritten() const;  // page 2 is shown and its template was read
-    bool writeGalleryPages();
-    bool writePage(const wxString& fileName, const wxString& html);
-    void finishRecord();
 
     TwSite& m_site;
-    TwSiteSettings& m_settings;
     std::vector<std::unique_ptr<TwImage>> m_images;  // null where the photo could not be opened
     std::vector<wxString> m_captions;
     std::vector<std::string> m_openProblems;  // photos that cannot be opened
     wxString m_scriptLibraryURL;
     std::filesystem::path m_outputFolder;
 
-    mutable std::mutex m_lock;  // guards m_cancel and m_activeExporter
-    bool m_cancel = false;
-    TwImageExporter* m_activeExporter = nullptr;
+    TwSiteCancellation m_cancellation;
     std::uint64_t m_cancelObserver = 0;
     std::function<void(const Progress&)> m_progressHandler;
-
-    // One run.
-    std::shared_ptr<const TwTheme> m_theme;
-    std::unique_ptr<Paths> m_paths;
-    TwPageNames m_pages;
-    std::array<Template, 4> m_templates;
-    wxString m_faviconMarkup;
-    // One per photo and pass, "" for none.
-    std::vector<std::string> m_fullSizeSlots, m_smallFullSizeSlots, m_thumbnailSlots, m_largeThumbnailSlots;
-    std::vector<TwThumbnailEntry> m_entries;
-    std::vector<std::string> m_writtenPages;
-    std::string m_failure;
-    std::vector<std::string> m_warnings;
-    bool m_incomplete = false;
-    TwPlistValue m_record = TwPlistValue::dictionary();
+    TwPlistValue m_record = TwPlistValue::dictionary();  // of the last run
 };

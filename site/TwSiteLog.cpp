@@ -2,8 +2,6 @@
 
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
-
 void TwLogSiteGap(const wxString& what) {
     if (TwTraceLog::GetInstance()->IsInitialized()) TS_LOG(TS_WARNING, what);
 }

@@ -5,8 +5,6 @@
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 
-#include <wx/thread.h>
-
 #include <algorithm>
 #include <mutex>
 #include <system_error>

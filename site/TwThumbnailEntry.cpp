@@ -52,21 +52,20 @@ TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail
                                                            const TwThumbnailOptions& options) {
     TwThumbnailEntry entry;
     const wxString thumbName = TwLastPathComponent(thumbnail);
-    entry.m_thumbnailPath = "thumbnails/" + thumbName;
-    if (full) entry.m_fullSizePath = "fullsize/" + TwLastPathComponent(*full);
-    entry.m_thumbnailWidth = width + 8;
-    entry.m_thumbnailHeight = height + 8;
+    const wxString thumbnailPath = "thumbnails/" + thumbName;
+    const std::optional<wxString> fullSizePath =
+        full ? std::optional<wxString>("fullsize/" + TwLastPathComponent(*full)) : std::nullopt;
 
     wxString alt = caption;
     if (alt.empty())
         alt = options.number > 0 ? wxString::Format("Photo %d of %d", options.number, options.count)
                                  : withoutExtension(thumbName);
-    wxString image = "<img alt=\"" + TwHtmlEscape(alt) + "\" src=\"" + href(entry.m_thumbnailPath) + "\"";
+    wxString image = "<img alt=\"" + TwHtmlEscape(alt) + "\" src=\"" + href(thumbnailPath) + "\"";
     if (options.largeThumbnail && width > 0) {
         // Thumbnails fill about a third of a phone's width (the shipped
         // themes switch to their phone layout at 720 pixels).
         image << " srcset=\""
-              << TwHtmlEscape(srcset({{entry.m_thumbnailPath, width},
+              << TwHtmlEscape(srcset({{thumbnailPath, width},
                                       {*options.largeThumbnail, 2 * width}}))
               << "\" sizes=\"(max-width: 720px) 33vw, " << width << "px\"";
     }
@@ -75,8 +74,8 @@ TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail
     image << "/>";
 
     wxString open, close = "</li>";
-    if (popUp && entry.m_fullSizePath) {
-        open = "<li><a class=\"group1\" href=\"" + href(*entry.m_fullSizePath) + "\" title=\"" + TwHtmlEscape(caption) +
+    if (popUp && fullSizePath) {
+        open = "<li><a class=\"group1\" href=\"" + href(*fullSizePath) + "\" title=\"" + TwHtmlEscape(caption) +
                "\"" + viewerImageAttributes(alt, options.fullSizes) + ">";
         close = "</a></li>";
     } else {

@@ -1,5 +1,5 @@
-// One thumbnail entry of a generated page: the paths of its thumbnail and
-// full-size photo inside the site, and its list-item markup.
+// One thumbnail entry of a generated page: its list-item markup, which
+// links the thumbnail and the full-size photo by their paths in the site.
 #pragma once
 
 #include <wx/string.h>
@@ -35,20 +35,12 @@ public:
                                                   int width, int height, bool popUp, const wxString& caption,
                                                   const TwThumbnailOptions& options = {});
 
-    const wxString& thumbnailPath() const { return m_thumbnailPath; }   // "thumbnails/<name>"
-    const std::optional<wxString>& fullSizePath() const { return m_fullSizePath; }  // "fullsize/<name>"
     const wxString& getHTMLTag() const { return m_html; }
     // The same entry for a place below the first screen: its image loads
     // only when the visitor scrolls near it.
     const wxString& getLazyHTMLTag() const { return m_lazyHtml; }
-    int thumbnailWidth() const { return m_thumbnailWidth; }   // width + 8
-    int thumbnailHeight() const { return m_thumbnailHeight; } // height + 8
 
 private:
-    wxString m_thumbnailPath;
-    std::optional<wxString> m_fullSizePath;
     wxString m_html;
     wxString m_lazyHtml;
-    int m_thumbnailWidth = 100;
-    int m_thumbnailHeight = 100;
 };

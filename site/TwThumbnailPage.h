@@ -12,7 +12,6 @@
 class TwThumbnailPage {
 public:
     void addThumbnail(TwThumbnailEntry entry) { m_thumbnails.push_back(std::move(entry)); }
-    const std::vector<TwThumbnailEntry>& thumbnails() const { return m_thumbnails; }
 
     // The template with "%THUMBNAILS%" replaced by the entries and the
     // pager; without a template, a bare page around them.
@@ -22,7 +21,6 @@ public:
     int fileNumber = 0;          // 1-based number of a gallery page
     bool isLastFile = false;
     bool isFirstFile = false;
-    bool doColorBox = false;     // stored only
     int tableRows = 2;           // 0 or less shows no thumbnails
     int tableColumns = 2;        // entries after the first row load lazily
     std::optional<wxString> htmlTemplate;

@@ -144,11 +144,6 @@ TEST(GeneratorMarkup, ThumbnailEntries) {
                                       "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sunset&quot;}\">"
                                       "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\" width=\"150\" height=\"120\" "
                                       "loading=\"lazy\"/></a></li>");
-    EXPECT_EQ(popUp.thumbnailPath(), "thumbnails/Sunset.jpg");
-    EXPECT_EQ(popUp.fullSizePath(), wxString("fullsize/Sunset.jpg"));
-    EXPECT_EQ(popUp.thumbnailWidth(), 158);
-    EXPECT_EQ(popUp.thumbnailHeight(), 128);
-
     // Captions are escaped in the attributes, and once more as JSON for the viewer.
     const auto tricky = TwThumbnailEntry::initWithPathAndSize(
         "t/Two words.jpg", wxString("f/Two words.jpg"), 10, 10, true, "a<b \"c\" & d\\");

@@ -93,7 +93,9 @@ TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
     EXPECT_TRUE(exists(site, "images/contact_1.png"));
     EXPECT_TRUE(exists(site, "favicon.ico"));
     EXPECT_TRUE(exists(site, "stylesheets/extra.css"));
-    EXPECT_TRUE(exists(site, "colorbox/jquery.colorbox.js"));
+    for (const char* file : {"colorbox/jquery.colorbox.js", "colorbox/jquery.min.js", "colorbox/LICENSE.jquery.txt",
+                             "colorbox/LICENSE.colorbox.txt"})
+        EXPECT_TRUE(exists(site, file)) << file;
     // The theme's colours became the site's.
     EXPECT_EQ(page(site, "stylesheets/default.css"), "\nbody {\n\tcolor:#405060; /* default font color */\n}\n");
     EXPECT_TRUE(s.bodyBackgroundColor.has_value());

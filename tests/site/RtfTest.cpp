@@ -98,7 +98,6 @@ TEST(RtfWriter, NormalisesLineBreaksAndDropsBadBytes) {
 
 TEST(RtfToHTML, BuildsResultsAndDropsEmptyBlocks) {
     TwRtfToHTML converter;
-    converter.setResultStyles("stale");
     converter.setData1(TwPlainTextToRtf("Left <i>column</i>"));
     converter.setData2(TwPlainTextToRtf(""));
     converter.buildHTML();
@@ -106,10 +105,11 @@ TEST(RtfToHTML, BuildsResultsAndDropsEmptyBlocks) {
     EXPECT_TRUE(converter.resultHTML2().empty());
     EXPECT_FALSE(converter.data2().has_value());
     EXPECT_TRUE(converter.data1().has_value());
-    EXPECT_TRUE(converter.resultStyles().empty());
 
     TwRtfToHTML none;
-    none.setResultHTML1("old");
+    none.setData1(TwPlainTextToRtf("old"));
+    none.buildHTML();
+    none.setData1(std::nullopt);
     none.buildHTML();
     EXPECT_TRUE(none.resultHTML1().empty());
     EXPECT_FALSE(none.data1().has_value());

@@ -2,6 +2,7 @@
 #include "TwThemeDictionary.h"
 #include "TwResources.h"
 #include "TwUtilities.h"
+#include "TwWebLibraries.h"
 
 #include "TestSupport.h"
 
@@ -150,10 +151,15 @@ TEST_F(ShippedThemesTest, StyleSheetHasEveryMarkerOnALineOfItsOwn) {
 
 TEST(ShippedThemeResources, ViewerStyleAndSharedResources) {
     const fs::path viewer = themesFolder() / "colorbox/Default";
-    for (const char* file : {"colorbox.css", "viewer.js", "jquery.colorbox.js", "jquery.min.js", "LICENSE.jquery.txt",
-                             "LICENSE.colorbox.txt"}) {
-        EXPECT_TRUE(isNonEmptyFile(viewer / file)) << file;
+    for (const char* file : {"colorbox.css", "viewer.js"}) EXPECT_TRUE(isNonEmptyFile(viewer / file)) << file;
+    // jQuery and Colorbox with their licences come from their Debian packages.
+    std::set<std::string> libraries;
+    for (const TwWebLibraryFile& file : TwWebLibraryFiles()) {
+        EXPECT_TRUE(isNonEmptyFile(file.source)) << file.source;
+        libraries.insert(file.siteName);
     }
+    EXPECT_EQ(libraries, (std::set<std::string>{"jquery.colorbox.js", "jquery.min.js", "LICENSE.jquery.txt",
+                                                "LICENSE.colorbox.txt"}));
     for (const char* folder : {"logos", "backgrounds", "favicons"}) {
         const fs::path path = themesFolder() / "resources" / folder;
         ASSERT_TRUE(fs::is_directory(path)) << folder;

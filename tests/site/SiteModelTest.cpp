@@ -73,7 +73,7 @@ TEST_F(SiteModel, ImagesStayUniqueAndOrdered) {
     site.removeImage("missing.jpg");
     EXPECT_EQ(site.images(), names({"c.jpg", "b.jpg"}));
     EXPECT_EQ(site.numImages(), 2u);
-    site.removeAllImage();
+    site.setAllImages({});
     EXPECT_EQ(site.numImages(), 0u);
 }
 

@@ -1,0 +1,53 @@
+#include "TwSiteThemeFiles.h"
+
+#include "TwDataFolder.h"
+#include "TwSafePaths.h"
+#include "TwSiteRun.h"
+#include "TwWebLibraries.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool copyFolder(TwSiteRun& run, const fs::path& from, const fs::path& to, const char* what) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) {
+        run.gap(wxString::Format("The %s folder \"%s\" is missing", what, TwPathToString(from)));
+        fs::create_directories(to, ec);
+        return true;
+    }
+    std::string error;
+    if (TwCopyTreeSkippingLinks(from, to, &error)) return true;
+    return run.fail("Cannot copy " + from.string() + " into the site: " + error);
+}
+
+bool copyWebLibraries(TwSiteRun& run) {
+    for (const TwWebLibraryFile& file : TwWebLibraryFiles()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(file.source, ec)) {
+            run.gap(wxString::Format("The pop-up viewer's file \"%s\" is missing; install libjs-jquery and "
+                                     "libjs-jquery-colorbox",
+                                     file.source));
+            continue;
+        }
+        if (!fs::copy_file(file.source, run.folders.colorbox / file.siteName, fs::copy_options::overwrite_existing,
+                           ec))
+            return run.fail(std::string("Cannot copy ") + file.source + " into the site: " + ec.message());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TwCopyThemeFiles(TwSiteRun& run) {
+    const TwSiteRunFolders& folders = run.folders;
+    for (const fs::path& folder : {folders.styles, folders.colorbox, folders.images})
+        TwRemoveTreeInsideDataFolder(folder);
+    if (!copyFolder(run, folders.themeStyles, folders.styles, "theme's stylesheets") ||
+        !copyFolder(run, folders.themeImages, folders.images, "theme's images"))
+        return false;
+    if (!run.settings.popUpImages) return true;
+    return copyFolder(run, folders.viewerStyle, folders.colorbox, "pop-up viewer") && copyWebLibraries(run);
+}
