@@ -51,21 +51,23 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 
 # jQuery and Colorbox for the generated sites' pop-up viewer, with their
-# licences, come from Debian's packages; the generator copies them into each
-# site (site/TwWebLibraries.cpp) and the Debian package depends on them.
-function(folioset_packaged_file var path package)
+# licences, come from Debian's packages: copied at configure time into the
+# build folder (and installed beside the other resources), from where the
+# generator copies them into each site (site/TwWebLibraries.cpp). The Debian
+# package depends on them.
+set(FOLIOSET_WEB_LIBRARIES_BUILD_DIR "${CMAKE_BINARY_DIR}/web-libraries")
+function(folioset_packaged_file path package name)
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "${path} is missing: install the Debian package ${package} "
                         "(scripts/install-deps installs it); generated sites copy it from there.")
   endif()
-  set(${var} "${path}" PARENT_SCOPE)
+  configure_file("${path}" "${FOLIOSET_WEB_LIBRARIES_BUILD_DIR}/${name}" COPYONLY)
 endfunction()
-folioset_packaged_file(FOLIOSET_JQUERY_SCRIPT /usr/share/javascript/jquery/jquery.min.js libjs-jquery)
-folioset_packaged_file(FOLIOSET_JQUERY_LICENSE /usr/share/doc/libjs-jquery/copyright libjs-jquery)
-folioset_packaged_file(FOLIOSET_COLORBOX_SCRIPT /usr/share/javascript/jquery-colorbox/jquery.colorbox.js
-                       libjs-jquery-colorbox)
-folioset_packaged_file(FOLIOSET_COLORBOX_LICENSE /usr/share/doc/libjs-jquery-colorbox/copyright
-                       libjs-jquery-colorbox)
+folioset_packaged_file(/usr/share/javascript/jquery/jquery.min.js libjs-jquery jquery.min.js)
+folioset_packaged_file(/usr/share/doc/libjs-jquery/copyright libjs-jquery LICENSE.jquery.txt)
+folioset_packaged_file(/usr/share/javascript/jquery-colorbox/jquery.colorbox.js libjs-jquery-colorbox
+                       jquery.colorbox.js)
+folioset_packaged_file(/usr/share/doc/libjs-jquery-colorbox/copyright libjs-jquery-colorbox LICENSE.colorbox.txt)
 
 if(FOLIOSET_BUILD_TESTS)
   find_package(GTest REQUIRED)

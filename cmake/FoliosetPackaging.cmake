@@ -3,6 +3,7 @@
 install(DIRECTORY ${FOLIOSET_SOURCE_RESOURCES}/ DESTINATION share/folioset
         PATTERN "icons" EXCLUDE)
 install(DIRECTORY ${FOLIOSET_SOURCE_RESOURCES}/icons DESTINATION share/folioset)
+install(DIRECTORY ${FOLIOSET_WEB_LIBRARIES_BUILD_DIR} DESTINATION share/folioset)
 
 set(CPACK_PACKAGE_NAME "folioset")
 set(CPACK_PACKAGE_VENDOR "Tarnwick Software")

@@ -24,17 +24,16 @@ bool copyFolder(TwSiteRun& run, const fs::path& from, const fs::path& to, const 
 }
 
 bool copyWebLibraries(TwSiteRun& run) {
-    for (const TwWebLibraryFile& file : TwWebLibraryFiles()) {
+    const fs::path folder = TwWebLibrariesFolder();
+    for (const char* name : TwWebLibraryFiles()) {
         std::error_code ec;
-        if (!fs::is_regular_file(file.source, ec)) {
-            run.gap(wxString::Format("The pop-up viewer's file \"%s\" is missing; install libjs-jquery and "
-                                     "libjs-jquery-colorbox",
-                                     file.source));
+        if (!fs::is_regular_file(folder / name, ec)) {
+            run.gap(wxString::Format("The pop-up viewer's file \"%s\" is missing; reinstall Folioset",
+                                     (folder / name).string()));
             continue;
         }
-        if (!fs::copy_file(file.source, run.folders.colorbox / file.siteName, fs::copy_options::overwrite_existing,
-                           ec))
-            return run.fail(std::string("Cannot copy ") + file.source + " into the site: " + ec.message());
+        if (!fs::copy_file(folder / name, run.folders.colorbox / name, fs::copy_options::overwrite_existing, ec))
+            return run.fail("Cannot copy " + (folder / name).string() + " into the site: " + ec.message());
     }
     return true;
 }

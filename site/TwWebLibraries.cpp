@@ -1,12 +1,15 @@
 #include "TwWebLibraries.h"
 
-// The packaged paths come from the build (cmake/FoliosetDeps.cmake).
-const std::array<TwWebLibraryFile, 4>& TwWebLibraryFiles() {
-    static constexpr std::array<TwWebLibraryFile, 4> kFiles = {{
-        {FOLIOSET_JQUERY_SCRIPT, "jquery.min.js"},
-        {FOLIOSET_JQUERY_LICENSE, "LICENSE.jquery.txt"},
-        {FOLIOSET_COLORBOX_SCRIPT, "jquery.colorbox.js"},
-        {FOLIOSET_COLORBOX_LICENSE, "LICENSE.colorbox.txt"},
-    }};
+namespace fs = std::filesystem;
+
+fs::path TwWebLibrariesFolder() {
+    std::error_code ec;
+    const fs::path built(FOLIOSET_WEB_LIBRARIES_BUILD_DIR);
+    return fs::is_directory(built, ec) ? built : fs::path(FOLIOSET_WEB_LIBRARIES_INSTALL_DIR);
+}
+
+const std::array<const char*, 4>& TwWebLibraryFiles() {
+    static constexpr std::array<const char*, 4> kFiles = {"jquery.min.js", "LICENSE.jquery.txt",
+                                                          "jquery.colorbox.js", "LICENSE.colorbox.txt"};
     return kFiles;
 }

@@ -1,15 +1,16 @@
 // The third-party scripts of the pop-up viewer, jQuery and Colorbox, with
-// their licences. They come from Debian's libjs-jquery and
-// libjs-jquery-colorbox (the build checks they are installed, the Debian
-// package depends on them) and go into each site's colorbox folder under
-// fixed names, so a published site loads nothing from elsewhere.
+// their licences. The build copies them from Debian's libjs-jquery and
+// libjs-jquery-colorbox (the Debian package depends on them) into a folder
+// of its own, installed beside the other resources; they go into each
+// site's colorbox folder, so a published site loads nothing from elsewhere.
 #pragma once
 
 #include <array>
+#include <filesystem>
 
-struct TwWebLibraryFile {
-    const char* source;    // the file the Debian package installs
-    const char* siteName;  // its name in the site's colorbox folder
-};
+// The folder that holds them: the build's copy when the program runs from
+// its build folder, else the installed one.
+std::filesystem::path TwWebLibrariesFolder();
 
-const std::array<TwWebLibraryFile, 4>& TwWebLibraryFiles();
+// Their names, in that folder and in a site's colorbox folder.
+const std::array<const char*, 4>& TwWebLibraryFiles();

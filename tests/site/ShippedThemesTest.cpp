@@ -152,11 +152,11 @@ TEST_F(ShippedThemesTest, StyleSheetHasEveryMarkerOnALineOfItsOwn) {
 TEST(ShippedThemeResources, ViewerStyleAndSharedResources) {
     const fs::path viewer = themesFolder() / "colorbox/Default";
     for (const char* file : {"colorbox.css", "viewer.js"}) EXPECT_TRUE(isNonEmptyFile(viewer / file)) << file;
-    // jQuery and Colorbox with their licences come from their Debian packages.
+    // jQuery and Colorbox with their licences, copied from their Debian packages by the build.
     std::set<std::string> libraries;
-    for (const TwWebLibraryFile& file : TwWebLibraryFiles()) {
-        EXPECT_TRUE(isNonEmptyFile(file.source)) << file.source;
-        libraries.insert(file.siteName);
+    for (const char* name : TwWebLibraryFiles()) {
+        EXPECT_TRUE(isNonEmptyFile(TwWebLibrariesFolder() / name)) << name;
+        libraries.insert(name);
     }
     EXPECT_EQ(libraries, (std::set<std::string>{"jquery.colorbox.js", "jquery.min.js", "LICENSE.jquery.txt",
                                                 "LICENSE.colorbox.txt"}));
