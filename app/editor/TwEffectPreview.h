@@ -8,8 +8,8 @@
 //   preview.request(*editor.effectPreview());   // when the effect changes
 #pragma once
 
+#include "TwEffectPreviewRequest.h"
 #include "TwPngData.h"
-#include "TwSiteSettingsPanelController.h"
 
 #include <condition_variable>
 #include <functional>

@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-#include <optional>
 #include <vector>
 
 namespace TwSettingsChoices {

@@ -21,7 +21,6 @@ public:
 
     void show(const TwPngData& picture, const wxString& label);
     void enableButtons(bool choose, bool useDefault, bool remove);
-    wxButton* chooseButton() const { return m_choose; }
 
 private:
     wxStaticBitmap* m_picture = nullptr;

@@ -3,8 +3,8 @@
 #include "TwDataFolder.h"
 #include "TwSite.h"
 #include "TwSiteCollection.h"
+#include "TwSiteSettingsEffectTab.h"
 #include "TwPictureWell.h"
-#include "TwSettingsChoices.h"
 #include "TwTextArea.h"
 #include "TwTextEditorDialog.h"
 
@@ -16,8 +16,6 @@
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/filesys.h>
-#include <wx/dataview.h>
-#include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -79,7 +77,8 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSit
     m_book->SetName("tabs");
     m_book->AddPage(buildGeneralTab(m_book), "General");
     for (int page = 1; page <= 4; ++page) m_book->AddPage(buildPageTab(m_book, page), m_controller.tabLabel(page));
-    m_book->AddPage(buildEffectTab(m_book), "Photo Effect");
+    m_effectTab = std::make_unique<TwSiteSettingsEffectTab>(m_book, m_controller);
+    m_book->AddPage(m_effectTab->panel(), "Photo Effect");
     column->Add(m_book, wxSizerFlags(1).Expand());
     settings->SetSizer(column);
     settings->SetMinSize(wxSize(FromDIP(kCollapsedWidth - 20), -1));
@@ -130,9 +129,6 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSit
             m_preview->update(*m_controller.site(), m_controller.appliedSettings(), m_photos);
     });
     m_controller.setChangeHandler([this] { schedulePreview(); });
-    m_effectPreview = std::make_unique<TwEffectPreview>();
-    m_effectPreview->setFinishedHandler(
-        [this](const TwEffectPreviewRequest& request, const TwPngData& picture) { showEffectPicture(request, picture); });
 
     m_expanded = s_expanded;
     m_previewToggle->SetValue(m_expanded);
@@ -145,15 +141,17 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSit
     CentreOnParent();
 }
 
-bool TwSiteSettingsDialog::previewShownAtOpening() { return s_expanded; }
 void TwSiteSettingsDialog::setPreviewShownAtOpening(bool shown) { s_expanded = shown; }
 
 TwSiteSettingsDialog::~TwSiteSettingsDialog() {
     m_controller.setChangeHandler(nullptr);
     m_previewTimer.Stop();
     m_preview.reset();  // waits for a run under way
-    m_effectPreview.reset();
+    m_effectTab.reset();
 }
+
+wxDataViewListCtrl* TwSiteSettingsDialog::effectList() const { return m_effectTab->list(); }
+wxStaticBitmap* TwSiteSettingsDialog::effectPicture() const { return m_effectTab->picture(); }
 
 // The web view (and WebKit's processes behind it) is made when the preview
 // is first shown.
@@ -284,51 +282,7 @@ void TwSiteSettingsDialog::refresh() {
     m_thumbnailSize->SetSelection(m_controller.thumbnailSizeItem());
     m_thumbnailRows->ChangeValue(wxString::Format("%d", d.Page1thumbRows));
     m_galleryRows->ChangeValue(wxString::Format("%d", d.numberOfTableRows));
-    if (m_effects->GetSelectedRow() != m_controller.effectRow()) {
-        const wxDataViewItem item = m_effects->RowToItem(m_controller.effectRow());
-        m_effects->Select(item);
-        m_effects->SetCurrentItem(item);  // the keyboard goes on from the selected row
-        m_effects->EnsureVisible(item);
-    }
-    requestEffectPreview();
-}
-
-// The effect tab's picture is rendered while the tab is shown, once for
-// each photo and effect.
-void TwSiteSettingsDialog::requestEffectPreview() {
-    if (m_controller.tab() != TwSiteSettingsPanelController::kEffectTab) return;
-    const auto wanted = m_controller.effectPreview();
-    if (wanted == m_effectRequest) return;
-    m_effectRequest = wanted;
-    if (wanted) {
-        m_effectPreview->request(*wanted);
-        return;
-    }
-    m_effectPicture->SetBitmap(wxBitmap());
-    m_effectCaption->SetLabel("Add photos to the site to see the effect on them.");
-}
-
-void TwSiteSettingsDialog::showEffectPicture(const TwEffectPreviewRequest& request, const TwPngData& picture) {
-    if (request != m_effectRequest) return;  // an older choice
-    wxImage image;
-    if (picture) {
-        wxMemoryInputStream stream(picture->data(), picture->size());
-        image.LoadFile(stream, wxBITMAP_TYPE_PNG);
-    }
-    if (!image.IsOk()) {
-        m_effectPicture->SetBitmap(wxBitmap());
-        m_effectCaption->SetLabel("The site's first photo cannot be read.");
-        return;
-    }
-    const wxSize box = m_effectPicture->GetMinSize() - wxSize(4, 4);
-    const double scale = std::min({1.0, static_cast<double>(box.x) / image.GetWidth(),
-                                   static_cast<double>(box.y) / image.GetHeight()});
-    if (scale < 1.0)
-        image.Rescale(std::max(1, static_cast<int>(image.GetWidth() * scale)),
-                      std::max(1, static_cast<int>(image.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
-    m_effectPicture->SetBitmap(wxBitmap(image));
-    m_effectCaption->SetLabel(request.effect.empty() ? wxString("The site's first photo, without an effect.")
-                                                     : "The site's first photo with " + request.effect + ".");
+    m_effectTab->refresh();
 }
 
 void TwSiteSettingsDialog::refreshPage(int page) {

@@ -5,7 +5,6 @@
 // controller's; this window shows it and hands it the user's actions.
 #pragma once
 
-#include "TwEffectPreview.h"
 #include "TwSitePreview.h"
 #include "TwSiteSettingsPanelController.h"
 #include "TwWxImageFilePicker.h"
@@ -19,9 +18,9 @@
 
 class TwSite;
 class TwSiteCollection;
+class TwSiteSettingsEffectTab;
 class TwPictureWell;
 class TwTextArea;
-class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -29,7 +28,6 @@ class wxColourPickerCtrl;
 class wxDataViewListCtrl;
 class wxPanel;
 class wxRadioButton;
-class wxScrolledWindow;
 class wxSimplebook;
 class wxStaticBitmap;
 class wxStaticText;
@@ -44,9 +42,8 @@ public:
                          std::vector<TwSitePhotoRef> photos);
     ~TwSiteSettingsDialog() override;
 
-    // Whether the next opening shows the preview: as the last window was
-    // left, so the main window can keep it between runs.
-    static bool previewShownAtOpening();
+    // A window opens with the preview as the last one was left; this sets
+    // it for the next opening.
     static void setPreviewShownAtOpening(bool shown);
 
     TwSiteSettingsPanelController& controller() { return m_controller; }
@@ -55,9 +52,8 @@ public:
     wxWebView* webView() const { return m_webView; }
     wxToggleButton* tabButton(int tab) const { return m_tabButtons[static_cast<std::size_t>(tab)]; }
     wxButton* applyButton() const { return m_apply; }
-    wxDataViewListCtrl* effectList() const { return m_effects; }
-    wxStaticBitmap* effectPicture() const { return m_effectPicture; }
-    bool previewShown() const { return m_expanded; }
+    wxDataViewListCtrl* effectList() const;
+    wxStaticBitmap* effectPicture() const;
     bool previewLoaded() const { return m_previewLoaded; }
     void setExpanded(bool expanded);
     void selectTab(int tab);
@@ -81,7 +77,6 @@ private:
     wxWindow* buildNavigation(wxWindow* parent);
     wxWindow* buildGeneralTab(wxWindow* parent);
     wxWindow* buildPageTab(wxWindow* parent, int page);
-    wxWindow* buildEffectTab(wxWindow* parent);
     wxTextCtrl* textField(wxWindow* parent, const wxString& name, wxString TwSiteSettings::*field);
     wxTextCtrl* numberField(wxWindow* parent, const wxString& name, int (TwSiteSettingsPanelController::*commit)(const wxString&));
     TwTextArea* textArea(wxWindow* parent, TextArea area, const wxString& placeholder);
@@ -98,15 +93,12 @@ private:
     void finish(int result);
     void schedulePreview();
     void showPreviewPage();
-    void requestEffectPreview();
-    void showEffectPicture(const TwEffectPreviewRequest& request, const TwPngData& picture);
 
     TwWxImageFilePicker m_picker;
     TwSiteSettingsPanelController m_controller;
     std::vector<TwSitePhotoRef> m_photos;
     std::unique_ptr<TwSitePreview> m_preview;
-    std::unique_ptr<TwEffectPreview> m_effectPreview;
-    std::optional<TwEffectPreviewRequest> m_effectRequest;  // what the effect tab shows or waits for
+    std::unique_ptr<TwSiteSettingsEffectTab> m_effectTab;
     wxTimer m_previewTimer;
     bool m_expanded = true;
     bool m_previewLoaded = false;
@@ -140,9 +132,4 @@ private:
     wxChoice* m_thumbnailSize = nullptr;
     wxTextCtrl* m_galleryRows = nullptr;
     std::vector<std::pair<TwTextArea*, TextArea>> m_areas;
-
-    // Effect tab.
-    wxDataViewListCtrl* m_effects = nullptr;
-    wxStaticBitmap* m_effectPicture = nullptr;
-    wxStaticText* m_effectCaption = nullptr;
 };

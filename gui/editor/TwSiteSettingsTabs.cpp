@@ -1,18 +1,17 @@
-// The six tabs of the site settings window and the controls they are made
-// of. Each control tells the controller what the user did and then shows
-// the controller's state again.
+// The general and page tabs of the site settings window and the controls
+// they are made of. Each control tells the controller what the user did and
+// then shows the controller's state again.
 #include "TwSiteSettingsDialog.h"
 
-#include "TwDataFolder.h"
 #include "TwPictureWell.h"
 #include "TwSettingsChoices.h"
+#include "TwSettingsTabLayout.h"
 #include "TwTextArea.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
-#include <wx/dataview.h>
-#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -22,59 +21,11 @@
 #include <wx/textctrl.h>
 
 namespace choices = TwSettingsChoices;
-
-namespace {
-
-// The effect list: icons in a 40 × 40 box, and the first photo beside it in
-// a frame that holds the largest picture the preview renders.
-constexpr int kEffectIcon = 40;
-constexpr int kEffectListWidth = 220;
-const wxSize kEffectPicture(TwEffectPreview::kLongestSide + 4, TwEffectPreview::kLongestSide * 3 / 4 + 4);
-
-wxArrayString arrayOf(const std::vector<wxString>& items) {
-    wxArrayString array;
-    for (const wxString& item : items) array.Add(item);
-    return array;
-}
-
-// A scrolled tab holding one column of groups.
-wxScrolledWindow* tabPanel(wxWindow* parent, const wxString& name) {
-    auto* panel = new wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL);
-    panel->SetName(name);
-    panel->SetScrollRate(0, panel->FromDIP(12));
-    return panel;
-}
-
-wxStaticBoxSizer* group(wxWindow* parent, const wxString& title) { return new wxStaticBoxSizer(wxVERTICAL, parent, title); }
-
-wxFlexGridSizer* form(wxWindow* parent) {
-    auto* grid = new wxFlexGridSizer(2, parent->FromDIP(wxSize(8, 6)));
-    grid->AddGrowableCol(1, 1);
-    return grid;
-}
-
-void addRow(wxFlexGridSizer* grid, wxWindow* parent, const wxString& label, wxWindow* control) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), wxSizerFlags().CenterVertical().Right());
-    grid->Add(control, wxSizerFlags().Expand().CenterVertical());
-}
-
-// An effect's icon with its twice-as-large picture ("_2x") for scaled
-// screens; empty when the file is missing.
-wxBitmapBundle effectIcon(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return wxBitmapBundle();
-    const wxLogNull quiet;  // a missing "_2x" file is no error
-    return wxBitmapBundle::FromFiles(TwPathToString(file.parent_path()), TwPathToString(file.stem()), "png");
-}
-
-void finishTab(wxScrolledWindow* panel, wxBoxSizer* column) {
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(column, wxSizerFlags(1).Expand().Border(wxALL, panel->FromDIP(8)));
-    panel->SetSizer(outer);
-    panel->FitInside();
-}
-
-}  // namespace
+namespace layout = TwSettingsTabLayout;
+using layout::addRow;
+using layout::arrayOf;
+using layout::form;
+using layout::group;
 
 wxTextCtrl* TwSiteSettingsDialog::textField(wxWindow* parent, const wxString& name, wxString TwSiteSettings::*field) {
     // Return does nothing in these fields (it would otherwise apply).
@@ -148,7 +99,7 @@ wxColourPickerCtrl* TwSiteSettingsDialog::colourPicker(wxWindow* parent, const w
 }
 
 wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
-    auto* panel = tabPanel(parent, "generalTab");
+    auto* panel = layout::tabPanel(parent, "generalTab");
     auto* column = new wxBoxSizer(wxVERTICAL);
     const wxSizerFlags groupFlags = wxSizerFlags().Expand().Border(wxBOTTOM, FromDIP(8));
 
@@ -243,12 +194,12 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     icon->Add(iconRow, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(icon, groupFlags);
 
-    finishTab(panel, column);
+    layout::finishTab(panel, column);
     return panel;
 }
 
 wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
-    auto* panel = tabPanel(parent, wxString::Format("page%dTab", page));
+    auto* panel = layout::tabPanel(parent, wxString::Format("page%dTab", page));
     PageControls& c = m_pages[static_cast<std::size_t>(page - 1)];
     auto* column = new wxBoxSizer(wxVERTICAL);
     const wxSizerFlags groupFlags = wxSizerFlags().Expand().Border(wxBOTTOM, FromDIP(8));
@@ -385,62 +336,6 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         blocks->Add(c.areas.back(), wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
         column->Add(blocks, groupFlags);
     }
-    finishTab(panel, column);
-    return panel;
-}
-
-wxWindow* TwSiteSettingsDialog::buildEffectTab(wxWindow* parent) {
-    auto* panel = tabPanel(parent, "effectTab");
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* effects = group(panel, "Photo effect of the site");
-    wxWindow* box = effects->GetStaticBox();
-    // At least three rows; the list grows with the window.
-    m_effects = new wxDataViewListCtrl(box, wxID_ANY, wxDefaultPosition,
-                                       FromDIP(wxSize(kEffectListWidth, 3 * (kEffectIcon + 4) + 8)),
-                                       wxDV_SINGLE | wxDV_NO_HEADER);
-    m_effects->SetName("effects");
-    m_effects->AppendIconTextColumn("Effect", wxDATAVIEW_CELL_INERT, FromDIP(kEffectListWidth - 30));
-    m_effects->SetRowHeight(FromDIP(kEffectIcon + 4));
-    for (int row = 0; row < static_cast<int>(m_controller.effectRows().size()); ++row) {
-        wxVector<wxVariant> cells(1);
-        // Two blanks keep the name off its icon.
-        cells[0] << wxDataViewIconText("  " + m_controller.effectRows()[static_cast<std::size_t>(row)],
-                                       effectIcon(m_controller.effectIcon(row)));
-        m_effects->AppendItem(cells);
-    }
-    m_effects->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) {
-        const int row = m_effects->GetSelectedRow();
-        if (row == wxNOT_FOUND || row == m_controller.effectRow()) return;
-        m_controller.setEffectRow(row);
-        requestEffectPreview();
-    });
-
-    // The chosen row stays in sight when the window gets smaller.
-    m_effects->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        CallAfter([this] {
-            if (const wxDataViewItem item = m_effects->GetSelection(); item.IsOk()) m_effects->EnsureVisible(item);
-        });
-    });
-
-    m_effectPicture = new wxStaticBitmap(box, wxID_ANY, wxBitmap(), wxDefaultPosition, FromDIP(kEffectPicture),
-                                         wxBORDER_SUNKEN);
-    m_effectPicture->SetName("effectPreview");
-    m_effectPicture->SetMinSize(FromDIP(kEffectPicture));
-    m_effectCaption = new wxStaticText(box, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxSize(FromDIP(kEffectPicture.x), -1), wxST_NO_AUTORESIZE);
-    m_effectCaption->SetName("effectCaption");
-    auto* preview = new wxBoxSizer(wxVERTICAL);
-    preview->Add(m_effectPicture);
-    preview->Add(m_effectCaption, wxSizerFlags().Expand().Border(wxTOP, FromDIP(4)));
-
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(m_effects, wxSizerFlags().Expand().Border(wxRIGHT, FromDIP(8)));
-    row->Add(preview);
-    effects->Add(new wxStaticText(box, wxID_ANY, "Every photo of the site is shown with this effect."),
-                 wxSizerFlags().Border(wxALL, FromDIP(4)));
-    effects->Add(row, wxSizerFlags(1).Expand().Border(wxALL, FromDIP(4)));
-    column->Add(effects, wxSizerFlags(1).Expand());
-    finishTab(panel, column);
+    layout::finishTab(panel, column);
     return panel;
 }

@@ -2,7 +2,7 @@
 // in the given folder.
 #pragma once
 
-#include "TwSiteSettingsPanelController.h"
+#include "TwImageFilePicker.h"
 
 class wxWindow;
 
