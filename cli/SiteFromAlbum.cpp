@@ -50,7 +50,7 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
         context.err << "folioset-cli: cannot save the sites: " << made.saveError << "\n";
         return kFailed;
     }
-    context.out << "created site \"" << TwUtf8(made.site->galleryName()) << "\"\n";
+    context.out << "created site \"" << TwUtf8(made.site->name()) << "\"\n";
     if (made.plan.overLimit)
         context.out << "taking the first " << made.plan.requests.size() << " of the album's "
                     << album->dataPointer.size() << " photos (" << kTwPhotoLimitMessage << ")\n";
@@ -68,7 +68,7 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
     }
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
-    context.out << TwUtf8(made.site->galleryName()) << ": " << made.site->numImages() << " photos\n";
+    context.out << TwUtf8(made.site->name()) << ": " << made.site->numImages() << " photos\n";
     return batch.problems.empty() ? kOk : kFailed;
 }
 

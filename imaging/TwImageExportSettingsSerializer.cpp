@@ -3,7 +3,6 @@
 #include "TwTraceLog.h"
 #include "TwNumbers.h"
 
-#include <wx/thread.h>
 
 #include <limits>
 

@@ -5,7 +5,6 @@
 #include "TwImageSettingKeys.h"
 #include "TwNumbers.h"
 
-#include <wx/thread.h>
 
 #include <array>
 

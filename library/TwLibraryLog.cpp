@@ -2,7 +2,6 @@
 
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 void TwLogLibraryProblem(std::string_view text) {
     if (!TwTraceLog::GetInstance()->IsInitialized()) return;

@@ -46,10 +46,10 @@ void TwSite::setImageCaptions(const std::optional<std::map<wxString, wxString>>&
     if (captions) m_imageCaptions = *captions;
 }
 
-fs::path TwSite::siteFolder() const { return TwSiteFolderForName(m_galleryName); }
+fs::path TwSite::siteFolder() const { return TwSiteFolderForName(m_name); }
 
 bool TwSite::moveSite() {
-    wxString stored = m_gallerySettings.outputDir;
+    wxString stored = m_settings.outputDir;
     while (stored.length() > 1 && stored.EndsWith("/")) stored.RemoveLast();
     if (stored.empty()) return true;
     const fs::path from = TwStringToPath(stored);
@@ -60,10 +60,10 @@ bool TwSite::moveSite() {
 
 bool TwSite::renameSite(const wxString& newName) {
     const fs::path from = siteFolder();
-    const wxString oldName = m_galleryName;
-    m_galleryName = newName;
+    const wxString oldName = m_name;
+    m_name = newName;
     if (siteFolder().empty() || (!from.empty() && !moveFolderFrom(from))) {
-        m_galleryName = oldName;
+        m_name = oldName;
         return false;
     }
     return true;
@@ -80,8 +80,8 @@ bool TwSite::moveFolderFrom(const fs::path& from) {
         wxLogError("Error renaming dir: %s", wxString::FromUTF8(error));
         return false;
     }
-    TwRebaseSaveInfo(m_gallerySettings.saveInfo, from, to);
-    m_gallerySettings.outputDir = TwPathToString(to);
+    TwRebaseSaveInfo(m_settings.saveInfo, from, to);
+    m_settings.outputDir = TwPathToString(to);
     return true;
 }
 

@@ -26,13 +26,13 @@ public:
     static constexpr std::size_t kMaxImages = 20;  // the main window's limit
 
     TwSite() = default;
-    explicit TwSite(const wxString& name) : m_galleryName(name) {}
+    explicit TwSite(const wxString& name) : m_name(name) {}
 
-    const wxString& galleryName() const { return m_galleryName; }
-    void setGalleryName(const wxString& name) { m_galleryName = name; }
+    const wxString& name() const { return m_name; }
+    void setName(const wxString& name) { m_name = name; }
 
-    TwSiteSettings& gallerySettings() { return m_gallerySettings; }
-    const TwSiteSettings& gallerySettings() const { return m_gallerySettings; }
+    TwSiteSettings& settings() { return m_settings; }
+    const TwSiteSettings& settings() const { return m_settings; }
 
     const wxString& skybinUserName() const { return m_skybinUserName; }
     void setSkybinUserName(const wxString& name) { m_skybinUserName = name; }
@@ -81,8 +81,8 @@ public:
 private:
     bool moveFolderFrom(const std::filesystem::path& from);
 
-    wxString m_galleryName = kDefaultName;
-    TwSiteSettings m_gallerySettings;
+    wxString m_name = kDefaultName;
+    TwSiteSettings m_settings;
     wxString m_skybinUserName;
     wxString m_skybinURLSlug;
     wxString m_publishTo;

@@ -25,16 +25,16 @@ std::optional<TwPlistValue> TwSiteCollection::newSerializedObject(const TwSite& 
 
 TwSiteCollection::Object TwSiteCollection::newDeSerializeObject(const TwPlistValue& dictionary) const {
     auto site = std::make_shared<TwSite>();
-    site->gallerySettings().favIcon.reset();
+    site->settings().favIcon.reset();
     TwSiteSerializer::setSiteFromDictionary(dictionary, *site);
     // The sites loaded so far are already in the collection.
-    if (siteNameExists(site->galleryName())) {
-        const wxString base = site->galleryName();
+    if (siteNameExists(site->name())) {
+        const wxString base = site->name();
         int number = 2;
         while (siteNameExists(wxString::Format("%s %d", base, number))) ++number;
-        site->setGalleryName(wxString::Format("%s %d", base, number));
-        site->gallerySettings().outputDir.clear();
-        site->gallerySettings().saveInfo = TwPlistValue::dictionary();
+        site->setName(wxString::Format("%s %d", base, number));
+        site->settings().outputDir.clear();
+        site->settings().saveInfo = TwPlistValue::dictionary();
     }
     return site;
 }
@@ -43,7 +43,7 @@ bool TwSiteCollection::siteNameExists(const wxString& name) const { return getSi
 
 TwSiteCollection::Object TwSiteCollection::getSiteByName(const wxString& name) const {
     for (const Object& site : m_objects) {
-        if (site->galleryName().CmpNoCase(name) == 0) return site;
+        if (site->name().CmpNoCase(name) == 0) return site;
     }
     return nullptr;
 }

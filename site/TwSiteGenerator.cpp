@@ -53,14 +53,14 @@ void TwSiteGenerator::report(const wxString& status) const {
 
 TwSiteGenerationResult TwSiteGenerator::generate() {
     m_cancellation.reset();
-    TwSiteSettings& settings = m_site.gallerySettings();
+    TwSiteSettings& settings = m_site.settings();
     settings.numberOfTableRows = std::max(settings.numberOfTableRows, 1);
     settings.numberOfTableColumns = std::max(settings.numberOfTableColumns, 1);
     TwSiteRun run(settings, m_openProblems);
     report("Saving html files...");
 
     const bool ok = [&] {
-        if (!run.open(m_site.galleryName(), m_outputFolder)) return false;
+        if (!run.open(m_site.name(), m_outputFolder)) return false;
         run.deletePreviousPages();
         const wxString favicon = TwPlaceSiteIcon(run);
         if (!TwCopyThemeFiles(run)) return false;

@@ -8,7 +8,7 @@
 //   TwSiteGenerator exporter(site, site.TwimagesArray);
 //   exporter.setScriptLibraryURL(setting);       // empty: the site's own jQuery copy
 //   TwSiteGenerationResult result = exporter.generate();   // worker thread
-//   site.gallerySettings().saveInfo = exporter.savedFiles();    // also after a cancel or failure
+//   site.settings().saveInfo = exporter.savedFiles();    // also after a cancel or failure
 //   if (result.status == TwSiteGenerationResult::Status::Done) upload the folder;
 //
 // Progress: "TW_SAVED_FILE_NOTIFICATION" with "Saving html files...", the

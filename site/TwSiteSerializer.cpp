@@ -132,10 +132,10 @@ std::optional<wxString> storedText(const TwPlistValue& value) {
 
 KeyRule intSetting(const char* key, int S::*field, int lo, int hi, int below, int above) {
     return typed({key, Kind::Value,
-                  [=](const TwSite& site, TwPlistValue& d) { d.set(key, numberText(site.gallerySettings().*field)); },
+                  [=](const TwSite& site, TwPlistValue& d) { d.set(key, numberText(site.settings().*field)); },
                   [=](TwSite& site, const TwPlistValue& v) {
                       if (auto n = TwStoredInteger(v))
-                          site.gallerySettings().*field = bounded(*n, lo, hi, below, above);
+                          site.settings().*field = bounded(*n, lo, hi, below, above);
                   }},
                  parseWholeNumber, wholeNumberForm);
 }
@@ -149,14 +149,14 @@ enum class FlagRule { IntegerValue, BooleanValue };
 
 KeyRule flagSetting(const char* key, bool S::*field, FlagRule rule) {
     return typed({key, Kind::Value,
-            [=](const TwSite& site, TwPlistValue& d) { d.set(key, flagText(site.gallerySettings().*field)); },
+            [=](const TwSite& site, TwPlistValue& d) { d.set(key, flagText(site.settings().*field)); },
             [=](TwSite& site, const TwPlistValue& v) {
                 std::optional<bool> flag = TwStoredBool(v);
                 if (rule == FlagRule::IntegerValue) {
                     const auto number = TwStoredInteger(v);
                     flag = number ? std::optional<bool>(*number != 0) : std::nullopt;
                 }
-                if (flag) site.gallerySettings().*field = *flag;
+                if (flag) site.settings().*field = *flag;
             }},
                  parseFlag, flagForm);
 }
@@ -165,19 +165,19 @@ using TextCheck = std::function<wxString(const wxString&)>;
 
 KeyRule textSetting(const char* key, wxString S::*field, TextCheck check = {}) {
     return {key, Kind::Value,
-            [=](const TwSite& site, TwPlistValue& d) { d.set(key, site.gallerySettings().*field); },
+            [=](const TwSite& site, TwPlistValue& d) { d.set(key, site.settings().*field); },
             [=](TwSite& site, const TwPlistValue& v) {
-                if (auto text = storedText(v)) site.gallerySettings().*field = check ? check(*text) : *text;
+                if (auto text = storedText(v)) site.settings().*field = check ? check(*text) : *text;
             }};
 }
 
 KeyRule colourSetting(const char* key, std::optional<TwColor> S::*field) {
     return typed({key, Kind::Value,
             [=](const TwSite& site, TwPlistValue& d) {
-                if (const auto& colour = site.gallerySettings().*field) d.set(key, TwUtilities::getHexColor(colour));
+                if (const auto& colour = site.settings().*field) d.set(key, TwUtilities::getHexColor(colour));
             },
             [=](TwSite& site, const TwPlistValue& v) {
-                if (v.isString()) site.gallerySettings().*field = TwUtilities::getColorFromHexString(v.asWxString());
+                if (v.isString()) site.settings().*field = TwUtilities::getColorFromHexString(v.asWxString());
             }},
                  parseColour, colourForm);
 }
@@ -185,24 +185,24 @@ KeyRule colourSetting(const char* key, std::optional<TwColor> S::*field) {
 KeyRule rtfSetting(const char* key, S::RtfData S::*field) {
     return {key, Kind::Structured,
             [=](const TwSite& site, TwPlistValue& d) {
-                if (const auto& rtf = site.gallerySettings().*field) d.set(key, TwPlistValue::data(*rtf));
+                if (const auto& rtf = site.settings().*field) d.set(key, TwPlistValue::data(*rtf));
             },
             [=](TwSite& site, const TwPlistValue& v) {
-                if (v.type() == TwPlistValue::Type::Data) site.gallerySettings().*field = v.rawBytes();
+                if (v.type() == TwPlistValue::Type::Data) site.settings().*field = v.rawBytes();
             }};
 }
 
 KeyRule imageSetting(const char* key, TwPngData S::*field) {
     return {key, Kind::Structured,
             [=](const TwSite& site, TwPlistValue& d) {
-                if (const auto& png = site.gallerySettings().*field) d.set(key, TwPlistValue::data(*png));
+                if (const auto& png = site.settings().*field) d.set(key, TwPlistValue::data(*png));
             },
             [=](TwSite& site, const TwPlistValue& v) {
                 if (v.type() != TwPlistValue::Type::Data) return;
                 if (TwPngData png = TwPngFromImageData(v.rawBytes()))
-                    site.gallerySettings().*field = std::move(png);
+                    site.settings().*field = std::move(png);
                 else
-                    wxLogWarning("Site \"%s\": the stored image %s is not readable", site.galleryName(), key);
+                    wxLogWarning("Site \"%s\": the stored image %s is not readable", site.name(), key);
             }};
 }
 
@@ -276,11 +276,11 @@ std::vector<wxString> imagesInOrder(const TwPlistValue& images) {
 std::vector<KeyRule> makeRules() {
     std::vector<KeyRule> rules;
     rules.push_back({"galleryName", Kind::Name,
-                     [](const TwSite& site, TwPlistValue& d) { d.set("galleryName", site.galleryName()); },
+                     [](const TwSite& site, TwPlistValue& d) { d.set("galleryName", site.name()); },
                      [](TwSite& site, const TwPlistValue& v) {
                          const auto text = storedText(v);
                          const auto cleaned = TwUtilities::sanitizeFileNameString(text);
-                         if (cleaned && !cleaned->empty()) site.setGalleryName(*cleaned);
+                         if (cleaned && !cleaned->empty()) site.setName(*cleaned);
                      }});
     rules.push_back(choiceInt("pageOneImageOption", &S::pageOneImageOption, 0, 2, 1));
     rules.push_back(choiceInt("pageThreeImageOption", &S::pageThreeImageOption, 0, 2, 1));
@@ -315,12 +315,12 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(clampedInt("bodyFontSize", &S::bodyFontSize, -1, 200));
     rules.push_back(typed({"buttonFontSize", Kind::Value,
                      [](const TwSite& site, TwPlistValue& d) {
-                         const float size = site.gallerySettings().buttonFontSize;
+                         const float size = site.settings().buttonFontSize;
                          d.set("buttonFontSize", TwPlistValue::string(TwFormatFixed(size, 6)));
                      },
                      [](TwSite& site, const TwPlistValue& v) {
                          if (auto size = TwStoredDouble(v))
-                             site.gallerySettings().buttonFontSize = static_cast<float>(std::clamp(*size, 0.0, 10.0));
+                             site.settings().buttonFontSize = static_cast<float>(std::clamp(*size, 0.0, 10.0));
                      }},
                           [](const std::string& text) -> std::optional<std::string> {
                               const auto size = TwParseDouble(text);
@@ -381,11 +381,11 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(textSetting("contactinfo", &S::contactinfo));
     rules.push_back({"saveInfo", Kind::Structured,
                      [](const TwSite& site, TwPlistValue& d) {
-                         const TwPlistValue& saveInfo = site.gallerySettings().saveInfo;
+                         const TwPlistValue& saveInfo = site.settings().saveInfo;
                          if (saveInfo.isDictionary()) d.set("saveInfo", saveInfo);
                      },
                      [](TwSite& site, const TwPlistValue& v) {
-                         if (v.isDictionary()) site.gallerySettings().saveInfo = v;
+                         if (v.isDictionary()) site.settings().saveInfo = v;
                      }});
     rules.push_back(textSetting("logoText", &S::logoText));
     rules.push_back(choiceOf(textSetting("logoTextAlignment", &S::logoTextAlignment),
@@ -402,22 +402,22 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(imageSetting("headerImage", &S::headerImage));
     rules.push_back(typed({"page1thumbnailRows", Kind::Value,
                      [](const TwSite& site, TwPlistValue& d) {
-                         d.set("page1thumbnailRows", TwPlistValue::integer(site.gallerySettings().Page1thumbRows));
+                         d.set("page1thumbnailRows", TwPlistValue::integer(site.settings().Page1thumbRows));
                      },
                      [](TwSite& site, const TwPlistValue& v) {
                          if (auto n = TwStoredInteger(v))
-                             site.gallerySettings().Page1thumbRows = std::clamp(*n, 0, 1000);
+                             site.settings().Page1thumbRows = std::clamp(*n, 0, 1000);
                      }},
                           parseWholeNumber, wholeNumberForm));
     rules.push_back({"fullSizeExportSettings", Kind::Structured,
                      [](const TwSite& site, TwPlistValue& d) {
                          d.set("fullSizeExportSettings",
                                TwImageExportSettingsSerializer::newDictionaryFromTwExportSettings(
-                                   site.gallerySettings().fullSizeExportSettings));
+                                   site.settings().fullSizeExportSettings));
                      },
                      [](TwSite& site, const TwPlistValue& v) {
                          TwImageExportSettingsSerializer::setTwExportSettingsFromDictionary(
-                             v, site.gallerySettings().fullSizeExportSettings);
+                             v, site.settings().fullSizeExportSettings);
                      }});
     rules.push_back({"images", Kind::Structured,
                      [](const TwSite& site, TwPlistValue& d) {
@@ -463,14 +463,14 @@ const KeyRule* ruleFor(const std::string& key) {
 // Stored paths are used only when they are the site's own: outputDir must
 // be Sites/<name>, and saveInfo may only list files inside it.
 void keepPathsInsideSiteFolder(TwSite& site) {
-    S& settings = site.gallerySettings();
+    S& settings = site.settings();
     const fs::path folder = site.siteFolder();
     if (!settings.outputDir.empty()) {
         wxString stored = settings.outputDir;
         while (stored.length() > 1 && stored.EndsWith("/")) stored.RemoveLast();
         if (folder.empty() || TwStringToPath(stored).lexically_normal() != folder.lexically_normal()) {
             wxLogWarning("Site \"%s\": ignoring the output folder %s, it is not the site's folder",
-                         site.galleryName(), settings.outputDir);
+                         site.name(), settings.outputDir);
             settings.outputDir.clear();
         }
     }

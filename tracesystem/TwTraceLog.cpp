@@ -3,7 +3,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/platinfo.h>
-#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>

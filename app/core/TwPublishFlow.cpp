@@ -82,7 +82,7 @@ Generation generate(TwSite& site, const std::function<void(const wxString&)>& on
     worker.join();
     TwRunMainLoopUntil([&center] { return center.pendingCount() == 0; }, std::chrono::seconds(2));
     center.removeObserver(&owner);
-    site.gallerySettings().saveInfo = exporter.savedFiles();
+    site.settings().saveInfo = exporter.savedFiles();
     site.TwimagesArray.clear();
     if (TwSiteCollection* sites = TwSiteCollection::sharedSingleton()) sites->saveXMLFile(&generation.saveError);
     return generation;

@@ -30,7 +30,7 @@ void TwSitePreview::setFinishedHandler(std::function<void(const TwSiteGeneration
 void TwSitePreview::update(const TwSite& site, const TwSiteSettings& settings,
                            std::vector<TwSitePhotoRef> records) {
     Request request{site, std::move(records)};
-    TwSiteSettings& s = request.site.gallerySettings();
+    TwSiteSettings& s = request.site.settings();
     s = settings;
     s.uploadFullSizeImages = false;
     {
@@ -63,7 +63,7 @@ void TwSitePreview::run() {
         m_busy = true;
         lock.unlock();
         // Opening the photos takes a moment: not under the lock update() needs.
-        request.site.gallerySettings().saveInfo = m_record;
+        request.site.settings().saveInfo = m_record;
         TwSiteGenerator exporter(request.site, request.records);
         exporter.setOutputFolder(m_folder);
         lock.lock();

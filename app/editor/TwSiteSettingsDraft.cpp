@@ -7,7 +7,7 @@
 
 void TwSiteSettingsDraft::start(TwSite& site) {
     m_site = &site;
-    m_settings = site.gallerySettings();
+    m_settings = site.settings();
     const wxString themeName =
         m_settings.themeName.empty() ? TwThemeDictionary::getFirstThemeName() : m_settings.themeName;
     m_theme = TwThemeDictionary::getDictionaryByTitle(themeName);
@@ -93,7 +93,7 @@ void TwSiteSettingsDraft::writeInto(TwSiteSettings& s) const {
 }
 
 TwSiteSettings TwSiteSettingsDraft::applied() const {
-    TwSiteSettings settings = m_site ? m_site->gallerySettings() : m_settings;
+    TwSiteSettings settings = m_site ? m_site->settings() : m_settings;
     writeInto(settings);
     return settings;
 }

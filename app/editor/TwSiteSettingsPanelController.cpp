@@ -50,7 +50,7 @@ bool TwSiteSettingsPanelController::apply() {
         m_alerts.alert(kNoPagesTitle, kNoPagesText);
         return false;
     }
-    m_draft.writeInto(site->gallerySettings());
+    m_draft.writeInto(site->settings());
     close();
     std::string error;
     if (!m_sites.saveXMLFile(&error))
@@ -59,7 +59,7 @@ bool TwSiteSettingsPanelController::apply() {
 }
 
 void TwSiteSettingsPanelController::cancel() {
-    if (TwSite* site = m_draft.site()) site->gallerySettings().editPage = m_draft.tab();
+    if (TwSite* site = m_draft.site()) site->settings().editPage = m_draft.tab();
     close();
 }
 

@@ -6,7 +6,6 @@
 #include "TwJsonValues.h"
 
 #include <curl/curl.h>
-#include <wx/thread.h>
 
 #include <memory>
 

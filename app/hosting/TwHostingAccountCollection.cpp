@@ -7,7 +7,6 @@
 #include "TwJsonValues.h"
 #include "TwNotifications.h"
 
-#include <wx/thread.h>
 
 #include <memory>
 

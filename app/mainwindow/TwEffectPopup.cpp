@@ -12,7 +12,7 @@ void TwEffectPopup::refresh() {
 
 int TwEffectPopup::selectionFor(const TwSite* site) const {
     if (!site) return 0;
-    const wxString& effect = site->gallerySettings().imageEffect;
+    const wxString& effect = site->settings().imageEffect;
     const auto it = std::find(m_names.begin(), m_names.end(), effect);
     return it == m_names.end() || effect.empty() ? 0 : static_cast<int>(it - m_names.begin());
 }

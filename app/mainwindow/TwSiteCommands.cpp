@@ -58,8 +58,8 @@ bool TwSiteCommands::renameAtRow(int row, const wxString& typed) {
         m_notify.beginEditingSiteName(row);
         return false;
     }
-    if (check.name == site->galleryName()) return true;
-    const wxString oldName = site->galleryName();
+    if (check.name == site->name()) return true;
+    const wxString oldName = site->name();
     if (!site->renameSite(check.name)) {
         m_services.alerts.alert("Oh no!", "The site's folder could not be renamed, so the site keeps its name.");
         return false;

@@ -5,8 +5,8 @@
 std::vector<TwSiteCollection::Object> TwSortedSites(const TwSiteCollection& sites) {
     std::vector<TwSiteCollection::Object> rows = sites.objects();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        const int order = a->galleryName().CmpNoCase(b->galleryName());
-        return order != 0 ? order < 0 : a->galleryName() < b->galleryName();
+        const int order = a->name().CmpNoCase(b->name());
+        return order != 0 ? order < 0 : a->name() < b->name();
     });
     return rows;
 }

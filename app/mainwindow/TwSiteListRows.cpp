@@ -32,7 +32,7 @@ void TwSiteListRows::observe() {
 wxString TwSiteListRows::title(int row) const {
     if (row == 0) return kTwSitesHeader;
     const auto site = siteAt(row);
-    return site ? site->galleryName() : wxString();
+    return site ? site->name() : wxString();
 }
 
 TwSiteCollection::Object TwSiteListRows::siteAt(int row) const {
@@ -74,14 +74,14 @@ void TwSiteListRows::selectSite(TwSiteCollection::Object site) {
 
 void TwSiteListRows::selectNamed(const wxString& name) {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i]->galleryName() == name) return select(static_cast<int>(i) + 1);
+        if (m_rows[i]->name() == name) return select(static_cast<int>(i) + 1);
     }
 }
 
 std::vector<wxString> TwSiteListRows::otherSiteNames() const {
     std::vector<wxString> names;
     for (const auto& site : m_rows) {
-        if (site != m_shown.site()) names.push_back(site->galleryName());
+        if (site != m_shown.site()) names.push_back(site->name());
     }
     return names;
 }

@@ -63,11 +63,11 @@ void TwHostingSettingsController::chooseTarget(Target target) {
 }
 
 wxString TwHostingSettingsController::title() const {
-    if (m_target == Target::Server) return "Where \"" + m_site.galleryName() + "\" Is Published";
+    if (m_target == Target::Server) return "Where \"" + m_site.name() + "\" Is Published";
     switch (m_mode) {
     case Mode::Login: return "Log in to Skybin";
     case Mode::CreateAccount: return "Create a Skybin Account";
-    case Mode::Locations: return "Where \"" + m_site.galleryName() + "\" Is Published";
+    case Mode::Locations: return "Where \"" + m_site.name() + "\" Is Published";
     }
     return {};
 }

@@ -72,7 +72,7 @@ TwGenerationOutcome TwSnapshotGeneration::generate(TwSite& snapshot, const std::
         const std::lock_guard guard(m_lock);
         m_running = nullptr;
     }
-    snapshot.gallerySettings().saveInfo = exporter.savedFiles();
+    snapshot.settings().saveInfo = exporter.savedFiles();
     snapshot.TwimagesArray.clear();
     TwGenerationOutcome outcome;
     if (result.status == TwSiteGenerationResult::Status::Cancelled) outcome.status = TwGenerationOutcome::Status::Cancelled;

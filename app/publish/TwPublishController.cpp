@@ -170,8 +170,8 @@ void TwPublishController::generationEnded(const TwGenerationOutcome& outcome) {
 // so that the next run can clean up) go from the snapshot to the site.
 void TwPublishController::keepGenerationRecord() {
     if (m_site && m_snapshot) {
-        m_site->gallerySettings().outputDir = m_snapshot->gallerySettings().outputDir;
-        m_site->gallerySettings().saveInfo = m_snapshot->gallerySettings().saveInfo;
+        m_site->settings().outputDir = m_snapshot->settings().outputDir;
+        m_site->settings().saveInfo = m_snapshot->settings().saveInfo;
     }
     m_snapshot.reset();
 }
@@ -193,7 +193,7 @@ void TwPublishController::startUpload() {
     }
     m_server = target->server;
     m_hostKeyAsked = false;
-    const wxString folder = m_site->gallerySettings().outputDir;
+    const wxString folder = m_site->settings().outputDir;
     countFiles(folder);
     m_communicating = true;
     m_canCancel = true;

@@ -47,7 +47,7 @@ double generate(TwSite& site, const std::vector<TwSitePhotoRef>& records) {
         TwSiteGenerator exporter(site, records);
         const TwSiteGenerationResult result = exporter.generate();
         if (!result.done()) std::fprintf(stderr, "generation failed: %s\n", result.reason.c_str());
-        site.gallerySettings().saveInfo = exporter.savedFiles();
+        site.settings().saveInfo = exporter.savedFiles();
     });
 }
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     const std::string preset = heaviestPreset(records.front().fullSizePath);
     TwSite heavy("Bench Heavy");
-    heavy.gallerySettings().imageEffect = wxString::FromUTF8(preset);
+    heavy.settings().imageEffect = wxString::FromUTF8(preset);
     const double heavyFirst = generate(heavy, records);
     const double heavyAgain = generate(heavy, records);
 

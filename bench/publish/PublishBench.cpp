@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "generation failed\n");
         return 1;
     }
-    const fs::path folder = TwStringToPath(site.gallerySettings().outputDir);
+    const fs::path folder = TwStringToPath(site.settings().outputDir);
     size_t files = 0;
     uintmax_t bytes = 0, largest = 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {

@@ -46,7 +46,7 @@ int runGenerate(cli::Context& context) {
                     << generation.saveError << "\n";
         return cli::kFailed;
     }
-    context.out << TwUtf8(site->gallerySettings().outputDir) << "\n";
+    context.out << TwUtf8(site->settings().outputDir) << "\n";
     if (generation.result.incomplete || !generation.missingPhotos.empty()) {
         context.err << "folioset-cli: the site was generated without what the warnings name\n";
         return cli::kFailed;

@@ -86,7 +86,7 @@ int runImport(cli::Context& context) {
         context.out << "imported " << file.string() << " as " << TwUtf8(name) << "\n";
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
-    context.out << TwUtf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
+    context.out << TwUtf8(site->name()) << ": " << site->numImages() << " photos\n";
     return batch.problems.empty() && setAside.empty() && !cut ? cli::kOk : cli::kFailed;
 }
 

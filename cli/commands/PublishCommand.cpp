@@ -135,7 +135,7 @@ bool generateSite(cli::Context& context, TwSite& site) {
         context.err << "folioset-cli: the site was not generated: " << generation.result.reason << "\n";
         return false;
     }
-    if (!folderHasFiles(site.gallerySettings().outputDir)) {
+    if (!folderHasFiles(site.settings().outputDir)) {
         context.err << "folioset-cli: the site's folder holds nothing to upload\n";
         return false;
     }
@@ -145,7 +145,7 @@ bool generateSite(cli::Context& context, TwSite& site) {
 int uploadToHostingService(cli::Context& context, const TwHostingAccount& account, const TwSite& site) {
     cli::UploadReport report(context);
     TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account.username, account.password, site.slug(),
-                                                                    site.gallerySettings().outputDir);
+                                                                    site.settings().outputDir);
     const bool ended = TwRunMainLoopUntil(
         [&] {
             if (report.finished() || g_interrupted) return true;
@@ -259,7 +259,7 @@ int runPublish(cli::Context& context) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     if (!generateSite(context, *site)) return cli::kFailed;
-    if (server) return cli::publishToServer(context, *server, site->gallerySettings().outputDir, g_interrupted);
+    if (server) return cli::publishToServer(context, *server, site->settings().outputDir, g_interrupted);
     return uploadToHostingService(context, *account, *site);
 }
 

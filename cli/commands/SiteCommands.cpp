@@ -55,8 +55,8 @@ int runSites(cli::Context& context) {
     if (!context.args.empty()) return usage(context, "sites");
     const TwSiteCollection& sites = loadSites();
     for (const TwSiteCollection::Object& site : sites.objects()) {
-        const TwSiteSettings& settings = site->gallerySettings();
-        context.out << TwUtf8(site->galleryName()) << "\t" << site->numImages() << " photos\t"
+        const TwSiteSettings& settings = site->settings();
+        context.out << TwUtf8(site->name()) << "\t" << site->numImages() << " photos\t"
                     << TwUtf8(settings.themeName) << "\t"
                     << (settings.imageEffect.empty() ? std::string("no effect") : TwUtf8(settings.imageEffect)) << "\n";
     }
@@ -85,7 +85,7 @@ int runSiteRename(cli::Context& context) {
     if (!site) return cli::kFailed;
     const TwSiteNameCheck check = TwCheckSiteName(fromArg(context.args[1]), sites);
     if (!check) return refuse(context, check);
-    const wxString oldName = site->galleryName();
+    const wxString oldName = site->name();
     if (!site->renameSite(check.name)) {
         context.err << "folioset-cli: the folder of \"" << TwUtf8(oldName) << "\" cannot be moved to \""
                     << TwUtf8(check.name) << "\"; the site keeps its name\n";
@@ -108,8 +108,8 @@ int runSiteDelete(cli::Context& context) {
     if (!save(context, sites)) return cli::kFailed;
     // The folder goes once the site is gone from the stored list.
     if (!site->deleteSiteFolder())
-        context.err << "folioset-cli: the folder of \"" << TwUtf8(site->galleryName()) << "\" could not be removed\n";
-    context.out << "deleted site \"" << TwUtf8(site->galleryName()) << "\"\n";
+        context.err << "folioset-cli: the folder of \"" << TwUtf8(site->name()) << "\" could not be removed\n";
+    context.out << "deleted site \"" << TwUtf8(site->name()) << "\"\n";
     return cli::kOk;
 }
 
@@ -164,10 +164,10 @@ int runSiteSet(cli::Context& context) {
     }
     TwSiteSerializer::setValueForKey(*site, key, stored);
     if (key == "themeName")  // a new theme brings its thumbnail geometry, icon, fonts and colours
-        if (const auto theme = TwThemeDictionary::getDictionaryByTitle(site->gallerySettings().themeName))
-            TwApplyTheme(site->gallerySettings(), *theme);
+        if (const auto theme = TwThemeDictionary::getDictionaryByTitle(site->settings().themeName))
+            TwApplyTheme(site->settings(), *theme);
     if (!save(context, sites)) return cli::kFailed;
-    context.out << TwUtf8(site->galleryName()) << ": " << key << " = "
+    context.out << TwUtf8(site->name()) << ": " << key << " = "
                 << TwUtf8(TwSiteSerializer::valueForKey(*site, key).value_or(wxString())) << "\n";
     return cli::kOk;
 }
@@ -201,7 +201,7 @@ int runSiteRemove(cli::Context& context) {
     }
     for (const std::string& photo : photos) site->removeImage(fromArg(photo));
     if (!save(context, sites)) return cli::kFailed;
-    context.out << TwUtf8(site->galleryName()) << ": " << site->numImages() << " photos\n";
+    context.out << TwUtf8(site->name()) << ": " << site->numImages() << " photos\n";
     return cli::kOk;
 }
 

@@ -61,7 +61,7 @@ wxBitmap scaledPicture(const std::filesystem::path& file, const wxSize& box) {
 
 TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSiteCollection& sites, TwAlerts& alerts,
                                            std::vector<TwSitePhotoRef> photos)
-    : wxDialog(parent, wxID_ANY, "Site Settings: " + site.galleryName(), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, "Site Settings: " + site.name(), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_picker(this), m_controller(sites, alerts, m_picker), m_photos(std::move(photos)), m_previewTimer(this) {
     SetName("siteSettings");

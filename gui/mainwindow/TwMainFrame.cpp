@@ -455,7 +455,7 @@ void TwMainFrame::saveState() {
     }
     state.splitter = ToDIP(m_splitter->GetSashPosition());
     state.zoom = m_grid->zoom();
-    if (const auto site = m_controller->selectedSite()) state.lastSite = site->galleryName();
+    if (const auto site = m_controller->selectedSite()) state.lastSite = site->name();
     state.save(m_stateFile);
 }
 

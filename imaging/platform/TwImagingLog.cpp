@@ -2,7 +2,6 @@
 
 #include "TwTraceLog.h"
 
-#include <wx/thread.h>
 
 #include <string>
 

@@ -232,7 +232,7 @@ TEST_F(MainFrameTest, StartUpShowsTheSitesHeaderAndTheSites) {
                             data.path() / "window.xml");
     frame->Show();
     ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
-    EXPECT_EQ(frame->controller().selectedSite()->galleryName(), "Morning Light");
+    EXPECT_EQ(frame->controller().selectedSite()->name(), "Morning Light");
     ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 5; }));
     screenshot("startup-720x480");
     // Nothing is cut off: the toolbar's last controls, the grid's columns.

@@ -258,7 +258,7 @@ TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     EXPECT_FALSE(frame->publishing().controller().isBusy());
 
     // The files are on the service, as generated.
-    const fs::path folder = TwStringToPath(site->gallerySettings().outputDir);
+    const fs::path folder = TwStringToPath(site->settings().outputDir);
     for (const char* file : {"index.html", "stylesheets/default.css"}) {
         const std::string base(address.utf8_str());
         const auto reply = skybin_test::Get(base + (base.back() == '/' ? "" : "/") + file);
@@ -363,7 +363,7 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
 
-    const fs::path generated = TwStringToPath(site->gallerySettings().outputDir);
+    const fs::path generated = TwStringToPath(site->settings().outputDir);
     for (const char* file : {"index.html", "stylesheets/default.css"})
         EXPECT_EQ(testing_support::readFile(sftp.root() / "site" / file), testing_support::readFile(generated / file))
             << file;

@@ -198,7 +198,7 @@ TEST_F(SiteSettingsDialogTest, EveryTabShowsAndThePreviewFollowsTheBackgroundCol
     EXPECT_TRUE(pumpUntil([this] { return dialog->previewLoaded() && previewBackground() == "rgb(18, 52, 86)"; }, 20000))
         << previewBackground();
     screenshot("settings-preview");
-    EXPECT_NE(site->gallerySettings().bodyBackgroundColor, dialog->controller().draft().bodyBackgroundColor);
+    EXPECT_NE(site->settings().bodyBackgroundColor, dialog->controller().draft().bodyBackgroundColor);
 }
 
 TEST_F(SiteSettingsDialogTest, TheEffectTabShowsTheFirstPhotoWithTheEffectChosenByKeyboard) {
@@ -211,7 +211,7 @@ TEST_F(SiteSettingsDialogTest, TheEffectTabShowsTheFirstPhotoWithTheEffectChosen
     ASSERT_EQ(static_cast<std::size_t>(list->GetItemCount()), rows.size());
     const auto sepia = std::find(rows.begin(), rows.end(), "Sepia") - rows.begin();
     ASSERT_LT(static_cast<std::size_t>(sepia) + 2, rows.size());
-    const wxString stored = site->gallerySettings().imageEffect;
+    const wxString stored = site->settings().imageEffect;
     ASSERT_NE(stored, "Sepia");
     const fs::path photo = dialog->controller().previewImage();
     ASSERT_FALSE(photo.empty());
@@ -247,7 +247,7 @@ TEST_F(SiteSettingsDialogTest, TheEffectTabShowsTheFirstPhotoWithTheEffectChosen
     EXPECT_EQ(dialog->controller().draft().imageEffect, "Sepia");
     EXPECT_EQ(list->GetSelectedRow(), sepia);
     EXPECT_TRUE(pumpUntil([&] { return shownIs(sepiaPicture); }));
-    EXPECT_EQ(site->gallerySettings().imageEffect, stored) << "nothing reaches the site before Apply";
+    EXPECT_EQ(site->settings().imageEffect, stored) << "nothing reaches the site before Apply";
     screenshot("settings-effect-1080x800");
     dialog->SetSize(dialog->FromDIP(wxSize(640, 520)));
     screenshot("settings-effect-small");

@@ -34,11 +34,11 @@ TEST(ShippedSample, SeedsAnEmptyDataFolderWithCompleteSites) {
     const TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
     ASSERT_GE(sites.count(), 1u);
     const TwSite& first = *sites.objects().front();
-    EXPECT_FALSE(first.gallerySettings().imageEffect.empty());
-    EXPECT_TRUE(first.gallerySettings().page1Block1.has_value());
-    EXPECT_TRUE(first.gallerySettings().showPage3 && first.gallerySettings().showPage4);
+    EXPECT_FALSE(first.settings().imageEffect.empty());
+    EXPECT_TRUE(first.settings().page1Block1.has_value());
+    EXPECT_TRUE(first.settings().showPage3 && first.settings().showPage4);
     for (const auto& site : sites.objects()) {
-        EXPECT_GE(site->numImages(), 1u) << site->galleryName();
+        EXPECT_GE(site->numImages(), 1u) << site->name();
         EXPECT_LE(site->numImages(), TwSite::kMaxImages);
         for (const wxString& name : site->images()) {
             EXPECT_TRUE(names.count(name)) << name;

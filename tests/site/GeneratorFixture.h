@@ -47,11 +47,11 @@ protected:
                 hook(exporter, progress);
             });
         const TwSiteGenerationResult result = exporter.generate();
-        site.gallerySettings().saveInfo = exporter.savedFiles();
+        site.settings().saveInfo = exporter.savedFiles();
         return result;
     }
 
-    std::filesystem::path folderOf(const TwSite& site) const { return sitesFolder() / site.galleryName().utf8_string(); }
+    std::filesystem::path folderOf(const TwSite& site) const { return sitesFolder() / site.name().utf8_string(); }
     std::string page(const TwSite& site, const std::string& name) const {
         return testing_support::readFile(folderOf(site) / name);
     }

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> savedList(const TwSite& site, const char* key) {
     std::vector<std::string> paths;
-    const TwPlistValue* list = site.gallerySettings().saveInfo.find(key);
+    const TwPlistValue* list = site.settings().saveInfo.find(key);
     if (list)
         for (const TwPlistValue& item : list->items()) paths.push_back(item.asString());
     return paths;
@@ -41,7 +41,7 @@ std::size_t filesIn(const fs::path& folder) {
 TEST_F(GeneratorFixture, EveryPlaceholderGetsItsValue) {
     makeProbeTheme();
     TwSite site("Probe Site");
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.themeName = "Probe";
     s.title = "My Site";
     s.author = "Ann \"A\" & Co";
@@ -111,8 +111,8 @@ TEST_F(GeneratorFixture, GalleryPagination) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.photos << " photos, " << c.rows << "x" << c.columns);
         TwSite site("Pages " + std::to_string(c.photos) + "-" + std::to_string(c.rows));
-        site.gallerySettings().numberOfTableRows = c.rows;
-        site.gallerySettings().numberOfTableColumns = c.columns;
+        site.settings().numberOfTableRows = c.rows;
+        site.settings().numberOfTableColumns = c.columns;
         ASSERT_EQ(generate(site, photos(c.photos, 40, 30)).status, Status::Done);
         for (std::size_t k = 1; k <= c.perPage.size(); ++k) {
             const std::string name = k == 1 ? "gallery.html" : "gallery_" + std::to_string(k) + ".html";
@@ -142,7 +142,7 @@ TEST_F(GeneratorFixture, GalleryPagination) {
 
 TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     TwSite site("Geometry");
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.thumbnailWidth = 120;
     s.thumbnailHeight = 90;
     s.numberOfTableColumns = 4;
@@ -179,7 +179,7 @@ TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     EXPECT_NE(home[linkAt + pictureLink.size()], '"');
     EXPECT_NE(page(site, "gallery.html").find("href=\"fullsize/Portrait_Shot.jpg\""), std::string::npos);
     EXPECT_EQ(savedList(site, "savedThumbnailImages").size(), 3u);
-    EXPECT_EQ(site.gallerySettings().saveInfo.get("savedFullSizeExportSettings").get("doNotRenameFile").asString(), "1");
+    EXPECT_EQ(site.settings().saveInfo.get("savedFullSizeExportSettings").get("doNotRenameFile").asString(), "1");
 }
 
 TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFiles) {
@@ -204,14 +204,14 @@ TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFile
     EXPECT_EQ(page(site, "gallery.html").find("photo1"), std::string::npos);
 
     // A new effect renders everything again.
-    site.gallerySettings().imageEffect = "Sepia";
+    site.settings().imageEffect = "Sepia";
     ASSERT_EQ(generate(site, records).status, Status::Done);
     for (const auto& entry : fs::directory_iterator(folder / "thumbnails")) EXPECT_NE(fs::last_write_time(entry.path()), old);
 }
 
 TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheRecord) {
     TwSite site("Cancelled");
-    site.gallerySettings().showPage3 = true;
+    site.settings().showPage3 = true;
     std::vector<TwSitePhotoRef> records = photos(3);
     // A progress bar fed by the run climbs to its end: 4 files per photo.
     std::vector<unsigned> begun;
@@ -284,14 +284,14 @@ TEST_F(GeneratorFixture, CancelNotificationStopsARunOnItsThread) {
 TEST_F(GeneratorFixture, FailuresEndTheRunWithAReason) {
     TwSite blocked("Blocked");
     testing_support::writeFile(sitesFolder() / "Blocked", "a file where the folder goes");
-    blocked.gallerySettings().saveInfo.set("savedHTMLFiles", TwPlistValue::array());
+    blocked.settings().saveInfo.set("savedHTMLFiles", TwPlistValue::array());
     TwSiteGenerationResult result = generate(blocked, photos(1));
     EXPECT_EQ(result.status, Status::Failed);
     EXPECT_NE(result.reason.find("Cannot create the site folder"), std::string::npos) << result.reason;
-    EXPECT_NE(blocked.gallerySettings().saveInfo.find("savedHTMLFiles"), nullptr);  // the old record stays
+    EXPECT_NE(blocked.settings().saveInfo.find("savedHTMLFiles"), nullptr);  // the old record stays
 
     TwSite themeless("Themeless");
-    themeless.gallerySettings().themeName = "Gone";
+    themeless.settings().themeName = "Gone";
     result = generate(themeless, photos(1));
     EXPECT_EQ(result.status, Status::Failed);
     EXPECT_NE(result.reason.find("\"Gone\""), std::string::npos);
@@ -303,7 +303,7 @@ TEST_F(GeneratorFixture, FailuresEndTheRunWithAReason) {
 TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
     makeProbeTheme({"html/contact.html", "html/stylesheets/default.css"});
     TwSite site(wxString::FromUTF8("Été à Paris 2"));
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.themeName = "Probe";
     s.showPage3 = s.showPage4 = true;
     s.pageFourImageOption = 2;
@@ -338,7 +338,7 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
 TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
     for (const bool galleryShown : {true, false}) {
         TwSite site(galleryShown ? "With Gallery" : "Without Gallery");
-        TwSiteSettings& s = site.gallerySettings();
+        TwSiteSettings& s = site.settings();
         s.showPage2 = galleryShown;
         s.Page1thumbRows = 1;
         s.numberOfTableColumns = 2;
@@ -352,7 +352,7 @@ TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
 
 TEST_F(GeneratorFixture, HomePageOffMakesTheGalleryTheHomePage) {
     TwSite site("No Home");
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.showPage1 = false;
     s.showPage4 = true;
     s.popUpImages = false;

@@ -39,7 +39,7 @@ protected:
     // A site with awkward names and captions, two gallery pages and all four pages.
     TwSite& makeSite(const wxString& theme) {
         m_site = std::make_unique<TwSite>(wxString::FromUTF8("Été à la mer ") + theme);
-        TwSiteSettings& s = m_site->gallerySettings();
+        TwSiteSettings& s = m_site->settings();
         s.themeName = theme;
         s.showPage3 = s.showPage4 = true;
         s.numberOfTableRows = 2;

@@ -65,9 +65,9 @@ TEST_F(SiteFolders, HostileOutputFoldersTouchNothingOutside) {
         ASSERT_EQ(sites().count(), 1u);
         const auto site = sites().getObjectByIndex(0);
         // Nothing outside the site's folder is remembered as written by it.
-        EXPECT_EQ(site->gallerySettings().saveInfo.get("savedHTMLFiles").size(), 0u);
+        EXPECT_EQ(site->settings().saveInfo.get("savedHTMLFiles").size(), 0u);
         // Kept only when it is the site's own folder.
-        const wxString output = site->gallerySettings().outputDir;
+        const wxString output = site->settings().outputDir;
         EXPECT_TRUE(output.empty() || TwStringToPath(output).lexically_normal() == site->siteFolder() / "") << output;
 
         EXPECT_TRUE(site->moveSite());
@@ -89,7 +89,7 @@ TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
     const fs::path oldFolder = sitesFolder() / "Old";
     writeFile(oldFolder / "index.html", "page");
     writeFile(oldFolder / "thumbnails" / "t1.jpg", "thumb");
-    TwSiteSettings& s = site->gallerySettings();
+    TwSiteSettings& s = site->settings();
     s.outputDir = TwPathToString(oldFolder) + "/";
     TwPlistValue files = TwPlistValue::array();
     files.append(TwPlistValue::string((oldFolder / "index.html").string()));
@@ -100,7 +100,7 @@ TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
 
     ASSERT_TRUE(site->renameSite("New"));
     const fs::path newFolder = sitesFolder() / "New";
-    EXPECT_EQ(site->galleryName(), "New");
+    EXPECT_EQ(site->name(), "New");
     EXPECT_FALSE(fs::exists(oldFolder));
     EXPECT_EQ(readFile(newFolder / "thumbnails" / "t1.jpg"), "thumb");
     EXPECT_EQ(s.outputDir, TwPathToString(newFolder));
@@ -110,25 +110,25 @@ TEST_F(SiteFolders, RenameMovesTheFolderAndItsRecords) {
     // The stored records survive a save and load (they lie in the site's folder).
     ASSERT_TRUE(sites().saveXMLFile());
     const auto loaded = reloaded();
-    EXPECT_EQ(loaded->getObjectByIndex(0)->gallerySettings().saveInfo, s.saveInfo);
-    EXPECT_EQ(loaded->getObjectByIndex(0)->gallerySettings().outputDir, s.outputDir);
+    EXPECT_EQ(loaded->getObjectByIndex(0)->settings().saveInfo, s.saveInfo);
+    EXPECT_EQ(loaded->getObjectByIndex(0)->settings().outputDir, s.outputDir);
 
     // A name whose folder exists: the site keeps its name and folder.
     writeFile(sitesFolder() / "Taken" / "keep.txt", "theirs");
     EXPECT_FALSE(site->renameSite("Taken"));
-    EXPECT_EQ(site->galleryName(), "New");
+    EXPECT_EQ(site->name(), "New");
     EXPECT_EQ(readFile(newFolder / "index.html"), "page");
     EXPECT_EQ(readFile(sitesFolder() / "Taken" / "keep.txt"), "theirs");
     EXPECT_FALSE(fs::exists(sitesFolder() / "Taken" / "index.html"));
 
     // A name that cannot name a folder is refused the same way.
     EXPECT_FALSE(site->renameSite(".."));
-    EXPECT_EQ(site->galleryName(), "New");
+    EXPECT_EQ(site->name(), "New");
 
     // Without a generated folder a rename only renames.
     auto fresh = std::make_shared<TwSite>("Fresh");
     EXPECT_TRUE(fresh->renameSite("Fresher"));
-    EXPECT_EQ(fresh->galleryName(), "Fresher");
+    EXPECT_EQ(fresh->name(), "Fresher");
 }
 
 TEST_F(SiteFolders, DeleteRemovesOnlyTheSiteFolder) {

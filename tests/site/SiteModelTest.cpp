@@ -24,8 +24,8 @@ std::vector<wxString> names(std::initializer_list<const char*> list) {
 
 TEST_F(SiteModel, NewSiteHasTheDefaults) {
     const TwSite site;
-    const TwSiteSettings& s = site.gallerySettings();
-    EXPECT_EQ(site.galleryName(), "Untitled Site");
+    const TwSiteSettings& s = site.settings();
+    EXPECT_EQ(site.name(), "Untitled Site");
     EXPECT_EQ(s.themeName, "Portfolio");
     EXPECT_TRUE(s.showPage1);
     EXPECT_TRUE(s.showPage2);
@@ -57,8 +57,8 @@ TEST_F(SiteModel, NewSiteHasTheDefaults) {
 TEST_F(SiteModel, WithoutThemesTheSiteHasNoThemeAndNoIcon) {
     TwThemeDictionary::initializeDictionary();
     const TwSite site;
-    EXPECT_EQ(site.gallerySettings().themeName, "");
-    EXPECT_FALSE(site.gallerySettings().favIcon);
+    EXPECT_EQ(site.settings().themeName, "");
+    EXPECT_FALSE(site.settings().favIcon);
 }
 
 TEST_F(SiteModel, ImagesStayUniqueAndOrdered) {

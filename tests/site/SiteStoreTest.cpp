@@ -30,7 +30,7 @@ TwPlistValue stringList(std::initializer_list<std::string> items) {
 // A site whose every stored field differs from its default.
 std::shared_ptr<TwSite> everyFieldSet(const std::string& png1, const std::string& png2) {
     auto site = std::make_shared<TwSite>("Field Trip");
-    TwSiteSettings& s = site->gallerySettings();
+    TwSiteSettings& s = site->settings();
     const std::string folder = TwSiteFolderForName("Field Trip").string();
     s.outputDir = wxString::FromUTF8(folder + "/");
     s.themeName = "Nightfall";
@@ -149,7 +149,7 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
               TwSiteSerializer::newDictionaryFromSite(*sites().getObjectByIndex(0)));
     // A few fields read directly, so that the comparison above cannot hide a
     // field that is neither written nor read.
-    const TwSiteSettings& s = site.gallerySettings();
+    const TwSiteSettings& s = site.settings();
     EXPECT_EQ(site.images(), (std::vector<wxString>{"b.jpg", "a.jpg", "c.jpg"}));
     EXPECT_EQ(site.getCaptionOrFileNameForImageName("a.jpg"), "");
     EXPECT_EQ(site.slug(), 42);
@@ -165,9 +165,9 @@ TEST_F(SiteStoreWithStyles, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(s.Page1thumbRows, 0);
     EXPECT_TRUE(s.showPage4);
     EXPECT_FALSE(s.page1linktoGallery);
-    EXPECT_EQ(s.outputDir, sites().getObjectByIndex(0)->gallerySettings().outputDir);
+    EXPECT_EQ(s.outputDir, sites().getObjectByIndex(0)->settings().outputDir);
     EXPECT_TRUE(s.fullSizeExportSettings.sameDictionaryFields(
-        sites().getObjectByIndex(0)->gallerySettings().fullSizeExportSettings));
+        sites().getObjectByIndex(0)->settings().fullSizeExportSettings));
     EXPECT_EQ(s.fullSizeExportSettings.outputSizeOption, 4);
     EXPECT_EQ(s.fullSizeExportSettings.renamePrefix, "photo");
 
@@ -188,11 +188,11 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
     ASSERT_EQ(sites().count(), 1u);
     const TwSite& loaded = *sites().getObjectByIndex(0);
     TwSite fresh;
-    fresh.gallerySettings().favIcon.reset();  // a stored site keeps the icon it was stored with
+    fresh.settings().favIcon.reset();  // a stored site keeps the icon it was stored with
     EXPECT_EQ(TwSiteSerializer::newDictionaryFromSite(loaded),
               TwSiteSerializer::newDictionaryFromSite(fresh));
-    const TwSiteSettings& s = loaded.gallerySettings();
-    EXPECT_EQ(loaded.galleryName(), "Untitled Site");
+    const TwSiteSettings& s = loaded.settings();
+    EXPECT_EQ(loaded.name(), "Untitled Site");
     EXPECT_TRUE(s.showPage1);
     EXPECT_FALSE(s.showPage3);
     EXPECT_EQ(s.thumbnailWidth, 150);
@@ -201,7 +201,7 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
     EXPECT_TRUE(s.popUpImages);
     EXPECT_EQ(s.page1FileName, "index.html");
     EXPECT_FALSE(s.bodyFontColor);
-    EXPECT_FALSE(loaded.gallerySettings().favIcon);
+    EXPECT_FALSE(loaded.settings().favIcon);
     // No server binding: the key is not written at all.
     EXPECT_EQ(loaded.publishTo(), "");
     EXPECT_FALSE(TwSiteSerializer::newDictionaryFromSite(loaded).find("publishTo"));
@@ -209,15 +209,15 @@ TEST_F(SiteStore, EveryKeyAbsentGivesTheDefaults) {
 
 TEST_F(SiteStore, ARemovedIconStaysRemoved) {
     auto site = std::make_shared<TwSite>("No Icon");
-    ASSERT_TRUE(site->gallerySettings().favIcon);
-    site->gallerySettings().favIcon.reset();
+    ASSERT_TRUE(site->settings().favIcon);
+    site->settings().favIcon.reset();
     sites().addObject(site);
     sites().addObject(std::make_shared<TwSite>("With Icon"));
     ASSERT_TRUE(sites().saveXMLFile());
     const auto loaded = reloaded();
-    EXPECT_FALSE(loaded->getObjectByIndex(0)->gallerySettings().favIcon);
-    EXPECT_EQ(loaded->getObjectByIndex(1)->gallerySettings().favIcon,
-              sites().getObjectByIndex(1)->gallerySettings().favIcon);
+    EXPECT_FALSE(loaded->getObjectByIndex(0)->settings().favIcon);
+    EXPECT_EQ(loaded->getObjectByIndex(1)->settings().favIcon,
+              sites().getObjectByIndex(1)->settings().favIcon);
 }
 
 // One stored value read back into a new site.
@@ -260,7 +260,7 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
         {"thumbnailWidth", V::dictionary(), &TwSiteSettings::thumbnailWidth, 150},
     };
     for (const IntCase& c : ints)
-        EXPECT_EQ(readOne(c.key, c.value).gallerySettings().*c.field, c.expected) << c.key << " " << c.value.asString();
+        EXPECT_EQ(readOne(c.key, c.value).settings().*c.field, c.expected) << c.key << " " << c.value.asString();
 
     struct FlagCase {
         const char* key;
@@ -282,13 +282,13 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
         {"showPage2", V::array(), &TwSiteSettings::showPage2, true},
     };
     for (const FlagCase& c : flags)
-        EXPECT_EQ(readOne(c.key, c.value).gallerySettings().*c.field, c.expected) << c.key << " " << c.value.asString();
+        EXPECT_EQ(readOne(c.key, c.value).settings().*c.field, c.expected) << c.key << " " << c.value.asString();
 
-    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s("1.500000")).gallerySettings().buttonFontSize, 1.5f);
-    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s(" 0.75em")).gallerySettings().buttonFontSize, 0.75f);
-    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s("nan")).gallerySettings().buttonFontSize, 0.0f);
-    EXPECT_EQ(readOne("bodyFontColor", s("FF0000")).gallerySettings().bodyFontColor, rgb(255, 0, 0));
-    EXPECT_FALSE(readOne("bodyFontColor", V::integer(5)).gallerySettings().bodyFontColor);
+    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s("1.500000")).settings().buttonFontSize, 1.5f);
+    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s(" 0.75em")).settings().buttonFontSize, 0.75f);
+    EXPECT_FLOAT_EQ(readOne("buttonFontSize", s("nan")).settings().buttonFontSize, 0.0f);
+    EXPECT_EQ(readOne("bodyFontColor", s("FF0000")).settings().bodyFontColor, rgb(255, 0, 0));
+    EXPECT_FALSE(readOne("bodyFontColor", V::integer(5)).settings().bodyFontColor);
 
     struct TextCase {
         const char* key;
@@ -308,13 +308,13 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
         {"outputDir", "/", &TwSiteSettings::outputDir, ""},
     };
     for (const TextCase& c : texts)
-        EXPECT_EQ(readOne(c.key, s(c.stored)).gallerySettings().*c.field, c.expected) << c.key << " " << c.stored;
-    EXPECT_EQ(readOne("title", V::integer(12)).gallerySettings().title, "12");
+        EXPECT_EQ(readOne(c.key, s(c.stored)).settings().*c.field, c.expected) << c.key << " " << c.stored;
+    EXPECT_EQ(readOne("title", V::integer(12)).settings().title, "12");
 
     // Names: cleaned, never empty.
-    EXPECT_EQ(readOne("galleryName", s("  a/b*  ")).galleryName(), "ab");
-    EXPECT_EQ(readOne("galleryName", s("..")).galleryName(), "Untitled Site");
-    EXPECT_EQ(readOne("galleryName", V::dictionary()).galleryName(), "Untitled Site");
+    EXPECT_EQ(readOne("galleryName", s("  a/b*  ")).name(), "ab");
+    EXPECT_EQ(readOne("galleryName", s("..")).name(), "Untitled Site");
+    EXPECT_EQ(readOne("galleryName", V::dictionary()).name(), "Untitled Site");
 
     // Photos in the order of their numbers; names with folders are dropped.
     V images = V::dictionary();
@@ -328,11 +328,11 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
     EXPECT_EQ(readOne("images", images).images(), (std::vector<wxString>{"one.jpg", "two.jpg", "ten.jpg"}));
 
     // An image that does not decode leaves the field unset; other formats become PNG.
-    EXPECT_FALSE(readOne("bkImage", V::data("\x89PNG\r\n\x1a\nbroken")).gallerySettings().bkImage);
-    EXPECT_FALSE(readOne("bkImage", V::string(pngOf(2, 2, 0))).gallerySettings().bkImage);
+    EXPECT_FALSE(readOne("bkImage", V::data("\x89PNG\r\n\x1a\nbroken")).settings().bkImage);
+    EXPECT_FALSE(readOne("bkImage", V::string(pngOf(2, 2, 0))).settings().bkImage);
     const auto jpeg = TwEncodeImage(TwPlatformImage(vips::VImage::black(3, 3, vips::VImage::option()->set("bands", 3))),
                                     TwImageFileType::JPEG);
-    const TwPngData converted = readOne("headerImage", V::data(*jpeg)).gallerySettings().headerImage;
+    const TwPngData converted = readOne("headerImage", V::data(*jpeg)).settings().headerImage;
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->substr(1, 3), "PNG");
 }
@@ -349,15 +349,15 @@ TEST_F(SiteStore, SettingOneValueByItsKey) {
     EXPECT_FALSE(TwSiteSerializer::setValueForKey(site, "images", "x"));
 
     EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "thumbnailWidth", "0"));
-    EXPECT_EQ(site.gallerySettings().thumbnailWidth, 150);
+    EXPECT_EQ(site.settings().thumbnailWidth, 150);
     EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "showPage4", "yes"));
-    EXPECT_TRUE(site.gallerySettings().showPage4);
+    EXPECT_TRUE(site.settings().showPage4);
     EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "bodyFontColor", "00ff80"));
     EXPECT_EQ(TwSiteSerializer::valueForKey(site, "bodyFontColor"), "00FF80");
     EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "slug", "17"));
     EXPECT_EQ(site.slug(), 17);
     EXPECT_TRUE(TwSiteSerializer::setValueForKey(site, "outputDir", "/etc"));
-    EXPECT_EQ(site.gallerySettings().outputDir, "");
+    EXPECT_EQ(site.settings().outputDir, "");
     EXPECT_EQ(TwSiteSerializer::valueForKey(site, "page1thumbnailRows"), "1");
 }
 
@@ -393,10 +393,10 @@ TEST_F(SiteStore, BadFilesLoadWhatIsValidAndTheNextSaveIsClean) {
         const bool read = sites().loadXMLFile();
         EXPECT_EQ(read, !c.names.empty());
         std::vector<wxString> names;
-        for (const auto& site : sites().objects()) names.push_back(site->galleryName());
+        for (const auto& site : sites().objects()) names.push_back(site->name());
         EXPECT_EQ(names, c.names);
         if (c.names.empty()) continue;
-        EXPECT_EQ(sites().getSiteByName("Good")->gallerySettings().thumbnailWidth, 90);
+        EXPECT_EQ(sites().getSiteByName("Good")->settings().thumbnailWidth, 90);
         ASSERT_TRUE(sites().saveXMLFile());
         const auto clean = TwPlistReadFile(sitesFile());
         ASSERT_TRUE(clean && clean->isArray());
@@ -443,7 +443,7 @@ TEST_F(SiteStore, AFailedSaveLeavesThePreviousFileReadable) {
     const std::string before = readFile(sitesFile());
 
     auto big = std::make_shared<TwSite>("Big");
-    big->gallerySettings().bkImage = std::string(200000, 'x');  // makes the file larger than the limit
+    big->settings().bkImage = std::string(200000, 'x');  // makes the file larger than the limit
     sites().addObject(big);
     {
         const FileSizeLimit limit(static_cast<rlim_t>(before.size() + 4096));
@@ -456,7 +456,7 @@ TEST_F(SiteStore, AFailedSaveLeavesThePreviousFileReadable) {
         EXPECT_TRUE(entry.is_directory() || entry.path() == sitesFile()) << "left behind: " << entry.path();
     const auto loaded = reloaded();
     ASSERT_EQ(loaded->count(), 1u);
-    EXPECT_EQ(loaded->getObjectByIndex(0)->galleryName(), "Kept");
+    EXPECT_EQ(loaded->getObjectByIndex(0)->name(), "Kept");
 
     // A target that cannot be replaced (a folder in its place) fails too.
     TempDir other;
@@ -468,9 +468,9 @@ TEST_F(SiteStore, AFailedSaveLeavesThePreviousFileReadable) {
 
 TEST_F(SiteStore, PythonPlistlibReadsOurFile) {
     auto site = std::make_shared<TwSite>(wxString::FromUTF8("Caf\xC3\xA9 <&> \"Site\""));
-    site->gallerySettings().tagLine = wxString::FromUTF8("ctrl\x01\x07 chars\ttab");
-    site->gallerySettings().bkImage = pngOf(2, 2, 50);
-    site->gallerySettings().buttonFontSize = 2.5f;
+    site->settings().tagLine = wxString::FromUTF8("ctrl\x01\x07 chars\ttab");
+    site->settings().bkImage = pngOf(2, 2, 50);
+    site->settings().buttonFontSize = 2.5f;
     site->setAllImages({"one.jpg", "two.jpg"});
     sites().addObject(site);
     ASSERT_TRUE(sites().saveXMLFile());

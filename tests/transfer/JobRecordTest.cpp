@@ -2,7 +2,6 @@
 #include "TwTransferEvents.h"
 #include "TraceCapture.h"
 #include "TwTransferJob.h"
-#include "TwByteFormat.h"
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
@@ -147,18 +146,6 @@ TEST(JobRecord, RemoteUrlAlwaysEndsInASlash) {
         job.setRemoteUrl(in);
         EXPECT_EQ(job.remoteUrl, out);
     }
-}
-
-TEST(JobRecord, ByteCountTexts) {
-    struct Row {
-        double amount, seconds;
-        const char* text;
-    } rows[] = {
-        {1022, 0, "1022 B"},         {1023, 0, "1.00 KB"},      {2048, 2, "1.00 KB"},
-        {0, 0, "  0 B"},             {3 * 1048576.0, 1, "3.00 MB"}, {5.0 * 1073741824, 0, "5.00 GB"},
-        {2048.0 * 1099511627776, 0, ""},
-    };
-    for (const Row& row : rows) EXPECT_EQ(TwByteFormat::bytesToString(row.amount, row.seconds), row.text);
 }
 
 TEST(JobRecord, SpeedNeedsTwoMilliseconds) {

@@ -15,7 +15,7 @@ class LightboxKeyboard : public GeneratorFixture {};
 TEST_F(LightboxKeyboard, OpenNextPreviousCloseAndFocusReturns) {
     if (const std::string missing = web_check::prepare(); !missing.empty()) GTEST_SKIP() << missing;
     TwSite site("Keyboard");
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.themeName = "Portfolio";
     s.popUpImages = true;
     s.uploadFullSizeImages = true;

@@ -46,7 +46,7 @@ class ResponsiveImages : public GeneratorFixture {};
 
 TEST_F(ResponsiveImages, EverySrcsetCandidateExistsWithItsWidth) {
     TwSite site("Sizes");
-    TwSiteSettings& s = site.gallerySettings();
+    TwSiteSettings& s = site.settings();
     s.themeName = "Portfolio";
     s.popUpImages = true;
     s.uploadFullSizeImages = true;

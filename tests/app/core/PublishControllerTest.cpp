@@ -94,8 +94,8 @@ public:
         m_running = true;
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return !hold || cancelled; });
-        snapshot.gallerySettings().saveInfo = TwPlistValue::dictionary();
-        snapshot.gallerySettings().saveInfo.set("ran", TwPlistValue::string(std::string("yes")));
+        snapshot.settings().saveInfo = TwPlistValue::dictionary();
+        snapshot.settings().saveInfo.set("ran", TwPlistValue::string(std::string("yes")));
         if (cancel) return {TwGenerationOutcome::Status::Cancelled, {}};
         return outcome;
     }
@@ -180,7 +180,7 @@ void settle() { testing_support::runUntil([] { return false; }, std::chrono::mil
 class PublishControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        site.gallerySettings().outputDir = wxString::FromUTF8(folder.path().string());
+        site.settings().outputDir = wxString::FromUTF8(folder.path().string());
         testing_support::writeFile(folder / "index.html", std::string(300, 'h'));
         testing_support::writeFile(folder / "images" / "a.jpg", std::string(700, 'j'));
         testing_support::writeFile(folder / ".hidden", "x");
@@ -289,7 +289,7 @@ TEST_F(PublishControllerTest, CancelDuringGenerationUploadsNothingAndKeepsTheRec
     EXPECT_TRUE(uploads.records.empty());
     EXPECT_EQ(view.events.back(), (Event{Event::Close, "saving"}));
     // The snapshot's record of saved files reaches the site.
-    EXPECT_EQ(site.gallerySettings().saveInfo.get("ran").asString(), "yes");
+    EXPECT_EQ(site.settings().saveInfo.get("ran").asString(), "yes");
 }
 
 TEST_F(PublishControllerTest, StatusLines) {

@@ -47,7 +47,7 @@ TEST_F(StartupTest, FirstRunSeedsTheSampleAndAddsNoMySite) {
     // Every photo of the sample sites is in the library.
     for (const auto& site : TwSiteCollection::sharedSingleton()->objects()) {
         const auto photos = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(site->images());
-        EXPECT_EQ(photos.size(), site->images().size()) << site->galleryName();
+        EXPECT_EQ(photos.size(), site->images().size()) << site->name();
     }
 }
 

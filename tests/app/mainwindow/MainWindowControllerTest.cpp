@@ -169,7 +169,7 @@ TEST_F(MainWindowControllerTest, SelectionEventsGiveTheEnabledSets) {
     // A new site can still be made.
     scripted.typedNames = {wxString("Fresh Start")};
     controller->makeSiteClick();
-    EXPECT_EQ(controller->selectedSite()->galleryName(), "Fresh Start");
+    EXPECT_EQ(controller->selectedSite()->name(), "Fresh Start");
     EXPECT_EQ(controller->selectedRow(), 1);
 
     // Photo selection enables removing photos.
@@ -194,7 +194,7 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
     using Add = std::function<void(const TwSiteCollection::Object& target)>;
     const auto viaSelected = [&](std::function<void()> act) {
         return Add([this, act](const TwSiteCollection::Object& target) {
-            controller->selectRow(rowOf(target->galleryName()));
+            controller->selectRow(rowOf(target->name()));
             act();
         });
     };
@@ -219,34 +219,34 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
          [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.files = withText;
-             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->name()), drop));
          }},
         {"photos dragged onto a site row", byNameFromMorningLight([&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForSelection();
-             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->name()), drop));
          })},
         {"add-to-site submenu", byNameFromMorningLight([&](const TwSiteCollection::Object& target) {
-             controller->addSelectionToSite(target->galleryName());
+             controller->addSelectionToSite(target->name());
          })},
         {"photo-source album dragged onto a site row",
          [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
-             EXPECT_TRUE(controller->dropOnRow(rowOf(target->galleryName()), drop));
+             EXPECT_TRUE(controller->dropOnRow(rowOf(target->name()), drop));
          }},
         {"photo-source album dragged onto the grid",
          [&](const TwSiteCollection::Object& target) {
              TwDropData drop;
              drop.photoDrag = controller->dragPayloadForAlbum(albumOf(files)->dataPointer);
-             controller->selectRow(rowOf(target->galleryName()));
+             controller->selectRow(rowOf(target->name()));
              EXPECT_TRUE(controller->dropOnGrid(drop));
          }},
         {"album photos through the add-to-site submenu",
          [&](const TwSiteCollection::Object& target) {
              selectAlbum(albumOf(files));
              controller->selectAllPhotos();
-             controller->addSelectionToSite(target->galleryName());
+             controller->addSelectionToSite(target->name());
          }},
     };
     struct Case { std::size_t present, added; std::size_t alerts; };
@@ -266,7 +266,7 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
             EXPECT_EQ(target->numImages(), c.present + c.added) << entry << " with " << c.present;
             EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), c.alerts) << entry << " with " << c.present;
             if (c.added > 0) {
-                EXPECT_EQ(storedImages(target->galleryName()).size(), c.present + c.added) << entry << ": saved at once";
+                EXPECT_EQ(storedImages(target->name()).size(), c.present + c.added) << entry << ": saved at once";
             }
         }
     }
@@ -372,7 +372,7 @@ TEST_F(MainWindowControllerTest, SiteNamesForNewSitesAndRenames) {
         } else {
             EXPECT_TRUE(scripted.alerts.empty()) << row.why;
             ASSERT_TRUE(controller->selectedSite()) << row.why;
-            EXPECT_EQ(controller->selectedSite()->galleryName(), row.made) << row.why;
+            EXPECT_EQ(controller->selectedSite()->name(), row.made) << row.why;
         }
     }
 
@@ -391,8 +391,8 @@ TEST_F(MainWindowControllerTest, SiteNamesForNewSitesAndRenames) {
         view.editedRows.clear();
         int at = -1;
         for (int r = 1; r < controller->rowCount(); ++r) {
-            if (controller->siteAtRow(r)->galleryName().CmpNoCase("night sky") == 0 ||
-                controller->siteAtRow(r)->galleryName() == "Stars")
+            if (controller->siteAtRow(r)->name().CmpNoCase("night sky") == 0 ||
+                controller->siteAtRow(r)->name() == "Stars")
                 at = r;
         }
         ASSERT_GE(at, 1);

@@ -141,7 +141,7 @@ protected:
         sites().setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
         sites().setSaveFileName(TwSiteCollection::kSaveFileName);
         site = std::make_shared<TwSite>("Trip");
-        site->gallerySettings().themeName = "Tiny";
+        site->settings().themeName = "Tiny";
         sites().addObject(site);
         editor = std::make_unique<TwSiteSettingsPanelController>(sites(), scripted, picker);
     }
@@ -161,7 +161,7 @@ protected:
         testing_support::writeFile(file, *bytes);
         return file;
     }
-    TwSiteSettings& stored() { return site->gallerySettings(); }
+    TwSiteSettings& stored() { return site->settings(); }
 
     testing_support::ScopedDataFolder data;
     ScriptedServices scripted;
