@@ -114,8 +114,10 @@ struct LockProbe {
     TwTransferEngine* engine = nullptr;
     std::atomic<int> reports{0};
     std::atomic<int> underLock{0};
+    std::atomic<bool> done{false};  // reports made while the engine goes are not probed
     static void OnReport(unsigned long, void* data) {
         auto* probe = static_cast<LockProbe*>(data);
+        if (probe->done) return;
         ++probe->reports;
         bool free = false;
         for (int attempt = 0; attempt < 200 && !free; ++attempt) {
@@ -153,6 +155,10 @@ TEST_F(EngineLifecycle, NoReportIsMadeWhileTheEngineLockIsHeld) {
     engine->CancelAllJobs();                             // killed
     EXPECT_GE(probe.reports, 6);
     EXPECT_EQ(probe.underLock, 0);
+    // A worker may still be inside a report of the running job: the engine
+    // (which joins its workers) goes while the probe is still there.
+    probe.done = true;
+    engine.reset();
 }
 
 TEST_F(EngineLifecycle, NoCallbackRunsOnceCancelHasReturned) {
