@@ -48,7 +48,7 @@ TwSiteCollection::Object TwSiteCollection::getSiteByName(const wxString& name) c
     return nullptr;
 }
 
-bool TwSiteCollection::deleteImagesFromAllGalleries(const std::vector<wxString>& names, std::string* error) {
+bool TwSiteCollection::deleteImagesFromAllSites(const std::vector<wxString>& names, std::string* error) {
     for (const Object& site : m_objects) {
         for (const wxString& name : names) site->removeImage(name);
     }

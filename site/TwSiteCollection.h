@@ -35,5 +35,5 @@ public:
 
     // Removes the photos from every site, then saves (false when the save
     // failed; the sites in memory keep the change).
-    [[nodiscard]] bool deleteImagesFromAllGalleries(const std::vector<wxString>& names, std::string* error = nullptr);
+    [[nodiscard]] bool deleteImagesFromAllSites(const std::vector<wxString>& names, std::string* error = nullptr);
 };

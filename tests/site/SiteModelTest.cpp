@@ -105,7 +105,7 @@ TEST_F(SiteModel, CollectionLookups) {
 
     sites().getObjectByIndex(0)->setAllImages(names({"a.jpg", "b.jpg"}));
     sites().getObjectByIndex(1)->setAllImages(names({"b.jpg", "c.jpg"}));
-    ASSERT_TRUE(sites().deleteImagesFromAllGalleries(names({"b.jpg"})));
+    ASSERT_TRUE(sites().deleteImagesFromAllSites(names({"b.jpg"})));
     EXPECT_EQ(sites().getObjectByIndex(0)->images(), names({"a.jpg"}));
     EXPECT_EQ(reloaded()->getObjectByIndex(1)->images(), names({"c.jpg"}));
 }

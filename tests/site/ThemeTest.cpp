@@ -99,7 +99,7 @@ void writeTheme(const fs::path& folder, const std::string& displayName, bool wit
     writeFile(folder / (withPng ? "preview.png" : "preview.jpg"), "x");
 }
 
-TEST(GalleryTheme, AddsTheFourPaths) {
+TEST(Theme, AddsTheFourPaths) {
     TempDir dir;
     writeTheme(dir / "one", "One", true);
     writeTheme(dir / "two", "Two", false);
@@ -129,7 +129,7 @@ TEST(GalleryTheme, AddsTheFourPaths) {
 }
 
 // A manifest may move its own paths within the theme folder, never out of it.
-TEST(GalleryTheme, ManifestPathsStayInsideTheThemeFolder) {
+TEST(Theme, ManifestPathsStayInsideTheThemeFolder) {
     TempDir dir;
     fs::create_directories(dir / "theme/site/html");
     fs::create_directories(dir / "outside");
