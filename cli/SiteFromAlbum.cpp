@@ -4,9 +4,9 @@
 #include "ImportBatch.h"
 #include "PhotoSources.h"
 
-#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwPhotoLimit.h"
+#include "TwSiteCollection.h"
 #include "TwSiteStore.h"
 #include "TwSourcePhotosToSite.h"
 

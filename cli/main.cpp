@@ -1,10 +1,10 @@
 // folioset-cli: the product's core driven from a terminal.
 #include "CliCommand.h"
 
-#include "TwTraceSwitches.h"
-#include "TwTraceLog.h"
 #include "TwDataFolder.h"
 #include "TwDataFolderLock.h"
+#include "TwTraceLog.h"
+#include "TwTraceSwitches.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -14,8 +14,8 @@
 // "TW_IMAGE_CHANGED_NOTIFICATION". One thread at a time per image.
 #pragma once
 
-#include "TwImageTarnwickFilters.h"
 #include "platform/TwImageEncoder.h"
+#include "TwImageTarnwickFilters.h"
 
 #include <wx/string.h>
 

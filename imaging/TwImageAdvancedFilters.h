@@ -4,7 +4,6 @@
 // set once, the first time the glass filter is used.
 #pragma once
 
-#include "TwImageBasicFilters.h"
 #include "filters/TwColorPosterizeFilter.h"
 #include "filters/TwComicEffectFilter.h"
 #include "filters/TwCrystallizeFilter.h"
@@ -13,6 +12,7 @@
 #include "filters/TwPixellateFilter.h"
 #include "filters/TwPointillizeFilter.h"
 #include "filters/TwSepiaToneFilter.h"
+#include "TwImageBasicFilters.h"
 
 class TwImageAdvancedFilters : public TwImageBasicFilters {
 public:

@@ -4,8 +4,6 @@
 // it to its filter at once; a value outside is ignored.
 #pragma once
 
-#include "TwImageSettingLimits.h"
-#include "TwImageSource.h"
 #include "filters/TwBoxBlurFilter.h"
 #include "filters/TwColorControlsFilter.h"
 #include "filters/TwExposureAdjustFilter.h"
@@ -13,6 +11,8 @@
 #include "filters/TwHueAdjustFilter.h"
 #include "filters/TwNoiseReductionFilter.h"
 #include "filters/TwSharpenLuminanceFilter.h"
+#include "TwImageSettingLimits.h"
+#include "TwImageSource.h"
 
 class TwImageBasicFilters : public TwImageSource {
 public:

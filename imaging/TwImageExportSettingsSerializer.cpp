@@ -1,7 +1,7 @@
 #include "TwImageExportSettingsSerializer.h"
 
-#include "TwTraceLog.h"
 #include "TwNumbers.h"
+#include "TwTraceLog.h"
 
 
 #include <limits>
@@ -94,12 +94,12 @@ bool TwImageExportSettingsSerializer::setTwExportSettingsFromXMLText(const std::
 }
 
 TwWriteResult TwImageExportSettingsSerializer::saveTwExportSettingsAsFile(const TwImageExportSettings& settings,
-                                                                         const std::filesystem::path& file) {
+                                                                          const std::filesystem::path& file) {
     return TwPlistWriteFile(file, newDictionaryFromTwExportSettings(settings));
 }
 
 bool TwImageExportSettingsSerializer::loadTwExportSettingsAsFile(TwImageExportSettings& settings,
-                                                                const std::filesystem::path& file) {
+                                                                 const std::filesystem::path& file) {
     const auto dictionary = TwPlistReadFile(file);
     return dictionary && setTwExportSettingsFromDictionary(*dictionary, settings);
 }

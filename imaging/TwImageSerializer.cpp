@@ -1,9 +1,9 @@
 #include "TwImageSerializer.h"
 
-#include "TwTraceLog.h"
 #include "TwImage.h"
 #include "TwImageSettingKeys.h"
 #include "TwNumbers.h"
+#include "TwTraceLog.h"
 
 
 #include <array>

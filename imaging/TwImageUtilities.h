@@ -9,8 +9,8 @@
 // reduced while decoding (shrink-on-load).
 #pragma once
 
-#include "TwDisplayableImage.h"
 #include "platform/TwImageScaler.h"
+#include "TwDisplayableImage.h"
 
 struct TwSize {
     float width = 0;

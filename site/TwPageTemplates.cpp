@@ -1,8 +1,8 @@
 #include "TwPageTemplates.h"
 
 #include "TwHtmlText.h"
-#include "TwRtfToHTML.h"
 #include "TwPlaceholders.h"
+#include "TwRtfToHTML.h"
 #include "TwSafePaths.h"
 
 #include "TwSiteLog.h"

@@ -1,7 +1,7 @@
 #include "TwSiteCollection.h"
 
-#include "TwSiteSerializer.h"
 #include "TwNotifications.h"
+#include "TwSiteSerializer.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // TW_GALLERY_ARRAY_CHANGE_NOTIFICATION. Main thread only.
 #pragma once
 
-#include "TwSite.h"
 #include "TwManagedArray.h"
+#include "TwSite.h"
 
 #include <string>
 #include <vector>

@@ -27,9 +27,9 @@
 // then TwSiteGalleryPages (page 1 and the gallery pages).
 #pragma once
 
+#include "TwPlist.h"
 #include "TwSite.h"
 #include "TwSiteCancellation.h"
-#include "TwPlist.h"
 
 #include <wx/string.h>
 

@@ -1,7 +1,7 @@
 #include "TwSiteImages.h"
 
-#include "TwImage.h"
 #include "TwBmpIcoWriter.h"
+#include "TwImage.h"
 #include "TwImageDecoder.h"
 #include "TwImageEncoder.h"
 #include "TwImageExporter.h"

@@ -1,7 +1,7 @@
 #include "TwSitePhotoPasses.h"
 
-#include "TwImageExportSettingsSerializer.h"
 #include "TwImageExporter.h"
+#include "TwImageExportSettingsSerializer.h"
 #include "TwSafePaths.h"
 #include "TwSiteCancellation.h"
 #include "TwSiteRun.h"

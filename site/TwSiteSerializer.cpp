@@ -1,12 +1,12 @@
 #include "TwSiteSerializer.h"
 
-#include "TwThemeDictionary.h"
 #include "TwImageExportSettingsSerializer.h"
 #include "TwNumbers.h"
 #include "TwResources.h"
 #include "TwSafePaths.h"
 #include "TwSiteFolder.h"
 #include "TwStoredValues.h"
+#include "TwThemeDictionary.h"
 #include "TwUtilities.h"
 
 #include <wx/log.h>

@@ -4,8 +4,8 @@
 // numbers are clamped to what the generator can use.
 #pragma once
 
-#include "TwSite.h"
 #include "TwPlist.h"
+#include "TwSite.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "TwSiteStore.h"
 
 #include "TwDataFolder.h"
+#include "TwResources.h"
 #include "TwSiteCollection.h"
 #include "TwThemeDictionary.h"
-#include "TwResources.h"
 
 #include <wx/log.h>
 

@@ -34,7 +34,7 @@ std::optional<wxString> placeInside(const wxString& text, const fs::path& folder
 }  // namespace
 
 std::shared_ptr<const TwTheme> TwTheme::initWithThemeManifest(const fs::path& manifest,
-                                                                            std::string* error) {
+                                                              std::string* error) {
     auto values = TwReadThemeManifest(manifest, error);
     if (!values) return nullptr;
     const fs::path folder = manifest.parent_path();

@@ -32,7 +32,7 @@ public:
     // Reads the manifest at path; none (with the reason in error) when it
     // cannot be read or is not well-formed XML.
     static std::shared_ptr<const TwTheme> initWithThemeManifest(const std::filesystem::path& manifest,
-                                                                       std::string* error = nullptr);
+                                                                std::string* error = nullptr);
     // A theme from values already at hand (tests, stored dictionaries).
     explicit TwTheme(TwThemeValues values) : m_values(std::move(values)) {}
 

@@ -1,9 +1,9 @@
 #include "TwThemeDictionary.h"
 
-#include "TwTraceLog.h"
 #include "TwDataFolder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwTraceLog.h"
 
 #include <algorithm>
 #include <mutex>

@@ -47,9 +47,9 @@ wxString viewerImageAttributes(const wxString& alt, const std::vector<TwSizedIma
 }  // namespace
 
 TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail,
-                                                           const std::optional<wxString>& full, int width,
-                                                           int height, bool popUp, const wxString& caption,
-                                                           const TwThumbnailOptions& options) {
+                                                       const std::optional<wxString>& full, int width,
+                                                       int height, bool popUp, const wxString& caption,
+                                                       const TwThumbnailOptions& options) {
     TwThumbnailEntry entry;
     const wxString thumbName = TwLastPathComponent(thumbnail);
     const wxString thumbnailPath = "thumbnails/" + thumbName;

@@ -32,8 +32,8 @@ public:
     // text is the caption, else "Photo N of M". The caption goes into
     // attributes, escaped; file names are percent-encoded.
     static TwThumbnailEntry initWithPathAndSize(const wxString& thumbnail, const std::optional<wxString>& full,
-                                                  int width, int height, bool popUp, const wxString& caption,
-                                                  const TwThumbnailOptions& options = {});
+                                                int width, int height, bool popUp, const wxString& caption,
+                                                const TwThumbnailOptions& options = {});
 
     const wxString& getHTMLTag() const { return m_html; }
     // The same entry for a place below the first screen: its image loads

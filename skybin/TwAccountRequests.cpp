@@ -40,7 +40,7 @@ std::string JsonEscape(const std::string& text) {
 }
 
 TwAccountRequest Make(const char* path, const std::string& user, const std::string& password, int messageId,
-                       const std::string& fields) {
+                      const std::string& fields) {
     std::string json = "{\"message_id\":" + std::to_string(messageId) + "," + kApplicationFields;
     if (!fields.empty()) json += "," + fields;
     json += "}";
@@ -86,7 +86,7 @@ TwAccountRequest AccountList(const std::string& user, const std::string& passwor
 }
 
 TwAccountRequest CreateAccount(const std::string& user, const std::string& password, const std::string& email,
-                                const std::string& newPassword, const std::string& slug) {
+                               const std::string& newPassword, const std::string& slug) {
     return Make(kCreateAccountPath, user, password, 1500000,
                 Field("email_address", email) + "," + Field("password", newPassword) + "," + Field("slug", slug));
 }
@@ -97,14 +97,14 @@ TwAccountRequest DeletePost(const std::string& user, const std::string& password
 }
 
 TwAccountRequest AddPost(const std::string& user, const std::string& password, int64_t hostingAccount,
-                          const std::string& title, const std::string& contents) {
+                         const std::string& title, const std::string& contents) {
     return Make(kAddPostPath, user, password, 1200100,
                 Field("hosting_account", hostingAccount) + "," + Field("title", title) + "," +
                     Field("contents", contents));
 }
 
 TwAccountRequest EditPost(const std::string& user, const std::string& password, int64_t hostingAccount,
-                           const std::string& title, const std::string& contents, int64_t postId) {
+                          const std::string& title, const std::string& contents, int64_t postId) {
     return Make(kEditPostPath, user, password, 1200100,
                 Field("hosting_account", hostingAccount) + "," + Field("title", title) + "," +
                     Field("contents", contents) + "," + Field("post_id", postId));

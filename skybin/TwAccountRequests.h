@@ -33,12 +33,12 @@ std::string BasicAuthorization(const std::string& user, const std::string& passw
 
 TwAccountRequest AccountList(const std::string& user, const std::string& password);
 TwAccountRequest CreateAccount(const std::string& user, const std::string& password, const std::string& email,
-                                const std::string& newPassword, const std::string& slug);
+                               const std::string& newPassword, const std::string& slug);
 TwAccountRequest DeletePost(const std::string& user, const std::string& password, int64_t account, int64_t postId);
 TwAccountRequest AddPost(const std::string& user, const std::string& password, int64_t hostingAccount,
-                          const std::string& title, const std::string& contents);
+                         const std::string& title, const std::string& contents);
 TwAccountRequest EditPost(const std::string& user, const std::string& password, int64_t hostingAccount,
-                           const std::string& title, const std::string& contents, int64_t postId);
+                          const std::string& title, const std::string& contents, int64_t postId);
 
 // Reads a reply: true when it parses and "status" of its "response" is
 // "success"; `response` receives the "response" object (null otherwise).

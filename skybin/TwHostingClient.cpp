@@ -1,13 +1,13 @@
 // Set-up, login, the client state, sending a message and the lookups.
 #include "TwHostingClient.h"
 
+#include "TwHostingClientGuard.h"
 #include "TwHostingErrorText.h"
+#include "TwHostingMessageIds.h"
 #include "TwPostFields.h"
 #include "TwTraceLog.h"
-#include "TwHostingMessageIds.h"
-#include "TwUrlOrigin.h"
-#include "TwHostingClientGuard.h"
 #include "TwTransferJob.h"
+#include "TwUrlOrigin.h"
 
 #include <wx/intl.h>
 

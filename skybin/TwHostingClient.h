@@ -11,18 +11,18 @@
 // both, so a reply is never handled before the state change that expects it.
 #pragma once
 
-#include "TwHostingTypes.h"
-#include "TwHostingConfig.h"
 #include "TwHostingAccounts.h"
 #include "TwHostingCallbacks.h"
+#include "TwHostingConfig.h"
 #include "TwHostingEngineHolder.h"
 #include "TwHostingJobTable.h"
-#include "TwHostingSession.h"
-#include "TwSyncList.h"
-#include "TwReplyParser.h"
 #include "TwHostingMessageFactory.h"
-#include "TwReplyHandlerTable.h"
+#include "TwHostingSession.h"
+#include "TwHostingTypes.h"
 #include "TwJobWatchdog.h"
+#include "TwReplyHandlerTable.h"
+#include "TwReplyParser.h"
+#include "TwSyncList.h"
 
 #include "TwTransferTypes.h"
 

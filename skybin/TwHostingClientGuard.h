@@ -2,8 +2,8 @@
 // lock, so the client's lock alone orders its operations and the reports.
 #pragma once
 
-#include "TwTransferEngine.h"
 #include "TwHostingClient.h"
+#include "TwTransferEngine.h"
 
 #include <mutex>
 

@@ -2,10 +2,10 @@
 // message's reply goes on to TwHostingClientReplies.cpp.
 #include "TwHostingClient.h"
 
-#include "TwTraceLog.h"
-#include "TwReplyTexts.h"
-#include "TwHostingMessageIds.h"
 #include "TwHostingClientGuard.h"
+#include "TwHostingMessageIds.h"
+#include "TwReplyTexts.h"
+#include "TwTraceLog.h"
 #include "TwTransferErrorTexts.h"
 #include "TwTransferJob.h"
 

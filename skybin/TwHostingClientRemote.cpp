@@ -1,10 +1,10 @@
 // Single remote operations, downloads and the account of a remote path.
 #include "TwHostingClient.h"
 
+#include "TwHostingClientGuard.h"
+#include "TwHostingMessageIds.h"
 #include "TwSyncEntry.h"
 #include "TwSyncListFromDescription.h"
-#include "TwHostingMessageIds.h"
-#include "TwHostingClientGuard.h"
 
 #include <wx/tokenzr.h>
 

@@ -2,10 +2,10 @@
 // client state and the reply number choose; what follows a handler.
 #include "TwHostingClient.h"
 
-#include "TwTraceLog.h"
+#include "TwHostingMessageIds.h"
 #include "TwJsonValues.h"
 #include "TwReplyTexts.h"
-#include "TwHostingMessageIds.h"
+#include "TwTraceLog.h"
 #include "TwTransferJob.h"
 
 #include <wx/intl.h>

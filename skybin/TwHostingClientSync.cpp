@@ -1,15 +1,15 @@
 // Synchronisation: start, manifest pages, upload jobs, completion and close.
 #include "TwHostingClient.h"
 
-#include "TwSyncEntry.h"
-#include "TwSyncListFromDescription.h"
-#include "TwSyncListFromFolder.h"
+#include "TwHostingClientGuard.h"
 #include "TwHostingErrorText.h"
 #include "TwHostingMessageIds.h"
 #include "TwHostingUrls.h"
-#include "TwUrlOrigin.h"
-#include "TwHostingClientGuard.h"
+#include "TwSyncEntry.h"
+#include "TwSyncListFromDescription.h"
+#include "TwSyncListFromFolder.h"
 #include "TwTransferJob.h"
+#include "TwUrlOrigin.h"
 
 #include <wx/intl.h>
 

@@ -3,7 +3,7 @@
 #include "TwJsonValues.h"
 
 TwHostingMessage::TwHostingMessage(int messageId, const std::string& applicationId, const std::string& sessionId,
-                       const Json::Value& supplement) {
+                                   const Json::Value& supplement) {
     m_value["message_id"] = messageId;
     m_value["message_version"] = kMessageVersion;
     m_value["application_id"] = applicationId;

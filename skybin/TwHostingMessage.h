@@ -13,7 +13,7 @@ public:
 
     // `supplement`: the parsed supplement object (null for none).
     TwHostingMessage(int messageId, const std::string& applicationId, const std::string& sessionId,
-               const Json::Value& supplement);
+                     const Json::Value& supplement);
 
     Json::Value& Value() { return m_value; }
     const Json::Value& Value() const { return m_value; }

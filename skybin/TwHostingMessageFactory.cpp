@@ -2,8 +2,8 @@
 #include "TwText.h"
 
 #include "TwHostingMessage.h"
-#include "TwJsonValues.h"
 #include "TwHostingMessageIds.h"
+#include "TwJsonValues.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ std::string TwHostingMessageFactory::MakeMoveMsg(int account, const wxString& pa
 }
 
 std::string TwHostingMessageFactory::MakeCreateDirMsg(int account, const wxString& path, bool recursive,
-                                            const wxString& mode) const {
+                                                      const wxString& mode) const {
     TwHostingMessage msg = NewMessage(HOSTING_MSG_CREATE_DIR);
     msg.Value()["skybin_account"] = account;
     msg.Value()["path"] = TwUtf8(path);

@@ -2,8 +2,8 @@
 // returns its compact JSON text (the value of the form parameter "message").
 #pragma once
 
-#include "TwSyncList.h"
 #include "TwHostingMessage.h"
+#include "TwSyncList.h"
 
 #include <json/value.h>
 #include <wx/string.h>

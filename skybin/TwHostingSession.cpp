@@ -1,7 +1,7 @@
 #include "TwHostingSession.h"
 
-#include "TwUrlOrigin.h"
 #include "TwTransferJob.h"
+#include "TwUrlOrigin.h"
 
 void TwHostingSession::SetUser(const wxString& user, const wxString& password) {
     m_user = user;

@@ -16,7 +16,7 @@ wxString TwUrlEncodeCredential(const wxString& text) { return TwTransferCommand:
 wxString TwUrlEncodePath(const wxString& text) { return TwPercentEncode(text, " ./_~"); }
 
 wxString TwBuildHostingUrl(const wxString& base, const wxString& path, bool encodePath, const wxString& user,
-                     const wxString& password) {
+                           const wxString& password) {
     const int schemeEnd = base.Find("://");
     if (schemeEnd == wxNOT_FOUND) return {};
     const wxString scheme = base.Left(static_cast<size_t>(schemeEnd));

@@ -19,7 +19,7 @@ wxString TwUrlEncodePath(const wxString& text);
 // Empty when `base` has no "://". The rest of the base is encoded as a path
 // when `encodePath` is set; the query (from the last "?") is kept unchanged.
 wxString TwBuildHostingUrl(const wxString& base, const wxString& path, bool encodePath, const wxString& user,
-                     const wxString& password);
+                           const wxString& password);
 
 // The URL with any user information removed (for texts shown or logged).
 wxString TwUrlWithoutCredentials(const wxString& url);

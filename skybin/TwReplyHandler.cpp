@@ -1,8 +1,8 @@
 #include "TwReplyHandler.h"
 
-#include "TwSyncEntry.h"
-#include "TwJsonValues.h"
 #include "TwHostingClient.h"
+#include "TwJsonValues.h"
+#include "TwSyncEntry.h"
 
 #include <wx/intl.h>
 

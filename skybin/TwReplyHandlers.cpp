@@ -1,9 +1,9 @@
 // Handlers of the login, account and single-operation replies.
 #include "TwReplyHandlers.h"
 
-#include "TwJsonValues.h"
-#include "TwHostingMessageIds.h"
 #include "TwHostingClient.h"
+#include "TwHostingMessageIds.h"
+#include "TwJsonValues.h"
 
 #include <wx/intl.h>
 

@@ -2,13 +2,13 @@
 // answer, folder download and the close.
 #include "TwReplyHandlers.h"
 
-#include "TwSyncEntry.h"
-#include "TwTraceLog.h"
-#include "TwSyncListFromDescription.h"
+#include "TwHostingClient.h"
+#include "TwHostingMessageIds.h"
 #include "TwJsonValues.h"
 #include "TwMd5.h"
-#include "TwHostingMessageIds.h"
-#include "TwHostingClient.h"
+#include "TwSyncEntry.h"
+#include "TwSyncListFromDescription.h"
+#include "TwTraceLog.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 #include "TwReplyParser.h"
 
-#include "TwTraceLog.h"
 #include "TwJsonValues.h"
+#include "TwTraceLog.h"
 
 
 bool TwReplyParser::DoParse(const std::string& text) {

@@ -1,7 +1,7 @@
 #include "TwSyncEntry.h"
 
-#include "TwTraceLog.h"
 #include "TwMd5.h"
+#include "TwTraceLog.h"
 
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "TwSyncListFromDescription.h"
 
-#include "TwTraceLog.h"
 #include "TwJsonValues.h"
+#include "TwTraceLog.h"
 
 #include <wx/tokenzr.h>
 
@@ -150,7 +150,7 @@ bool TwSyncListForFile::FillList(const wxString& source, const wxString& prefix)
         return false;
     }
     auto item = std::make_unique<TwDownloadEntry>(NextId(), LocalName(m_settings.localRoot, prefix, parts.back()),
-                                             FT_FILE, std::string());
+                                                  FT_FILE, std::string());
     item->SetRelPath(JoinFolder(parts, parts.size() - 1), prefix);
     AddFileItem(std::move(item));
     CalculateCummulative();

@@ -74,7 +74,7 @@ void TwSyncListFromFolder::HandleFolder(const fs::path& folder, const wxString& 
         }
         if (fs::is_directory(status)) {
             auto item = std::make_unique<TwSyncEntry>(NextId(), wxFileName::DirName(FromPath(entry.path())),
-                                                   FT_FOLDER, std::string());
+                                                      FT_FOLDER, std::string());
             item->SetRelPath(relFolder, prefix);
             AddFileItem(std::move(item));
             HandleFolder(entry.path(), prefix);

@@ -173,7 +173,7 @@ bool TwTraceLog::CheckInit() {
 }
 
 int TwTraceLog::Init(bool, wxWindow*, const wxString& appName, const wxString& logPath, bool skipSystemInfo,
-                      bool forceFileLog, bool askVerbose) {
+                     bool forceFileLog, bool askVerbose) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_initialized) ReleaseLocked();
 
@@ -317,7 +317,7 @@ wxString TwTraceLog::MaskUrl(const wxString& url) {
 }
 
 int TwTraceLog::LogMessage(unsigned long threadId, const wxString& file, const wxString& function, unsigned line,
-                            TwTraceType level, const wxString& message) {
+                           TwTraceType level, const wxString& message) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!CheckInit()) return TS_NOT_INITIALIZED;
     const wxString prefix = wxString::Format("[%lu:", threadId) + ShortFileName(file) + ":" +
@@ -402,7 +402,7 @@ int TwTraceLog::MethodEntry(unsigned long threadId, const wxString& file, const 
 }
 
 int TwTraceLog::MethodExit(unsigned long threadId, const wxString& file, const wxString& function, unsigned line,
-                            int value, const wxString& message) {
+                           int value, const wxString& message) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!CheckInit()) return TS_NOT_INITIALIZED;
     wxString text;

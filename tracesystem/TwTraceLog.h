@@ -128,6 +128,6 @@ private:
 };
 
 // Convenience for callers: fills in thread id, file, function and line.
-#define TS_LOG(level, message)                                                                  \
+#define TS_LOG(level, message)                                                                      \
     TwTraceLog::GetInstance()->LogMessage(wxThread::GetCurrentId(), __FILE__, __PRETTY_FUNCTION__, \
-                                           __LINE__, (level), (message))
+                                          __LINE__, (level), (message))

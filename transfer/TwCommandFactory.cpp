@@ -1,8 +1,8 @@
 #include "TwCommandFactory.h"
 
+#include "TwFileCommands.h"
 #include "TwFolderCommands.h"
 #include "TwRemoteCommands.h"
-#include "TwFileCommands.h"
 
 std::unique_ptr<TwTransferCommand> MakeRemoteFileCommand(int taskType, TwCurlHandle& curlInfo, TwTransferEngine& engine) {
     switch (taskType) {

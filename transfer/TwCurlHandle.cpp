@@ -1,15 +1,15 @@
 #include "TwCurlHandle.h"
 
-#include "TwWorkerSlot.h"
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
+#include "TwWorkerSlot.h"
 
 
 bool TwCurlHandle::Init() {
     if (m_handle) return true;
     m_handle = curl_easy_init();
     if (!m_handle) {
-        FTP_LOG(TS_ERROR, "Failed to initialize CURL.");
+        TRANSFER_LOG(TS_ERROR, "Failed to initialize CURL.");
         return false;
     }
     return true;
@@ -51,14 +51,14 @@ int TwCurlHandle::Perform() {
         if (beforeRetry) beforeRetry();
         result = curl_easy_perform(handle);
         forcedPassive = result == CURLE_OK;
-        FTP_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
+        TRANSFER_LOG(TS_MESSAGE, "Forcing connection to use PASSIVE option.");
     } else if ((result == CURLE_UPLOAD_FAILED || result == CURLE_RECV_ERROR) && modeFallback && !forcedActive) {
         curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(handle, CURLOPT_FTP_USE_EPRT, 0L);
         if (beforeRetry) beforeRetry();
         result = curl_easy_perform(handle);
         forcedActive = result == CURLE_OK;
-        FTP_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");
+        TRANSFER_LOG(TS_MESSAGE, "Forcing connection to use PORT option.");
     }
     return result;
 }

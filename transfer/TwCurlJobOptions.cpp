@@ -1,7 +1,7 @@
 #include "TwCurlJobOptions.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 namespace {
 // The one scheme a job may use, also after a redirect: a URL or a redirect
@@ -86,7 +86,7 @@ void TwCurlJobOptions::ApplySwitches(TwCurlHandle& curlInfo, const wxString& opt
     if (HasSwitch(options, "--head")) curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 1L);
     if (HasSwitch(options, "--ignore-content-length")) curlInfo.SetOpt(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     if (HasSwitch(options, "--insecure")) {
-        FTP_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
+        TRANSFER_LOG(TS_WARNING, "The switch --insecure is ignored: TLS peer and host checks stay on.");
     }
 }
 

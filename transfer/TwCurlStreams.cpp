@@ -1,7 +1,7 @@
 #include "TwCurlStreams.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +29,7 @@ size_t TwCurlStreams::WriteFileCallback(char* data, size_t size, size_t count, v
     if (!file->stream) {
         file->stream = std::fopen(file->path.fn_str(), "wb");
         if (!file->stream) {
-            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
+            TRANSFER_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
             return size * count + 1;
         }
     }
@@ -51,7 +51,7 @@ size_t TwCurlStreams::ReadFileCallback(char* buffer, size_t size, size_t count, 
     if (!file->stream) {
         file->stream = std::fopen(file->path.fn_str(), "rb");
         if (!file->stream) {
-            FTP_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
+            TRANSFER_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
             return CURL_READFUNC_ABORT;
         }
     }

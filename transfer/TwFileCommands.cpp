@@ -1,8 +1,8 @@
 #include "TwFileCommands.h"
 
 #include "TwBufferSink.h"
-#include "TwTransferTrace.h"
 #include "TwRemoteCommands.h"
+#include "TwTransferTrace.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -20,7 +20,7 @@ wxString DownloadUrl(const TwTransferJob& job, const wxString& fileUrl) {
 }
 
 void LogCurlError(int result, unsigned long job) {
-    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, job));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, job));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ bool TwGetCommand::Exec() {
     if (!IsSftp() && RefuseUnsafeName(m_job->remoteName)) return false;
     const wxString url = DownloadUrl(*m_job, FileUrl(m_job->remoteName));
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(url.utf8_str()));
-    FTP_LOG_VERBOSE(wxString::Format("Download target: %s", m_job->localPath));
+    TRANSFER_LOG_VERBOSE(wxString::Format("Download target: %s", m_job->localPath));
     m_localFile.path = m_job->localPath;
     m_localFile.job = m_job;
     m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteFileCallback);
@@ -52,9 +52,9 @@ bool TwGetCommand::Exec() {
         start = append ? length : std::min<int64_t>(m_job->resumePos, length);
         m_job->resumePos = start;
         m_job->bytesDone = 0;
-        FTP_LOG_VERBOSE(wxString::Format("GET opened \"%s\" at file position %lld, resumed ftp from %lld",
-                                         m_localFile.path, static_cast<long long>(start),
-                                         static_cast<long long>(start)));
+        TRANSFER_LOG_VERBOSE(wxString::Format("GET opened \"%s\" at file position %lld, resumed ftp from %lld",
+                                              m_localFile.path, static_cast<long long>(start),
+                                              static_cast<long long>(start)));
     }
     // What a first try wrote goes before the fallback tries again; so does
     // a stale tail behind the resume position.
@@ -105,15 +105,15 @@ void TwGetCommand::SetModTime() {
     curl_easy_getinfo(m_curlInfo.RawHandle(), CURLINFO_FILETIME_T, &remote);
     if (remote < 0) return;
     const wxDateTime when(static_cast<time_t>(remote));
-    FTP_LOG_VERBOSE(wxString::Format("Update timestamp in job %lu (get): remote=%s UTC, server timezone=%d, local "
-                                     "time=%s",
-                                     m_job->jobNumber, when.Format(wxDefaultDateTimeFormat, wxDateTime::UTC),
-                                     m_job->serverTimezone, when.Format()));
+    TRANSFER_LOG_VERBOSE(wxString::Format("Update timestamp in job %lu (get): remote=%s UTC, server timezone=%d, local "
+                                          "time=%s",
+                                          m_job->jobNumber, when.Format(wxDefaultDateTimeFormat, wxDateTime::UTC),
+                                          m_job->serverTimezone, when.Format()));
     // The server's clock may run in another zone: serverTimezone hours.
     const time_t seconds = static_cast<time_t>(remote) + static_cast<time_t>(m_job->serverTimezone) * 3600;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
     if (utimensat(AT_FDCWD, m_localFile.path.fn_str(), times, 0) != 0) {
-        FTP_LOG(TS_WARNING, wxString::Format("Could not set the modification time of %s.", m_localFile.path));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not set the modification time of %s.", m_localFile.path));
     }
 }
 
@@ -192,7 +192,7 @@ bool TwPutCommand::Exec() {
     m_localFile.job = m_job;
     m_localFile.stream = std::fopen(m_localFile.path.fn_str(), "rb");
     if (!m_localFile.stream) {
-        FTP_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_localFile.path));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_localFile.path));
         m_job->resultText = wxString::Format(_("The file \"%s\" cannot be opened for reading."), m_localFile.path);
         m_job->finish(STATE_FAILED);
         return true;
@@ -207,8 +207,8 @@ bool TwPutCommand::Exec() {
     if (m_job->resumePos != 0 && m_job->transferMode != TRANSFER_ASCII) {
         int64_t size = -1, time = -1;
         if (RemoteFileInfo(uploadName, size, time) == 4 && size > 0 && size <= length) from = size;
-        FTP_LOG_VERBOSE(wxString::Format("PUT resumed in job %lu from position %lld for source file \"%s\".",
-                                         m_job->jobNumber, static_cast<long long>(from), m_localFile.path));
+        TRANSFER_LOG_VERBOSE(wxString::Format("PUT resumed in job %lu from position %lld for source file \"%s\".",
+                                              m_job->jobNumber, static_cast<long long>(from), m_localFile.path));
     }
     TwTransferCommand::Exec();
 
@@ -218,10 +218,10 @@ bool TwPutCommand::Exec() {
         if (m_job->hasFlag(OPT_SET_MODTIME)) {
             const wxDateTime modified = wxFileName(m_localFile.path).GetModificationTime();
             if (modified.IsValid()) {
-                FTP_LOG_VERBOSE(wxString::Format("Update timestamp in job %lu (put): local=%s UTC, server timezone=%d",
-                                                 m_job->jobNumber,
-                                                 modified.Format(wxDefaultDateTimeFormat, wxDateTime::UTC),
-                                                 m_job->serverTimezone));
+                TRANSFER_LOG_VERBOSE(wxString::Format("Update timestamp in job %lu (put): local=%s UTC, server timezone=%d",
+                                                      m_job->jobNumber,
+                                                      modified.Format(wxDefaultDateTimeFormat, wxDateTime::UTC),
+                                                      m_job->serverTimezone));
                 after.push_back("MFMT " + modified.Format("%Y%m%d%H%M%S ", wxDateTime::UTC) + name);
             }
         }
@@ -249,14 +249,14 @@ bool TwPutCommand::Exec() {
             DeletePartial(uploadName);
         } else {
             m_job->resumePos = -1;
-            FTP_LOG(TS_MESSAGE, wxString::Format("Upload for job %lu stopped; it resumes from the server's size.",
-                                                m_job->jobNumber));
+            TRANSFER_LOG(TS_MESSAGE, wxString::Format("Upload for job %lu stopped; it resumes from the server's size.",
+                                                      m_job->jobNumber));
         }
         return false;
     }
     if (m_result != CURLE_OK) {
-        FTP_LOG(TS_WARNING, wxString::Format("Upload for job %lu failed with code %d - %s.", m_job->jobNumber, m_result,
-                                            GetEffectiveCurlUrl()));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Upload for job %lu failed with code %d - %s.", m_job->jobNumber, m_result,
+                                                  GetEffectiveCurlUrl()));
         if (!IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR && m_replyLines.count(550)) {
             UploadDirect(uploadName);
         }
@@ -265,13 +265,13 @@ bool TwPutCommand::Exec() {
         if (m_job->hasFlag(OPT_SET_MODTIME) && m_replyLines.count(500)) {
             m_job->resultText = _("The MFMT command for setting a modification time on the server is probably not "
                                   "implemented. Disable this option in server settings and try again.");
-            FTP_LOG(TS_WARNING, m_job->resultText);
+            TRANSFER_LOG(TS_WARNING, m_job->resultText);
         } else {
             TakeServerReply();
         }
         // Bytes went out: a retry continues from what the server kept.
         if (m_result != CURLE_QUOTE_ERROR && m_job->bytesDone > 0) m_job->resumePos = -1;
-        FTP_LOG(TS_ERROR, wxString::Format("CURL upload final result is FAILED with code %d.", m_result));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload final result is FAILED with code %d.", m_result));
         HeaderLogDump();
         return false;
     }
@@ -280,7 +280,7 @@ bool TwPutCommand::Exec() {
 }
 
 bool TwPutCommand::UploadDirect(const wxString& temporaryName) {
-    FTP_LOG(TS_WARNING, wxString::Format("Try to upload job %lu without temp file.", m_job->jobNumber));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Try to upload job %lu without temp file.", m_job->jobNumber));
     std::vector<wxString> after = {"*DELE " + temporaryName};
     for (const curl_slist* item = m_postList; item; item = item->next) {
         if (wxString::FromUTF8(item->data).StartsWith("MFMT ")) after.push_back(wxString::FromUTF8(item->data));

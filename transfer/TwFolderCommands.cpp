@@ -1,11 +1,11 @@
 #include "TwFolderCommands.h"
 
 #include "TwBufferSink.h"
-#include "TwRemotePaths.h"
-#include "TwTransferTrace.h"
-#include "TwTransferEngine.h"
-#include "TwSafePaths.h"
 #include "TwRemoteCommands.h"
+#include "TwRemotePaths.h"
+#include "TwSafePaths.h"
+#include "TwTransferEngine.h"
+#include "TwTransferTrace.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -31,7 +31,7 @@ wxString LocalJoin(const wxString& folder, const wxString& name) {
 
 bool TwFolderCommand::Killed() {
     if (!MustEnd() && m_job->getState() != STATE_KILLED) return false;
-    FTP_LOG(TS_MESSAGE, "Aborting job due to a KILL command.");
+    TRANSFER_LOG(TS_MESSAGE, "Aborting job due to a KILL command.");
     m_result = CURLE_ABORTED_BY_CALLBACK;
     return true;
 }
@@ -82,11 +82,11 @@ bool TwGetFolderCommand::GetContent(const wxString& folderUrl, const wxString& l
     wxString problem;
     if (!ReadFolder(folderUrl, entries, problem)) return Fail(problem);
     if (!wxDirExists(localFolder) && !wxMkdir(localFolder, 0777)) {
-        FTP_LOG(TS_WARNING, wxString::Format("Could not create target folder %s.", localFolder));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not create target folder %s.", localFolder));
         return Fail(wxString::Format(_("Failed to create local folder %s"), localFolder));
     }
     if (entries.empty()) {
-        FTP_LOG_VERBOSE(wxString::Format("Folder %s is empty, nothing to do here.", folderUrl));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Folder %s is empty, nothing to do here.", folderUrl));
         return true;
     }
     m_job->bytesTotal += static_cast<double>(entries.size());
@@ -94,7 +94,7 @@ bool TwGetFolderCommand::GetContent(const wxString& folderUrl, const wxString& l
     for (const TwListingEntry& entry : entries) {
         if (Killed()) return false;
         if (entry.isLink) {
-            FTP_LOG(TS_MESSAGE, wxString::Format("Link %s in %s is not followed.", entry.name, folderUrl));
+            TRANSFER_LOG(TS_MESSAGE, wxString::Format("Link %s in %s is not followed.", entry.name, folderUrl));
             continue;
         }
         if (!IsUsableName(entry.name)) {
@@ -104,7 +104,7 @@ bool TwGetFolderCommand::GetContent(const wxString& folderUrl, const wxString& l
         if (entry.isDir) {
             const wxString subUrl = TwRemotePaths::Join(folderUrl, entry.name) + "/";
             if (!GetContent(subUrl, LocalJoin(localFolder, entry.name))) {
-                FTP_LOG(TS_WARNING, wxString::Format("Failed to get contents of %s", subUrl));
+                TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to get contents of %s", subUrl));
                 return Fail(wxString::Format(_("Failed to get contents of folder %s"), subUrl));
             }
             continue;

@@ -1,7 +1,7 @@
 #include "TwHttpCommand.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 #include <wx/filename.h>
 
@@ -63,7 +63,7 @@ size_t TwHttpCommand::AttachmentWrite(char* data, size_t size, size_t count, voi
     const size_t length = size * count;
     if (!command->IsAttachment()) {
         if (!job->responseBuffer) {
-            FTP_LOG(TS_ERROR, "Failed to get memory buffer.");
+            TRANSFER_LOG(TS_ERROR, "Failed to get memory buffer.");
             return length + 1;
         }
         job->responseBuffer->Append(data, length);
@@ -76,7 +76,7 @@ size_t TwHttpCommand::AttachmentWrite(char* data, size_t size, size_t count, voi
         if (!wxFileName::DirExists(name.GetPath())) wxFileName::Mkdir(name.GetPath(), 0777, wxPATH_MKDIR_FULL);
         file.stream = std::fopen(job->localPath.fn_str(), "wb");
         if (!file.stream) {
-            FTP_LOG(TS_ERROR, "Failed to open file for writing attachment.");
+            TRANSFER_LOG(TS_ERROR, "Failed to open file for writing attachment.");
             return length + 1;
         }
     }
@@ -85,7 +85,7 @@ size_t TwHttpCommand::AttachmentWrite(char* data, size_t size, size_t count, voi
 
 void TwHttpCommand::HttpHeaderLogDump() const {
     if (m_headers.empty()) {
-        FTP_LOG(TS_WARNING, "No HTTP headers in buffer.");
+        TRANSFER_LOG(TS_WARNING, "No HTTP headers in buffer.");
         return;
     }
     wxString dump = "\n";
@@ -93,7 +93,7 @@ void TwHttpCommand::HttpHeaderLogDump() const {
         dump += wxString::FromUTF8(name) + "  " + (IsSecretHeader(name) ? wxString("***") : wxString::FromUTF8(value)) +
                 "\n";
     }
-    FTP_LOG(TS_MESSAGE, dump);
+    TRANSFER_LOG(TS_MESSAGE, dump);
 }
 
 void TwHttpCommand::CheckHttpStatus() {

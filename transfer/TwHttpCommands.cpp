@@ -2,15 +2,15 @@
 
 #include "TwCurlJobOptions.h"
 #include "TwPostFields.h"
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 
 #include <sys/stat.h>
 
 namespace {
 void LogCurlError(int result, unsigned long jobNumber) {
-    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, jobNumber));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", result, jobNumber));
 }
 }  // namespace
 
@@ -78,7 +78,7 @@ bool TwHttpPutCommand::Exec() {
     m_localFile.stream = std::fopen(m_job->localPath.fn_str(), "rb");
     struct stat info {};
     if (!m_localFile.stream || fstat(fileno(m_localFile.stream), &info) != 0) {
-        FTP_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_job->localPath));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_job->localPath));
         m_localFile.Close();
         FailLocally(CURLE_READ_ERROR, wxString::Format("The file \"%s\" cannot be opened.", m_job->localPath));
         return false;
@@ -94,7 +94,7 @@ bool TwHttpPutCommand::Exec() {
     CheckHttpStatus();
     if (m_result != CURLE_OK) {
         m_job->resultText.clear();
-        FTP_LOG(TS_ERROR, wxString::Format("CURL upload final result is failed with code %d.", m_result));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload final result is failed with code %d.", m_result));
         HttpHeaderLogDump();
         return false;
     }

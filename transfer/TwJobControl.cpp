@@ -1,7 +1,7 @@
 #include "TwJobControl.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -15,7 +15,7 @@ void TwJobControl::Cancel(unsigned long number, bool cleanUp, bool waitForReport
         Guard guard(m_lock);
         job = m_records.Find(number);
         if (!job) {
-            FTP_LOG(TS_WARNING, wxString::Format(
+            TRANSFER_LOG(TS_WARNING, wxString::Format(
                                     "Tried to cancel job %lu, but the job could not be found in the jobs_map.", number));
             return;
         }
@@ -23,8 +23,8 @@ void TwJobControl::Cancel(unsigned long number, bool cleanUp, bool waitForReport
         job->silence();
         const TwJobState previous = job->getState();
         if (job->markFinished(STATE_KILLED)) {
-            FTP_LOG(TS_MESSAGE,
-                    wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
+            TRANSFER_LOG(TS_MESSAGE,
+                         wxString::Format("Canceled job %lu (previous state %d)", number, static_cast<int>(previous)));
             m_pool->DeleteJobFromQueue(number);
             if (cleanUp && m_records.CleanUp(number, false)) return;  // freed: no report can run
         }
@@ -47,7 +47,7 @@ void TwJobControl::CancelAll() {
         for (const auto& [number, job] : m_records.All()) {
             const TwJobState previous = job->getState();
             if (job->markFinished(STATE_KILLED)) {
-                FTP_LOG(TS_MESSAGE,
+                TRANSFER_LOG(TS_MESSAGE,
                         wxString::Format("Cancel job %lu (previous state %d)", number, static_cast<int>(previous)));
                 m_records.Report(job);
             }
@@ -80,22 +80,22 @@ bool TwJobControl::Pause(unsigned long number) {
 bool TwJobControl::MarkPaused(unsigned long number) {
     TwTransferJob* job = m_records.Find(number);
     if (!job) {
-        FTP_LOG(TS_WARNING, wxString::Format("Can't find job %lu.", number));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Can't find job %lu.", number));
         return false;
     }
     TwJobState state = job->getState();
     if (job->protocol != PROTO_HOSTING) {
         while (state == STATE_QUEUED || state == STATE_STARTED || state == STATE_PROGRESS) {
             if (!job->state.compare_exchange_weak(state, STATE_PAUSED)) continue;
-            FTP_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
+            TRANSFER_LOG(TS_MESSAGE, wxString::Format("Pausing job %lu with state %d.", number, static_cast<int>(state)));
             ++job->pauseCount;
             m_pool->DeleteJobFromQueue(number);
             m_records.Report(job);
             return true;
         }
     }
-    FTP_LOG(TS_MESSAGE, wxString::Format("Can't PAUSE job %lu with state %d and protocol %d.", number,
-                                        static_cast<int>(state), static_cast<int>(job->protocol)));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Can't PAUSE job %lu with state %d and protocol %d.", number,
+                                              static_cast<int>(state), static_cast<int>(job->protocol)));
     return false;
 }
 
@@ -116,8 +116,8 @@ TwTransferJob* TwJobControl::MarkResumed(unsigned long number) {
     if (!job) return nullptr;
     // Only a paused job comes back; one that ended meanwhile stays ended.
     if (!job->moveState(STATE_PAUSED, STATE_QUEUED)) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Can't RESUME job %lu with state %d.", number,
-                                            static_cast<int>(job->getState())));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Can't RESUME job %lu with state %d.", number,
+                                                  static_cast<int>(job->getState())));
         return nullptr;
     }
     m_records.Report(job);

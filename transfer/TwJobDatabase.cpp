@@ -1,7 +1,7 @@
 #include "TwJobDatabase.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 #include <sqlite3.h>
 #include <wx/filefn.h>
@@ -62,7 +62,7 @@ void TwJobDatabaseCursor::Next() { m_hasRow = m_statement && sqlite3_step(m_stat
 TwJobDatabase::~TwJobDatabase() { Release(); }
 
 void TwJobDatabase::LogError(int code) const {
-    FTP_LOG(TS_ERROR, wxString::Format("%d : %s", code, m_db ? wxString::FromUTF8(sqlite3_errmsg(m_db))
+    TRANSFER_LOG(TS_ERROR, wxString::Format("%d : %s", code, m_db ? wxString::FromUTF8(sqlite3_errmsg(m_db))
                                                              : wxString::FromUTF8(sqlite3_errstr(code))));
 }
 

@@ -1,7 +1,7 @@
 #include "TwJobRecords.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -10,9 +10,9 @@ TwJobRecords::TwJobRecords(std::recursive_mutex& lock, const std::unique_ptr<TwT
 
 TwJobRecords::~TwJobRecords() {
     Guard guard(m_lock);
-    FTP_LOG(TS_MESSAGE, "Clear job queue and job message list");
+    TRANSFER_LOG(TS_MESSAGE, "Clear job queue and job message list");
     for (auto& [number, job] : m_jobs) {
-        FTP_LOG_VERBOSE(wxString::Format("Delete job %lu.", number));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Delete job %lu.", number));
         delete job;
     }
 }
@@ -107,11 +107,11 @@ bool TwJobRecords::Restore(unsigned long number) {
     if (deferred != m_toBeDeleted.end()) {
         m_jobs[number] = deferred->second;
         m_toBeDeleted.erase(deferred);
-        FTP_LOG(TS_MESSAGE, wxString::Format("Restored job %lu to the jobs map.", number));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Restored job %lu to the jobs map.", number));
         return true;
     }
-    FTP_LOG(TS_WARNING, wxString::Format("Could not restored job %lu to jobs-map. To-be-deleted queue size: %d.", number,
-                                        static_cast<int>(m_toBeDeleted.size())));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Could not restored job %lu to jobs-map. To-be-deleted queue size: %d.", number,
+                                              static_cast<int>(m_toBeDeleted.size())));
     return false;
 }
 

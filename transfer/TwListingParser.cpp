@@ -1,8 +1,8 @@
 #include "TwListingParser.h"
 
 #include "TwListingLine.h"
-#include "TwTransferTrace.h"
 #include "TwTransferJob.h"
+#include "TwTransferTrace.h"
 
 #include <chrono>
 #include <string>
@@ -44,10 +44,10 @@ TwListingParser* TwListingParser::GetInstance() {
 
 bool TwListingParser::parseFtp(const wxString& buffer, TwListingEntries& list, bool showHidden) {
     if (buffer.empty()) {
-        FTP_LOG(TS_WARNING, "Empty buffer received.");
+        TRANSFER_LOG(TS_WARNING, "Empty buffer received.");
         return true;
     }
-    FTP_LOG_VERBOSE(buffer);
+    TRANSFER_LOG_VERBOSE(buffer);
     const auto started = std::chrono::steady_clock::now();
     const std::wstring text = buffer.ToStdWstring();
     const std::vector<std::wstring_view> lines = SplitLines(text);
@@ -76,13 +76,13 @@ bool TwListingParser::parseFtp(const wxString& buffer, TwListingEntries& list, b
     }
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    FTP_LOG(TS_MESSAGE, wxString::Format("FTP parsing used expression: %s on %d lines in %d ms ",
-                                        ListingFormLabel(lastForm), counted, static_cast<int>(elapsed.count())));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("FTP parsing used expression: %s on %d lines in %d ms ",
+                                              ListingFormLabel(lastForm), counted, static_cast<int>(elapsed.count())));
     if (unparsed > 0) {
-        FTP_LOG_VERBOSE("Some lines could not be parsed in this buffer by parseFtp:\n" + buffer);
+        TRANSFER_LOG_VERBOSE("Some lines could not be parsed in this buffer by parseFtp:\n" + buffer);
     }
     if (list.size() == sizeBefore && dropped < counted) {
-        FTP_LOG(TS_WARNING, "WARNING no directory lines matched, check RegEx.");
+        TRANSFER_LOG(TS_WARNING, "WARNING no directory lines matched, check RegEx.");
     }
     return unparsed == 0;
 }

@@ -25,7 +25,7 @@ TwLocalFilesResult TwLocalFiles::getDirListing(const wxString& folder, wxArraySt
     wxLogNull quiet;  // wxDir reports failures through wxLog, which may show a window
     wxDir dir(root);
     if (!dir.IsOpened()) return Failed(wxString::Format(_("The folder \"%s\" could not be opened."), root));
-    FTP_LOG(TS_MESSAGE, wxString::Format("Opened root=\"%s\", flags=\"%d\")", root, flags));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Opened root=\"%s\", flags=\"%d\")", root, flags));
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, flags); more; more = dir.GetNext(&name)) names.Add(name);
     return TwLocalFilesResult{true, {}};
@@ -35,10 +35,10 @@ TwLocalFilesResult TwLocalFiles::parseLocal(const wxString& folder, TwListingEnt
     wxArrayString names;
     const TwLocalFilesResult listed = getDirListing(folder, names, hidden ? 7 : 3);
     if (!listed) {
-        FTP_LOG(TS_WARNING, wxString::Format("Failed to get listing of directory: %s", folder));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to get listing of directory: %s", folder));
         return listed;
     }
-    FTP_LOG(TS_MESSAGE, wxString::Format("Parsing directory: %s with %d entries", folder, static_cast<int>(names.size())));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Parsing directory: %s with %d entries", folder, static_cast<int>(names.size())));
     wxString base = folder.empty() ? wxGetCwd() : folder;
     if (!base.EndsWith("/")) base += "/";
     for (const wxString& name : names) {

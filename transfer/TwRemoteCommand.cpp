@@ -1,9 +1,9 @@
 #include "TwRemoteCommand.h"
 
 #include "TwListingParser.h"
+#include "TwRemoteCommands.h"
 #include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
-#include "TwRemoteCommands.h"
 
 #include <wx/intl.h>
 
@@ -21,7 +21,7 @@ bool TwRemoteCommand::RefuseUnsafeName(const wxString& name) {
     if (TwRemotePaths::IsSafeFtpArgument(name)) return false;
     m_job->resultText = _("The name holds a line break or a NUL character, which cannot be sent to the server. Rename "
                           "the item and try again.");
-    FTP_LOG(TS_WARNING, wxString::Format("Job %lu refused: a name holds CR, LF or NUL.", m_job->jobNumber));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Job %lu refused: a name holds CR, LF or NUL.", m_job->jobNumber));
     m_result = CURLE_QUOTE_ERROR;
     return true;
 }
@@ -51,7 +51,7 @@ int TwRemoteCommand::PerformQuotes(const std::vector<wxString>& commands) {
 void TwRemoteCommand::LogQuotes(const std::vector<wxString>& commands) {
     wxString joined;
     for (const wxString& command : commands) joined += (joined.empty() ? "" : " | ") + command;
-    FTP_LOG_VERBOSE("Quote: " + joined);
+    TRANSFER_LOG_VERBOSE("Quote: " + joined);
 }
 
 void TwRemoteCommand::TakeServerReply() {
@@ -60,7 +60,7 @@ void TwRemoteCommand::TakeServerReply() {
 }
 
 void TwRemoteCommand::LogCurlFailure() const {
-    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", m_result, m_job->jobNumber));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu.", m_result, m_job->jobNumber));
     HeaderLogDump();
 }
 
@@ -76,12 +76,12 @@ bool TwRemoteCommand::ListFolder(const wxString& folderUrl, wxString& listing) {
 bool TwRemoteCommand::ReadFolder(const wxString& folderUrl, TwListingEntries& entries, wxString& problem) {
     wxString listing;
     if (!ListFolder(folderUrl, listing)) {
-        FTP_LOG(TS_WARNING, wxString::Format("Could not list %s.", TwTraceLog::MaskUrl(folderUrl)));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not list %s.", TwTraceLog::MaskUrl(folderUrl)));
         problem = _("Failed to get directory listing of remote folder ") + folderUrl;
         return false;
     }
     if (!TwListingParser::GetInstance()->parseFtp(listing, entries, m_job->hasFlag(OPT_HIDDEN_FILES))) {
-        FTP_LOG(TS_WARNING, wxString::Format("Could not parse folder content of %s.", TwTraceLog::MaskUrl(folderUrl)));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not parse folder content of %s.", TwTraceLog::MaskUrl(folderUrl)));
         problem = _("Failed to parse directory listing for remote folder ") + folderUrl;
         return false;
     }

@@ -16,7 +16,7 @@ bool IsSingleRemoteName(const wxString& name) {
 }
 
 void LogQuoteFailure(int result, const TwTransferJob* job) {
-    FTP_LOG(TS_WARNING, wxString::Format("Curl error %d for job %lu: %s.", result, job->jobNumber, job->resultText));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Curl error %d for job %lu: %s.", result, job->jobNumber, job->resultText));
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ bool TwDeleteCommand::Exec() {
     m_job->remoteName.Trim(true).Trim(false);
     const wxString& name = m_job->remoteName;
     if (name.empty()) {
-        FTP_LOG(TS_WARNING, wxString::Format("Can't delete a file with no name for job %lu and remote path: %s.",
-                                            m_job->jobNumber, m_job->remoteUrl));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Can't delete a file with no name for job %lu and remote path: %s.",
+                                                  m_job->jobNumber, m_job->remoteUrl));
         return true;
     }
     if (!IsSftp() && RefuseUnsafeName(name)) return false;
@@ -46,7 +46,7 @@ bool TwMakeFolderCommand::Exec() {
     if (!IsSftp() && RefuseUnsafeName(name)) return false;
     const wxString folderUrl = FileUrl(name) + "/";
     if (FolderExists(folderUrl)) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Remote directory \"%s\" already exists.", name));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Remote directory \"%s\" already exists.", name));
         m_job->targetStatus = 3;
         m_job->resultText = wxString::Format(_("Remote directory \"%s\" already exists."), name);
         m_result = CURLE_OK;
@@ -54,7 +54,7 @@ bool TwMakeFolderCommand::Exec() {
     }
     PerformQuotes({IsSftp() ? "mkdir " + SftpPath(name) : "MKD " + name});
     if (m_result == CURLE_OK) {
-        FTP_LOG_VERBOSE(wxString::Format("Remote directory \"%s\" successfully created.", name));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Remote directory \"%s\" successfully created.", name));
         return true;
     }
     const int failure = m_result;
@@ -62,14 +62,14 @@ bool TwMakeFolderCommand::Exec() {
     // Another client may have made it meanwhile: only a folder that is
     // seen counts, whatever the reply said.
     if (FolderExists(folderUrl)) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Remote directory \"%s\" is present after a failed creation.", name));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Remote directory \"%s\" is present after a failed creation.", name));
         m_job->resultText.clear();
         m_result = CURLE_OK;
         return true;
     }
     m_result = failure;
-    FTP_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu (%s).", m_result, m_job->jobNumber,
-                                        wxString::FromUTF8(m_errorBuffer)));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Curl returned error code %d for job %lu (%s).", m_result, m_job->jobNumber,
+                                              wxString::FromUTF8(m_errorBuffer)));
     HeaderLogDump();
     return false;
 }
@@ -102,14 +102,14 @@ bool TwRemoveFolderCommand::DeleteContent(const wxString& folderUrl) {
         return false;
     }
     if (entries.empty()) {
-        FTP_LOG_VERBOSE(wxString::Format("Folder %s is empty, nothing to do here.", folderUrl));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Folder %s is empty, nothing to do here.", folderUrl));
         return true;
     }
     m_job->bytesTotal += static_cast<double>(entries.size());
     if (!ProgressUpdateNotifier()) return false;
     for (const TwListingEntry& entry : entries) {
         if (MustEnd() || m_job->getState() == STATE_KILLED) {
-            FTP_LOG(TS_MESSAGE, "Aborting job due to a KILL command.");
+            TRANSFER_LOG(TS_MESSAGE, "Aborting job due to a KILL command.");
             m_result = CURLE_ABORTED_BY_CALLBACK;
             return false;
         }
@@ -122,8 +122,8 @@ bool TwRemoveFolderCommand::DeleteContent(const wxString& folderUrl) {
         // A link is removed as a link: what it points to stays.
         const bool folder = entry.isDir && !entry.isLink;
         if (folder && !DeleteContent(TwRemotePaths::Join(folderUrl, name) + "/")) {
-            FTP_LOG(TS_WARNING, wxString::Format("Failed to delete contents of %s",
-                                                TwRemotePaths::Join(folderUrl, name)));
+            TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to delete contents of %s",
+                                                      TwRemotePaths::Join(folderUrl, name)));
             if (m_job->resultText.empty()) {
                 m_job->resultText = wxString::Format(_("Failed to delete contents of folder %s"), folderUrl);
             }
@@ -151,7 +151,7 @@ bool TwRemoveFolderCommand::RemoveEntry(const wxString& folderUrl, const wxStrin
         result = RunAuxiliary(command, copy);
     }
     if (result == CURLE_OK) return true;
-    FTP_LOG(TS_WARNING, wxString::Format("Failed to delete with error code %d: %s/%s.", result, folderUrl, name));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to delete with error code %d: %s/%s.", result, folderUrl, name));
     m_job->resultText = wxString::Format(_("Failed to delete (%d) %s%s"), result, folderUrl, name);
     if (!copy.resultText.empty()) m_job->resultText += " " + copy.resultText;
     m_result = result;
@@ -245,7 +245,7 @@ bool TwFileInfoCommand::Exec() {
         m_status = FromListing();
         if (m_status != 1) m_result = CURLE_OK;
     } else {
-        FTP_LOG(TS_ERROR, wxString::Format("Curl error %d: %s", m_result, wxString::FromUTF8(m_errorBuffer)));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("Curl error %d: %s", m_result, wxString::FromUTF8(m_errorBuffer)));
         HeaderLogDump();
     }
     m_job->targetStatus = m_status;
@@ -259,7 +259,7 @@ bool TwFileInfoCommand::Exec() {
 int TwFileInfoCommand::FromListing() {
     wxString listing;
     if (!ListFolder(FolderUrl(), listing)) {
-        FTP_LOG(TS_WARNING, "Failed to get a directory listing due to a Curl error.");
+        TRANSFER_LOG(TS_WARNING, "Failed to get a directory listing due to a Curl error.");
         return 1;
     }
     TwListingEntries entries;
@@ -283,8 +283,8 @@ bool TwListFolderCommand::Exec() {
     m_result = m_curlInfo.Perform();
     m_curlInfo.SetOpt(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     if (m_result != CURLE_OK) {
-        FTP_LOG(TS_ERROR, wxString::Format("Failed RDIR in job %lu with error %d on remoteUrl: %s", m_job->jobNumber,
-                                          m_result, GetEffectiveCurlUrl()));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("Failed RDIR in job %lu with error %d on remoteUrl: %s", m_job->jobNumber,
+                                                m_result, GetEffectiveCurlUrl()));
         HeaderLogDump();
         return false;
     }

@@ -1,9 +1,9 @@
 #include "TwSftpHostKeys.h"
 
-#include "TwRemotePaths.h"
-#include "TwTransferTrace.h"
 #include "TwDataFolder.h"
+#include "TwRemotePaths.h"
 #include "TwTransferJob.h"
+#include "TwTransferTrace.h"
 
 #include <openssl/evp.h>
 #include <wx/intl.h>
@@ -87,7 +87,7 @@ void TwSftpHostKeys::Apply(TwCurlHandle& curlInfo, const wxString& knownHostsFil
 }
 
 int TwSftpHostKeys::KeyCallback(CURL*, const struct curl_khkey*, const struct curl_khkey* found, enum curl_khmatch match,
-                              void* self) {
+                                void* self) {
     auto* check = static_cast<TwSftpHostKeys*>(self);
     if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
     const std::string key = KeyText(found);
@@ -95,8 +95,8 @@ int TwSftpHostKeys::KeyCallback(CURL*, const struct curl_khkey*, const struct cu
     const wxString address = check->m_port == 22 ? check->m_host
                                                  : wxString::Format("[%s]:%ld", check->m_host, check->m_port);
     if (match == CURLKHMATCH_MISMATCH) {
-        FTP_LOG(TS_ERROR, wxString::Format("The host key of %s has changed (now %s); the connection is refused.",
-                                          address, fingerprint));
+        TRANSFER_LOG(TS_ERROR, wxString::Format("The host key of %s has changed (now %s); the connection is refused.",
+                                                address, fingerprint));
         if (check->m_job) {
             check->m_job->resultText = wxString::Format(
                 _("The host key of the server %s differs from the one stored for it (it is now %s). Someone may be "
@@ -108,7 +108,7 @@ int TwSftpHostKeys::KeyCallback(CURL*, const struct curl_khkey*, const struct cu
     }
     const wxString offeredKey = address + " " + KeyTypeName(found ? found->keytype : CURLKHTYPE_UNKNOWN) + " " +
                                 wxString::FromUTF8(key);
-    FTP_LOG(TS_WARNING, wxString::Format("The host key of %s is not known yet (%s).", address, fingerprint));
+    TRANSFER_LOG(TS_WARNING, wxString::Format("The host key of %s is not known yet (%s).", address, fingerprint));
     if (check->m_job) {
         check->m_job->resultText = wxString::Format(
             _("The server %s is not known yet. Its host key has the fingerprint %s. Accept the key only if it is "

@@ -1,7 +1,7 @@
 #include "TwThreadPool.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -50,8 +50,8 @@ void TwThreadPool::Shutdown() {
         m_workers.clear();
         for (auto& slot : m_finished) slots.push_back(std::move(slot));
         m_finished.clear();
-        FTP_LOG_VERBOSE(wxString::Format("Killing threads: pool_size %u, loop_count %d.",
-                                            static_cast<unsigned>(slots.size()), 0));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Killing threads: pool_size %u, loop_count %d.",
+                                              static_cast<unsigned>(slots.size()), 0));
     }
     for (size_t i = 0; i < slots.size(); ++i) m_semaphore.Post();
     // The threads need the lock to end, so they are joined without it.
@@ -69,12 +69,12 @@ bool TwThreadPool::AddJobToQueue(TwTransferJob* job, bool notify) {
     // A pool that has been shut down runs nothing more: it takes no jobs.
     const int changed = m_ready && !m_shuttingDown ? m_db->ExecDML(SQL_INSERT, &params) : -1;
     if (changed <= 0) {
-        FTP_LOG(TS_WARNING, wxString::Format("Insert/Update job %lu failed.", job->jobNumber));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Insert/Update job %lu failed.", job->jobNumber));
         return false;
     }
     m_tally.Put(job->jobNumber, job->confirm, job->serverId);
-    FTP_LOG(TS_MESSAGE,
-           wxString::Format("Insert/Update job %lu (confirm %d, state %d) for server %d to job queue %s "
+    TRANSFER_LOG(TS_MESSAGE,
+                 wxString::Format("Insert/Update job %lu (confirm %d, state %d) for server %d to job queue %s "
                             "notification event.",
                             job->jobNumber, static_cast<int>(job->confirm), static_cast<int>(job->getState()),
                             job->serverId, notify ? "with" : "WITHOUT"));
@@ -121,16 +121,16 @@ int TwThreadPool::GetJobFromQueue(TwTransferJob** job, int preferredServer, TwCo
 
     TwTransferJob* found = m_host.GetMsgByNumber(static_cast<unsigned long>(number));
     if (!found) {
-        FTP_LOG(TS_WARNING, wxString::Format("Found job %lld in queue table, but the job itself has disappeared "
-                                            "from the jobs map.",
-                                            number));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Found job %lld in queue table, but the job itself has disappeared "
+                                                  "from the jobs map.",
+                                                  number));
         DelJobNumFromQueue(static_cast<unsigned long>(number));
         return count;
     }
     if (HasSpareThreadPerServer(found->serverId) <= 0) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Left job %lld for server %d in queue table (preferred server was %d) "
-                                            "because too many connections open.",
-                                            number, found->serverId, preferredServer));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Left job %lld for server %d in queue table (preferred server was %d) "
+                                                  "because too many connections open.",
+                                                  number, found->serverId, preferredServer));
         found = nullptr;
         // Look once more among the servers that still have a spare connection.
         std::vector<int> servers;
@@ -156,7 +156,7 @@ bool TwThreadPool::GetJobFromQueue(unsigned long* jobNumber, TwConfirmType confi
     if (!m_ready) return false;
     for (;;) {
         const long long number = FindJobNumInQueue(SQL_FIRST_WITH_CONFIRM, confirm);
-        FTP_LOG_VERBOSE(wxString::Format("Found job %lld", number));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Found job %lld", number));
         if (number < 0) return false;
         if (m_host.GetMsgByNumber(static_cast<unsigned long>(number))) {
             *jobNumber = static_cast<unsigned long>(number);
@@ -167,7 +167,7 @@ bool TwThreadPool::GetJobFromQueue(unsigned long* jobNumber, TwConfirmType confi
 }
 
 void TwThreadPool::DelJobNumFromQueue(unsigned long jobNumber) {
-    FTP_LOG_VERBOSE(wxString::Format("Removing job %lu from queue.", jobNumber));
+    TRANSFER_LOG_VERBOSE(wxString::Format("Removing job %lu from queue.", jobNumber));
     if (!m_ready) return;
     const TwStatementParams params{static_cast<long long>(jobNumber)};
     if (m_db->ExecDML(SQL_DELETE, &params) >= 0) m_tally.Remove(jobNumber);
@@ -187,8 +187,8 @@ int TwThreadPool::HasSpareThreadPerServer(int server) {
     Guard guard(GetLock());
     const auto entry = m_threadsPerServer.find(server);
     if (entry == m_threadsPerServer.end() || entry->second.allowed == 0) {
-        FTP_LOG(TS_VERBOSE,
-                wxString::Format("Thread count of server %d is not managed, allow more connections", server));
+        TRANSFER_LOG(TS_VERBOSE,
+                     wxString::Format("Thread count of server %d is not managed, allow more connections", server));
         return 1;
     }
     int busy = 0;
@@ -203,21 +203,21 @@ int TwThreadPool::HasSpareThreadPerServer(int server) {
 int TwThreadPool::SetMaxThreadNumber(int server, int allowed, bool lock) {
     Guard guard(GetLock());
     if (server < 0) {
-        FTP_LOG(TS_WARNING, "There is no server id to reset the allowed connections");
+        TRANSFER_LOG(TS_WARNING, "There is no server id to reset the allowed connections");
         return -1;
     }
     TwServerThreads& entry = m_threadsPerServer[server];
     if (entry.locked) {
-        FTP_LOG(TS_WARNING, wxString::Format("Prevented update to locked entry in Threads-per-server list: server "
-                                            "%d, allow connections %d",
-                                            server, entry.allowed));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Prevented update to locked entry in Threads-per-server list: server "
+                                                  "%d, allow connections %d",
+                                                  server, entry.allowed));
         return -1;
     }
     const int previous = entry.allowed;
     entry.allowed = allowed;
     entry.locked = lock;
-    FTP_LOG(TS_MESSAGE, wxString::Format("Threads-per-server list update: server %d, allow connections %d %s", server,
-                                        allowed, lock ? "(locked)" : ""));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Threads-per-server list update: server %d, allow connections %d %s", server,
+                                              allowed, lock ? "(locked)" : ""));
     return previous;
 }
 
@@ -225,11 +225,11 @@ void TwThreadPool::SetMaxThreads(size_t n) {
     Guard guard(GetLock());
     if (n == 0) {
         // With no worker allowed queued jobs would never run.
-        FTP_LOG(TS_WARNING, "A maximum of 0 threads is not possible, using 1.");
+        TRANSFER_LOG(TS_WARNING, "A maximum of 0 threads is not possible, using 1.");
         n = 1;
     }
     m_maxThreads = n;
-    FTP_LOG(TS_MESSAGE, wxString::Format("Maximum number of concurrent threads set to: %u", static_cast<unsigned>(n)));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Maximum number of concurrent threads set to: %u", static_cast<unsigned>(n)));
     ScheduleThread();
 }
 
@@ -313,11 +313,11 @@ bool TwThreadPool::JobsAvailable(int& server) {
     for (const int candidate : servers) {
         if (HasSpareThreadPerServer(candidate) > 0) {
             server = candidate;
-            FTP_LOG(TS_MESSAGE, wxString::Format("Server %d can use more threads.", candidate));
+            TRANSFER_LOG(TS_MESSAGE, wxString::Format("Server %d can use more threads.", candidate));
             return true;
         }
     }
-    FTP_LOG(TS_MESSAGE, "No servers found that have jobs waiting AND can use more threads.");
+    TRANSFER_LOG(TS_MESSAGE, "No servers found that have jobs waiting AND can use more threads.");
     return false;
 }
 
@@ -336,7 +336,7 @@ TwWorkerSlot* TwThreadPool::GetSlot(size_t threadNumber) {
 
 void TwThreadPool::OnThreadExit(size_t threadNumber, void* data) {
     auto* pool = static_cast<TwThreadPool*>(data);
-    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d has invoked the end callback.", static_cast<int>(threadNumber)));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Thread %d has invoked the end callback.", static_cast<int>(threadNumber)));
     Guard guard(pool->GetLock());
     const auto it = pool->FindSlot(threadNumber);
     if (it == pool->m_workers.end()) return;
@@ -374,7 +374,7 @@ TwWorkerSlot* TwThreadPool::AddThread(int server) {
     auto slot = std::make_unique<TwWorkerSlot>(this, number, server);
     TwWorkerSlot* added = slot.get();
     m_workers.push_back(std::move(slot));
-    FTP_LOG(TS_MESSAGE, wxString::Format("Added thread %d for server %d to the pool", static_cast<int>(number), server));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Added thread %d for server %d to the pool", static_cast<int>(number), server));
     if (!added->CreateThread(&TwThreadPool::OnThreadExit, this)) {
         m_workers.pop_back();
         return nullptr;
@@ -386,7 +386,7 @@ void TwThreadPool::RemoveThread(size_t threadNumber) {
     Guard guard(GetLock());
     const auto it = FindSlot(threadNumber);
     if (it == m_workers.end()) return;
-    FTP_LOG(TS_MESSAGE, wxString::Format("Finished thread %d removed from pool", static_cast<int>(threadNumber)));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Finished thread %d removed from pool", static_cast<int>(threadNumber)));
     // The thread may still be running its last steps: it is joined later.
     m_finished.push_back(std::move(*it));
     m_workers.erase(it);

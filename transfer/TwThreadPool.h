@@ -6,9 +6,9 @@
 
 #include "TwJobDatabase.h"
 #include "TwQueueTally.h"
+#include "TwTransferJob.h"
 #include "TwWorkerSlot.h"
 #include "TwWorkSemaphore.h"
-#include "TwTransferJob.h"
 
 #include <chrono>
 #include <list>
@@ -24,7 +24,7 @@ public:
     virtual std::recursive_mutex& GetLock() = 0;
     virtual TwTransferJob* GetMsgByNumber(unsigned long number, bool* toBeDeleted = nullptr) = 0;
     virtual std::unique_ptr<TwPoolWorker> CreateWorker(TwWorkerSlot& slot, TwWorkerEndCallback onFinish,
-                                                     void* data) = 0;
+                                                       void* data) = 0;
 
 protected:
     ~TwThreadPoolHost() = default;

@@ -1,11 +1,11 @@
 #include "TwTransferCommand.h"
 
-#include "TwTransferModes.h"
-#include "TwTransferErrorTexts.h"
 #include "TwCurlJobOptions.h"
 #include "TwRemotePaths.h"
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferErrorTexts.h"
+#include "TwTransferModes.h"
+#include "TwTransferTrace.h"
 
 #include <wx/intl.h>
 
@@ -32,7 +32,7 @@ int64_t TwTransferCommand::NowMs() {
 }
 
 bool TwTransferCommand::AutoExec(TwTransferJob* job, MustEndTest mustEnd, void* data,
-                                const TwTransferSettings& settings) {
+                                 const TwTransferSettings& settings) {
     m_settings = settings;
     // A job whose set-up failed still gets its final report.
     const bool executed = Init(job, mustEnd, data, settings.userAgent) && Exec();
@@ -142,8 +142,8 @@ bool TwTransferCommand::GetFeedback() {
             curl_easy_getinfo(handle, CURLINFO_STARTTRANSFER_TIME, &start);
             curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &total);
         }
-        FTP_LOG(TS_MESSAGE, wxString::Format("Job %lu statistics: dns %.3fs, connect %.3fs, pre_transfer %.3fs, "
-                                            "start_transfer %.3fs, total %.3fs, bytes %f",
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Job %lu statistics: dns %.3fs, connect %.3fs, pre_transfer %.3fs, "
+                                                  "start_transfer %.3fs, total %.3fs, bytes %f",
                                             m_job->jobNumber, dns, connect, pre, start, total, m_job->bytesTotal));
         if (current != STATE_FAILED) m_job->finish(STATE_DONE);
         return true;
@@ -159,7 +159,7 @@ bool TwTransferCommand::GetFeedback() {
         // bytes). The pause or the cancel made its own report; a job resumed
         // meanwhile is queued again by its worker. The state is asked too:
         // the pause count may not have grown yet when the transfer stops.
-        FTP_LOG(TS_MESSAGE, "Aborted by callback");
+        TRANSFER_LOG(TS_MESSAGE, "Aborted by callback");
         return true;
     }
     if (m_result == 19) {
@@ -169,16 +169,16 @@ bool TwTransferCommand::GetFeedback() {
             m_job->resultText = _("Server does not recognize the command to list hidden files. Retry the command "
                                   "without the option to include hidden files.");
         } else if (m_result == 19 && AfterLastSlash(m_job->remoteUrl).StartsWith(".")) {
-            FTP_LOG(TS_WARNING, wxString::Format("FTP transfer failed for job %lu with code %d, may be the server does "
-                                                "not allow downloads of hidden files.",
-                                                m_job->jobNumber, m_result));
+            TRANSFER_LOG(TS_WARNING, wxString::Format("FTP transfer failed for job %lu with code %d, may be the server does "
+                                                      "not allow downloads of hidden files.",
+                                                      m_job->jobNumber, m_result));
             m_job->resultText = TwCurlErrorText(19);
             m_job->finish(STATE_SKIPPED);
             return true;
         }
     }
-    FTP_LOG(TS_ERROR, wxString::Format("Transfer failed for job %lu on url %s with code %d - \"%s\"", m_job->jobNumber,
-                                      GetEffectiveCurlUrl(), m_result, curlText));
+    TRANSFER_LOG(TS_ERROR, wxString::Format("Transfer failed for job %lu on url %s with code %d - \"%s\"", m_job->jobNumber,
+                                            GetEffectiveCurlUrl(), m_result, curlText));
     if (m_job->resultText.empty() || m_job->taskType == TASK_PUTBUF) {
         wxString text = TwCurlErrorText(m_result);
         if (!curlText.empty()) {
@@ -220,8 +220,8 @@ TwTransferType TwTransferCommand::GetTransferMode() {
     const wxString name = download ? AfterLastSlash(m_job->remoteUrl) : m_job->remoteName;
     const TwTransferType mode =
         name.empty() ? TRANSFER_BINARY : TwTransferModes::GetInstance()->GetTransferMode(name, false);
-    FTP_LOG(TS_MESSAGE, wxString::Format(download ? "Switch transfer mode from AUTO to %d for job %lu"
-                                                 : "Switched transfer mode from AUTO to %d for job %lu",
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format(download ? "Switch transfer mode from AUTO to %d for job %lu"
+                                              : "Switched transfer mode from AUTO to %d for job %lu",
                                         static_cast<int>(mode), m_job->jobNumber));
     m_job->transferMode = mode;
     return mode;
@@ -255,7 +255,7 @@ void TwTransferCommand::SetCurlUrl(const wxString& baseUrl, const wxString& name
 
 void TwTransferCommand::HeaderLogDump() const {
     if (m_replyLines.empty()) {
-        FTP_LOG(TS_WARNING, "No FTP headers in buffer.");
+        TRANSFER_LOG(TS_WARNING, "No FTP headers in buffer.");
         return;
     }
     wxString dump = "\n";
@@ -264,16 +264,16 @@ void TwTransferCommand::HeaderLogDump() const {
         line.Replace("\r\n", " ");
         dump += wxString::Format("%d  %s\n", code, line);
     }
-    FTP_LOG(TS_MESSAGE, dump);
+    TRANSFER_LOG(TS_MESSAGE, dump);
 }
 
 int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, curl_off_t downloadNow,
-                                       curl_off_t uploadTotal, curl_off_t uploadNow) {
+                                        curl_off_t uploadTotal, curl_off_t uploadNow) {
     auto* command = static_cast<TwTransferCommand*>(target);
     TwTransferJob* job = command->m_job;
     if (!job) return command->MustEnd() ? 1 : 0;
     if (command->MustEnd() || job->getState() == STATE_KILLED) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
         return 1;
     }
     if (!job->hasListener()) return 0;
@@ -309,7 +309,7 @@ int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, 
         case TASK_HTTPGET:
             return 0;
         default:
-            FTP_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));
+            TRANSFER_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));
             return 0;
     }
     if (job->startTimeMs < 0 || job->startTimeMs >= 1000) job->elapsedMs = NowMs() - job->startTimeMs;
@@ -326,7 +326,7 @@ bool TwTransferCommand::ProgressUpdateNotifier() {
             m_job->advance(STATE_PROGRESS);
         }
     } else if (state == STATE_KILLED) {
-        FTP_LOG(TS_MESSAGE, wxString::Format("Stop processing, because job %lu was set to KILLED.", m_job->jobNumber));
+        TRANSFER_LOG(TS_MESSAGE, wxString::Format("Stop processing, because job %lu was set to KILLED.", m_job->jobNumber));
         return false;
     } else if (!IsFinalState(state)) {
         m_lastProgressReport = now;

@@ -8,9 +8,9 @@
 
 #include "TwCurlHandle.h"
 #include "TwCurlStreams.h"
-#include "TwTransferSettings.h"
 #include "TwSftpHostKeys.h"
 #include "TwTransferJob.h"
+#include "TwTransferSettings.h"
 
 #include <curl/curl.h>
 

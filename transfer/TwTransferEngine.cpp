@@ -1,10 +1,10 @@
 #include "TwTransferEngine.h"
 
-#include "TwTransferModes.h"
-#include "TwTransferErrorTexts.h"
-#include "TwTransferWorker.h"
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferErrorTexts.h"
+#include "TwTransferModes.h"
+#include "TwTransferTrace.h"
+#include "TwTransferWorker.h"
 
 #include <curl/curl.h>
 #include <wx/intl.h>
@@ -37,7 +37,7 @@ TwTransferEngine::~TwTransferEngine() {
 }
 
 std::unique_ptr<TwPoolWorker> TwTransferEngine::CreateWorker(TwWorkerSlot& slot, TwWorkerEndCallback onFinish,
-                                                          void* data) {
+                                                             void* data) {
     return std::make_unique<TwTransferWorker>(*this, &slot, onFinish, data);
 }
 
@@ -99,7 +99,7 @@ int TwTransferEngine::SearchJobQonClientId(unsigned long clientId) {
     for (const auto& [number, job] : m_records.All()) {
         if (static_cast<unsigned long>(job->clientId) == clientId && !m_records.IsDeferred(number)) ++count;
     }
-    FTP_LOG_VERBOSE(wxString::Format("Number of jobs with client_id '%lu': %d", clientId, count));
+    TRANSFER_LOG_VERBOSE(wxString::Format("Number of jobs with client_id '%lu': %d", clientId, count));
     return count;
 }
 
@@ -110,7 +110,7 @@ bool TwTransferEngine::GetInfoQ(TwQueueInfo* info, bool onlyIfStale) {
 
 wxString TwTransferEngine::ErrorMessage(int code) {
     const wxString text = TwCurlErrorText(code);
-    FTP_LOG(TS_ERROR, "Message to user: \"" + text + "\".");
+    TRANSFER_LOG(TS_ERROR, "Message to user: \"" + text + "\".");
     return text;
 }
 

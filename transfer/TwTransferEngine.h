@@ -16,10 +16,10 @@
 #include "TwProtocolNames.h"
 #include "TwQueueInfo.h"
 #include "TwQueueSnapshot.h"
-#include "TwTransferSettings.h"
-#include "TwTransferEvents.h"
 #include "TwThreadPool.h"
+#include "TwTransferEvents.h"
 #include "TwTransferJob.h"
+#include "TwTransferSettings.h"
 
 #include <wx/event.h>
 

@@ -1,9 +1,9 @@
 #include "TwTransferJob.h"
 
 #include "TwPostFields.h"
+#include "TwTraceLog.h"
 #include "TwTransferEvents.h"
 #include "TwTransferTrace.h"
-#include "TwTraceLog.h"
 
 #include <wx/uri.h>
 
@@ -147,7 +147,7 @@ wxString TwTransferJob::getTargetPath(bool unescape) const {
     wxString url = remoteUrl;
     url.Trim(true).Trim(false);
     if (url.empty()) {
-        FTP_LOG(TS_WARNING, "Empty property: 'remoteUrl'.");
+        TRANSFER_LOG(TS_WARNING, "Empty property: 'remoteUrl'.");
         return wxString();
     }
     const wxURI uri(url);

@@ -3,8 +3,8 @@
 // and every state change is reported through the callback and the events.
 #pragma once
 
-#include "TwTransferTypes.h"
 #include "TwReplyBuffer.h"
+#include "TwTransferTypes.h"
 
 #include <wx/string.h>
 

@@ -1,7 +1,7 @@
 #include "TwTransferModes.h"
 
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -54,8 +54,8 @@ TwTransferType TwTransferModes::GetTransferMode(const wxString& fileName, bool c
     if (initialized && (IsExtensionDefined(fileName) || (checkContent && IsTextFile(fileName)))) {
         mode = TRANSFER_ASCII;
     }
-    FTP_LOG_VERBOSE(wxString::Format("File: %s. Will be transferred using the mode %s", fileName,
-                                        mode == TRANSFER_ASCII ? "ASCII" : "Binary"));
+    TRANSFER_LOG_VERBOSE(wxString::Format("File: %s. Will be transferred using the mode %s", fileName,
+                                          mode == TRANSFER_ASCII ? "ASCII" : "Binary"));
     return mode;
 }
 

@@ -6,12 +6,12 @@
 
 #include "TwTraceLog.h"
 
-#define FTP_LOG(level, message)                                                          \
-    do {                                                                                 \
+#define TRANSFER_LOG(level, message)                                                  \
+    do {                                                                              \
         if (TwTraceLog::GetInstance()->WouldWrite(level)) TS_LOG((level), (message)); \
     } while (0)
 
-#define FTP_LOG_VERBOSE(message)                                          \
-    do {                                                                  \
-        if (TwTraceLog::GetInstance()->IsVerbose()) FTP_LOG(TS_VERBOSE, (message)); \
+#define TRANSFER_LOG_VERBOSE(message)                                                    \
+    do {                                                                                 \
+        if (TwTraceLog::GetInstance()->IsVerbose()) TRANSFER_LOG(TS_VERBOSE, (message)); \
     } while (0)

@@ -1,12 +1,12 @@
 #include "TwTransferWorker.h"
 
-#include "TwTransferEngine.h"
-#include "TwTransferEvents.h"
-#include "TwThreadPool.h"
-#include "TwTransferTrace.h"
-#include "TwTraceLog.h"
 #include "TwCommandFactory.h"
 #include "TwHttpCommands.h"
+#include "TwThreadPool.h"
+#include "TwTraceLog.h"
+#include "TwTransferEngine.h"
+#include "TwTransferEvents.h"
+#include "TwTransferTrace.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -43,7 +43,7 @@ bool IsConnectionError(int code) {
 }  // namespace
 
 TwTransferWorker::TwTransferWorker(TwTransferEngine& engine, TwWorkerSlot* slot, TwWorkerEndCallback onFinish,
-                                 void* data)
+                                   void* data)
     : m_engine(engine),
       m_slot(slot),
       m_onFinish(onFinish),
@@ -78,15 +78,15 @@ bool TwTransferWorker::isPaused() const {
 bool TwTransferWorker::MustEndCallBack(void* data) {
     auto* thread = static_cast<TwTransferWorker*>(data);
     if (!thread->m_slot->mustEnd() && !thread->TestDestroy()) return false;
-    FTP_LOG(TS_MESSAGE, wxString::Format("MustEnd() called on thread %d", static_cast<int>(thread->m_slot->getId())));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("MustEnd() called on thread %d", static_cast<int>(thread->m_slot->getId())));
     return true;
 }
 
 bool TwTransferWorker::StopRequested() {
     const int number = static_cast<int>(m_slot->getId());
-    if (m_slot->mustEnd()) FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d was *ASKED* to end.", number));
+    if (m_slot->mustEnd()) TRANSFER_LOG(TS_MESSAGE, wxString::Format("Thread %d was *ASKED* to end.", number));
     if (TestDestroy()) {
-        FTP_LOG(TS_WARNING, wxString::Format("Thread %d was *FORCED* to end.", number));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Thread %d was *FORCED* to end.", number));
         return true;
     }
     return false;
@@ -101,9 +101,9 @@ void TwTransferWorker::Entry() {
             // Decided under the lock that queueing takes: a job queued now
             // either is seen here or gets a new worker.
             if (pool.RetireIdleWorker(*m_slot)) {
-                FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d ended, %d cycles remained.",
-                                                    static_cast<int>(m_slot->getId()),
-                                                    kIdleCyclesBeforeEnd - m_idleCycles));
+                TRANSFER_LOG(TS_MESSAGE, wxString::Format("Thread %d ended, %d cycles remained.",
+                                                          static_cast<int>(m_slot->getId()),
+                                                          kIdleCyclesBeforeEnd - m_idleCycles));
                 break;
             }
             m_idleCycles = 0;
@@ -173,8 +173,8 @@ bool TwTransferWorker::FindJob() {
 }
 
 bool TwTransferWorker::CheckConflicts(TwTransferJob* job) {
-    FTP_LOG_VERBOSE(wxString::Format("Thread %d checks conflicts for job %lu", static_cast<int>(m_slot->getId()),
-                                        job->jobNumber));
+    TRANSFER_LOG_VERBOSE(wxString::Format("Thread %d checks conflicts for job %lu", static_cast<int>(m_slot->getId()),
+                                          job->jobNumber));
     if (job->taskType == TASK_GET || (job->taskType == TASK_POST && !job->localPath.empty())) {
         job->targetStatus = wxFileExists(job->localPath) ? 3 : 2;
     } else if (job->taskType != TASK_POST && job->protocol <= PROTO_FTPS_EXPLICIT_TLS) {
@@ -194,17 +194,17 @@ bool TwTransferWorker::CheckConflicts(TwTransferJob* job) {
     wxThreadEvent event(twEVT_WORKER_ASKCONFIRM);
     event.SetInt(static_cast<int>(job->jobNumber));
     m_engine.AddPendingEvent(event);
-    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
-                                        job->jobNumber));
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Thread %d left job %lu in confirm-ASK state", static_cast<int>(m_slot->getId()),
+                                              job->jobNumber));
     return false;
 }
 
 void TwTransferWorker::doTransfer(TwTransferJob* job) {
-    FTP_LOG(TS_MESSAGE, wxString::Format("Thread %d starts on job %lu: Type %d, Confirm %d, Protocol %s, ResumePos "
-                                        "%lld, Passive %d",
-                                        static_cast<int>(m_slot->getId()), job->jobNumber, job->taskType,
-                                        static_cast<int>(job->confirm),
-                                        TwTransferEngine::GetProtocolDescription(job->protocol),
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Thread %d starts on job %lu: Type %d, Confirm %d, Protocol %s, ResumePos "
+                                              "%lld, Passive %d",
+                                              static_cast<int>(m_slot->getId()), job->jobNumber, job->taskType,
+                                              static_cast<int>(job->confirm),
+                                              TwTransferEngine::GetProtocolDescription(job->protocol),
                                         static_cast<long long>(job->resumePos), job->hasFlag(OPT_PASSIVE) ? 1 : 0));
     if (job->confirm == CONFIRM_SKIP) {
         job->finish(STATE_SKIPPED);
@@ -237,7 +237,7 @@ void TwTransferWorker::doTransfer(TwTransferJob* job) {
     if (!command) {
         job->lastError = -1;
         job->resultText = _("Unregnized FTP job type.");
-        FTP_LOG(TS_ERROR, "Undefined job type!");
+        TRANSFER_LOG(TS_ERROR, "Undefined job type!");
         job->finish(STATE_FAILED);
         return;
     }
@@ -257,8 +257,8 @@ bool TwTransferWorker::DecideRetry(TwTransferJob* job) {
     if (!IsConnectionError(job->lastError)) return false;
     const int previous = m_slot->GetPool()->SetMaxThreadNumber(job->serverId, 1, true);
     if (previous == -1 || previous == 1) {
-        FTP_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
-                                            job->jobNumber, static_cast<int>(m_slot->getId())));
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
+                                                  job->jobNumber, static_cast<int>(m_slot->getId())));
         return false;
     }
     m_retryPending = true;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "TwCurlHandle.h"
+#include "TwTransferJob.h"
 #include "TwTransferSettings.h"
 #include "TwWorkerSlot.h"
-#include "TwTransferJob.h"
 
 #include <atomic>
 #include <memory>

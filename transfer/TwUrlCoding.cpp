@@ -1,6 +1,6 @@
 // URL building and percent-encoding of the command base.
-#include "TwTransferCommand.h"
 #include "TwPercentEncoding.h"
+#include "TwTransferCommand.h"
 
 
 wxString TwTransferCommand::UrlEncodePath(const wxString& text) { return TwPercentEncode(text, "./_~", true); }

@@ -1,8 +1,8 @@
 #include "TwWorkerSlot.h"
 
 #include "TwThreadPool.h"
-#include "TwTransferTrace.h"
 #include "TwTraceLog.h"
+#include "TwTransferTrace.h"
 
 
 TwWorkerSlot::TwWorkerSlot(TwThreadPool* pool, size_t threadNumber, int server)
@@ -16,7 +16,7 @@ bool TwWorkerSlot::CreateThread(TwWorkerEndCallback onFinish, void* data) {
     m_thread = m_pool->GetHost().CreateWorker(*this, onFinish, data);
     if (!m_thread || !m_thread->Start()) {
         // A worker that cannot start is reported; the job stays queued.
-        FTP_LOG(TS_ERROR, "Can't create thread!");
+        TRANSFER_LOG(TS_ERROR, "Can't create thread!");
         m_thread.reset();
         return false;
     }
@@ -39,14 +39,14 @@ TwTransferJob* TwWorkerSlot::GetPrivateJob() {
     m_privateQueue.pop_back();
     const int remain = static_cast<int>(m_privateQueue.size());
     if (!IsFinalState(job->getState())) {
-        FTP_LOG_VERBOSE(wxString::Format("Get job %d from *private* queue of thread %d (remain %d).",
-                                            static_cast<int>(job->jobNumber), static_cast<int>(m_threadNumber),
-                                            remain));
+        TRANSFER_LOG_VERBOSE(wxString::Format("Get job %d from *private* queue of thread %d (remain %d).",
+                                              static_cast<int>(job->jobNumber), static_cast<int>(m_threadNumber),
+                                              remain));
         SetServerId(job->serverId);
         return job;
     }
-    FTP_LOG(TS_VERBOSE,
-           wxString::Format("Remove job %d from *private* queue of thread %d (remain %d, job state %d).",
+    TRANSFER_LOG(TS_VERBOSE,
+                 wxString::Format("Remove job %d from *private* queue of thread %d (remain %d, job state %d).",
                             static_cast<int>(job->jobNumber), static_cast<int>(m_threadNumber), remain,
                             static_cast<int>(job->getState())));
     delete job;

@@ -1,15 +1,15 @@
 #include "TwAppDelegate.h"
 
-#include "TwHostingAccountCollection.h"
 #include "TwDataFolder.h"
 #include "TwEffectDictionary.h"
-#include "TwSiteCollection.h"
-#include "TwThemeDictionary.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwResources.h"
 #include "TwRunIds.h"
 #include "TwSafePaths.h"
+#include "TwSiteCollection.h"
 #include "TwSiteStore.h"
+#include "TwThemeDictionary.h"
 
 #include <wx/log.h>
 

@@ -2,11 +2,11 @@
 
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
-#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainLoop.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwSiteCollection.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,9 +1,9 @@
 #include "TwAccountListRequest.h"
 
-#include "TwAppSettings.h"
-#include "TwTraceLog.h"
 #include "TwAccountRequests.h"
+#include "TwAppSettings.h"
 #include "TwJsonValues.h"
+#include "TwTraceLog.h"
 
 #include <curl/curl.h>
 

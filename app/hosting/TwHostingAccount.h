@@ -3,8 +3,8 @@
 // store under the password key setting).
 #pragma once
 
-#include "TwPostLocation.h"
 #include "TwPlist.h"
+#include "TwPostLocation.h"
 
 #include <json/value.h>
 #include <wx/string.h>

@@ -1,11 +1,11 @@
 #include "TwHostingAccountCollection.h"
 
-#include "TwAppSettings.h"
 #include "TwAccountListRequest.h"
-#include "TwPasswordStore.h"
-#include "TwTraceLog.h"
+#include "TwAppSettings.h"
 #include "TwJsonValues.h"
 #include "TwNotifications.h"
+#include "TwPasswordStore.h"
+#include "TwTraceLog.h"
 
 
 #include <memory>
@@ -96,7 +96,7 @@ wxString TwHostingAccountCollection::getAsString() const {
 }
 
 void TwHostingAccountCollection::applyAccountData(const wxString& username, const wxString& password,
-                                          const Json::Value& userAccount, const Json::Value& skybinAccounts) {
+                                                  const Json::Value& userAccount, const Json::Value& skybinAccounts) {
     const Json::Value& user = userAccount.isObject() ? userAccount : Json::Value::nullSingleton();
     if (Object account = getAccountByEmail(username)) {
         account->firstName = jsonText(user["name_first"]);

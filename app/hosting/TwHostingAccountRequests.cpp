@@ -53,7 +53,7 @@ wxString TwCreateAccountRequest::createNewAccount(const wxString& email, const w
 }
 
 wxString TwDeletePostRequest::deletePost(std::int64_t postId, const wxString& user, const wxString& password,
-                                      std::int64_t accountId) {
+                                         std::int64_t accountId) {
     const TwAccountRequest request = TwAccountRequests::DeletePost(TwUtf8(user), TwUtf8(password), accountId, postId);
     std::string reply;
     wxString error;
@@ -78,11 +78,11 @@ wxString TwPostRequest::send(const TwAccountRequest& request) {
 }
 
 wxString TwPostRequest::postText(const wxString& title, const wxString& body, const wxString& user,
-                                const wxString& password, std::int64_t accountId) {
+                                 const wxString& password, std::int64_t accountId) {
     return send(TwAccountRequests::AddPost(TwUtf8(user), TwUtf8(password), accountId, TwUtf8(title), TwUtf8(body)));
 }
 
 wxString TwPostRequest::postEditText(const wxString& title, const wxString& body, const wxString& user,
-                                    const wxString& password, std::int64_t accountId, std::int64_t postId) {
+                                     const wxString& password, std::int64_t accountId, std::int64_t postId) {
     return send(TwAccountRequests::EditPost(TwUtf8(user), TwUtf8(password), accountId, TwUtf8(title), TwUtf8(body), postId));
 }

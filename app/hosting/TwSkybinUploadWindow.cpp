@@ -1,7 +1,7 @@
 #include "TwSkybinUploadWindow.h"
 
-#include "TwHostingAccountCollection.h"
 #include "TwDataFolder.h"
+#include "TwHostingAccountCollection.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 
@@ -86,7 +86,7 @@ void TwSkybinUploadWindow::uploadButtonClick() {
     m_statusTableStrings.clear();
     post(TW_BEGIN_UPLOAD, "Uploading to Skybin account for: " + m_userName);
     m_adapter->StartTransfer(std::string(m_userName.utf8_str()), std::string(m_password.utf8_str()),
-                                   m_postLocationID, std::string(m_folder.utf8_str()));
+                             m_postLocationID, std::string(m_folder.utf8_str()));
 }
 
 void TwSkybinUploadWindow::cancelClick() {

@@ -6,8 +6,8 @@
 // longer listens, and its launcher releases it.
 #pragma once
 
-#include "TwUploadListener.h"
 #include "TwUploadAdapter.h"
+#include "TwUploadListener.h"
 
 #include <wx/string.h>
 

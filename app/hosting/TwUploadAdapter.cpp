@@ -1,11 +1,11 @@
 #include "TwUploadAdapter.h"
 
 #include "TwAppSettings.h"
-#include "TwSyncEntry.h"
-#include "TwTraceLog.h"
-#include "TwSyncList.h"
-#include "TwUrlOrigin.h"
 #include "TwHostingClient.h"
+#include "TwSyncEntry.h"
+#include "TwSyncList.h"
+#include "TwTraceLog.h"
+#include "TwUrlOrigin.h"
 
 #include "TwJsonValues.h"
 
@@ -65,7 +65,7 @@ void TwUploadAdapter::Release() {
 }
 
 void TwUploadAdapter::StartTransfer(const std::string& user, const std::string& password, long accountId,
-                                        const std::string& folder) {
+                                    const std::string& folder) {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_user = user;

@@ -4,8 +4,8 @@
 // into TwUploadListener calls. Owned by the upload window; it owns the client.
 #pragma once
 
-#include "TwUploadListener.h"
 #include "TwHostingTypes.h"
+#include "TwUploadListener.h"
 
 #include <wx/string.h>
 
@@ -52,7 +52,7 @@ public:
     // A transfer that still runs is cancelled at the service first; the new
     // one starts once the service answered that close.
     void StartTransfer(const std::string& user, const std::string& password, long accountId,
-                             const std::string& folder);
+                       const std::string& folder);
     void StartGetAccountInfo(const std::string& user, const std::string& password, bool keepMode);
     // After a cancel that sent the close, closeUnderWay() holds until the
     // service answered it; then the GUI hears UploadFinished() when that

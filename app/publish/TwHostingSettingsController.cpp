@@ -1,9 +1,9 @@
 #include "TwHostingSettingsController.h"
 
 #include "TwAppSettings.h"
-#include "TwSite.h"
 #include "TwPlatformServices.h"
 #include "TwPublishFlow.h"
+#include "TwSite.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
@@ -30,7 +30,7 @@ wxString createFailureText(const wxString& codes) {
 }  // namespace
 
 TwHostingSettingsController::TwHostingSettingsController(Services services, TwSite& site,
-                                                                 TwHostingAccountCollection& accounts)
+                                                         TwHostingAccountCollection& accounts)
     : m_services(std::move(services)), m_site(site), m_accounts(accounts) {
     // The site's own account, else the remembered default account.
     TwHostingAccountCollection::Object account = TwPublishFlow::boundAccount(site);

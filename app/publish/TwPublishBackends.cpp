@@ -1,13 +1,13 @@
 #include "TwPublishBackends.h"
 
-#include "TwAppSettings.h"
 #include "TwAccountListRequest.h"
-#include "TwHostingAccountRequests.h"
+#include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
-#include "TwSiteGenerator.h"
+#include "TwHostingAccountRequests.h"
 #include "TwPublishFlow.h"
 #include "TwServerLogins.h"
 #include "TwServerUpload.h"
+#include "TwSiteGenerator.h"
 #include "TwSkybinUploadWindow.h"
 
 #include <wx/app.h>

@@ -1,9 +1,9 @@
 #include "TwPublishController.h"
 
 #include "TwDataFolder.h"
-#include "TwSite.h"
 #include "TwNotifications.h"
 #include "TwPlatformServices.h"
+#include "TwSite.h"
 #include "TwSkybinUploadWindow.h"
 
 #include <wx/app.h>

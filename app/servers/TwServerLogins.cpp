@@ -2,9 +2,9 @@
 #include "TwText.h"
 
 #include "TwAppSettings.h"
+#include "TwDataFolder.h"
 #include "TwPasswordCipher.h"
 #include "TwPasswordStore.h"
-#include "TwDataFolder.h"
 #include "TwPlist.h"
 #include "TwTraceLog.h"
 

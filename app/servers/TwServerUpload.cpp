@@ -1,11 +1,11 @@
 #include "TwServerUpload.h"
 
-#include "TwSftpHostKeys.h"
-#include "TwTraceLog.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwServerUploadRun.h"
+#include "TwSftpHostKeys.h"
 #include "TwSkybinUploadWindow.h"
+#include "TwTraceLog.h"
 
 #include <wx/intl.h>
 

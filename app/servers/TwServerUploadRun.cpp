@@ -1,11 +1,11 @@
 #include "TwServerUploadRun.h"
 
-#include "TwText.h"
-#include "TwTransferErrorTexts.h"
-#include "TwTransferEngine.h"
-#include "TwSftpHostKeys.h"
 #include "TwDataFolder.h"
 #include "TwServerUpload.h"
+#include "TwSftpHostKeys.h"
+#include "TwText.h"
+#include "TwTransferEngine.h"
+#include "TwTransferErrorTexts.h"
 
 #include <wx/app.h>
 #include <wx/filefn.h>

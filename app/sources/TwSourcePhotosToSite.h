@@ -4,8 +4,8 @@
 // site from an album.
 #pragma once
 
-#include "TwSiteCollection.h"
 #include "TwPhotoLibraryTreeNode.h"
+#include "TwSiteCollection.h"
 #include "TwSiteNames.h"
 #include "TwThumbAndFullPaths.h"
 

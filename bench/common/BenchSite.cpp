@@ -2,8 +2,8 @@
 
 #include "TwDataFolder.h"
 #include "TwEffectDictionary.h"
-#include "TwThemeDictionary.h"
 #include "TwResources.h"
+#include "TwThemeDictionary.h"
 #include "TwVipsRuntime.h"
 
 #include <vips/vips8>

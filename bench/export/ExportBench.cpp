@@ -3,8 +3,8 @@
 // same photos. Prints "ratio reexport_vs_first_export: X" (second / first).
 #include "TwEffectDictionary.h"
 #include "TwImage.h"
-#include "TwImageExportSettingsSerializer.h"
 #include "TwImageExporter.h"
+#include "TwImageExportSettingsSerializer.h"
 #include "TwVipsRuntime.h"
 
 #include <unistd.h>

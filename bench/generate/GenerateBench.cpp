@@ -5,9 +5,9 @@
 // run / peer) and "ratio regenerate/generate: X" (unchanged run / first run).
 #include "BenchSite.h"
 #include "TwEffectDictionary.h"
-#include "TwSiteGenerator.h"
 #include "TwImage.h"
 #include "TwImageEncoder.h"
+#include "TwSiteGenerator.h"
 
 #include <wx/init.h>
 

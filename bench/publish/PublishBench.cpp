@@ -7,20 +7,20 @@
 // opened, and the republish of the unchanged site against the same curl run.
 // Then the same site goes to a local sshd (see ServerPublishBench.h).
 // Build it in Release for meaningful numbers; the machine's load is printed.
-#include "TwAppSettings.h"
 #include "BenchSite.h"
-#include "TwUploadListener.h"
 #include "ServerPublishBench.h"
-#include "TwAccountListRequest.h"
-#include "TwUploadAdapter.h"
 #include "SkybinLocalHarness.h"
+#include "TwAccountListRequest.h"
+#include "TwAppSettings.h"
 #include "TwDataFolder.h"
-#include "TwSiteGenerator.h"
-#include "TwReplyParser.h"
-#include "TwJsonValues.h"
-#include "TwHostingMessageIds.h"
 #include "TwHostingMessageFactory.h"
+#include "TwHostingMessageIds.h"
 #include "TwHostingUrls.h"
+#include "TwJsonValues.h"
+#include "TwReplyParser.h"
+#include "TwSiteGenerator.h"
+#include "TwUploadAdapter.h"
+#include "TwUploadListener.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -158,7 +158,7 @@ public:
             const Json::Value account = reply["skybin_accounts"][0];
             const int accountId = TwJson::GetInt(account, "id", -1);
             m_built = TwBuildHostingUrl(wxString::FromUTF8(TwJson::GetString(account, "api_url")), "", false, wxString(),
-                                  wxString());
+                                        wxString());
             m_factory.SetSyncContext("/", false);
             m_factory.ClearLastPage();
             std::ofstream config(work / "curl.cfg");

@@ -1,12 +1,12 @@
 // generate NAME: the site's web files in its output folder, with progress,
 // the way publishing makes them; prints the folder.
 #include "CliCommand.h"
-#include "TwText.h"
 #include "GenerationProgress.h"
+#include "TwText.h"
 
 #include "TwAppDelegate.h"
-#include "TwSiteCollection.h"
 #include "TwPublishFlow.h"
+#include "TwSiteCollection.h"
 
 #include <ostream>
 

@@ -1,11 +1,11 @@
 // import --site NAME FILE...: photos into the image library and onto a
 // site, with the main window's limit of 20 photos per site.
 #include "CliCommand.h"
-#include "TwText.h"
 #include "ImportBatch.h"
+#include "TwText.h"
 
-#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
+#include "TwSiteCollection.h"
 #include "TwSiteStore.h"
 
 #include <filesystem>

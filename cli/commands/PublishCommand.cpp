@@ -4,17 +4,17 @@
 // when the account has one active post location). Prints the upload's
 // status lines and the site's address last.
 #include "CliCommand.h"
-#include "TwText.h"
 #include "GenerationProgress.h"
 #include "ServerPublish.h"
+#include "TwText.h"
 #include "UploadReport.h"
 
+#include "TwAppDelegate.h"
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
-#include "TwAppDelegate.h"
-#include "TwSiteCollection.h"
 #include "TwMainLoop.h"
 #include "TwPublishFlow.h"
+#include "TwSiteCollection.h"
 #include "TwSkybinUploadWindow.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 // server add, servers, server remove: the remembered logins for publishing
 // to the user's own server.
 #include "CliCommand.h"
-#include "TwText.h"
 #include "PasswordInput.h"
 #include "ServerPublish.h"
+#include "TwText.h"
 
 #include "TwServerLogins.h"
 

@@ -2,17 +2,17 @@
 // remove: the site list as the main window keeps it, with its rules and
 // messages for names.
 #include "CliCommand.h"
-#include "TwText.h"
 #include "SiteFromAlbum.h"
 #include "TwEffectDictionary.h"
+#include "TwText.h"
 
-#include "TwSiteCollection.h"
-#include "TwSiteSerializer.h"
-#include "TwThemeDictionary.h"
-#include "TwSiteNames.h"
 #include "TwServerAddress.h"
+#include "TwSiteCollection.h"
+#include "TwSiteNames.h"
+#include "TwSiteSerializer.h"
 #include "TwSiteStore.h"
 #include "TwThemeApplication.h"
+#include "TwThemeDictionary.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,8 +1,8 @@
 // sources: the desktop's photo sources and their albums with photo counts,
 // one line each, as "SOURCE" and "SOURCE/ALBUM" (the names --from-album takes).
 #include "CliCommand.h"
-#include "TwText.h"
 #include "PhotoSources.h"
+#include "TwText.h"
 
 #include "TwPhotoSource.h"
 

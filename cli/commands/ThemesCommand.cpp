@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 
+#include "TwSiteStore.h"
 #include "TwTheme.h"
 #include "TwThemeDictionary.h"
-#include "TwSiteStore.h"
 
 #include <ostream>
 

@@ -1,14 +1,14 @@
 #include "TwFoliosetApp.h"
 
-#include "TwTraceLog.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
 #include "TwDataFolderLock.h"
-#include "TwSiteCollection.h"
 #include "TwIcons.h"
 #include "TwImageLibrary.h"
 #include "TwInstanceChannel.h"
 #include "TwMainFrame.h"
+#include "TwSiteCollection.h"
+#include "TwTraceLog.h"
 
 #include <wx/cmdline.h>
 #include <wx/display.h>

@@ -1,10 +1,10 @@
 #include "TwSiteSettingsDialog.h"
 
 #include "TwDataFolder.h"
+#include "TwPictureWell.h"
 #include "TwSite.h"
 #include "TwSiteCollection.h"
 #include "TwSiteSettingsEffectTab.h"
-#include "TwPictureWell.h"
 #include "TwTextArea.h"
 #include "TwTextEditorDialog.h"
 

@@ -16,9 +16,9 @@
 #include <wx/utils.h>
 
 TwHostingSettingsDialog::TwHostingSettingsDialog(wxWindow* parent, TwSite& site,
-                                                         TwHostingAccountCollection& accounts, TwHostingAccountService& service,
-                                                         TwServerLoginStore& logins, std::function<bool()> saveSites,
-                                                         bool keyring, std::function<void(int)> onEnd)
+                                                 TwHostingAccountCollection& accounts, TwHostingAccountService& service,
+                                                 TwServerLoginStore& logins, std::function<bool()> saveSites,
+                                                 bool keyring, std::function<void(int)> onEnd)
     : wxDialog(parent, wxID_ANY, "Hosting Settings", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
       m_onEnd(std::move(onEnd)) {
     SetName("hostingSettingsSheet");

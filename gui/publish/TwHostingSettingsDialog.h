@@ -26,8 +26,8 @@ class TwHostingSettingsDialog : public wxDialog, private TwHostingSettingsView {
 public:
     // onEnd gets the sheet's end code once (1 bound, -1 unbound, 0 cancelled).
     TwHostingSettingsDialog(wxWindow* parent, TwSite& site, TwHostingAccountCollection& accounts,
-                                TwHostingAccountService& service, TwServerLoginStore& logins,
-                                std::function<bool()> saveSites, bool keyring, std::function<void(int)> onEnd);
+                            TwHostingAccountService& service, TwServerLoginStore& logins,
+                            std::function<bool()> saveSites, bool keyring, std::function<void(int)> onEnd);
     ~TwHostingSettingsDialog() override;
 
     TwHostingSettingsController& controller() { return *m_controller; }

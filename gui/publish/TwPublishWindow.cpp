@@ -48,7 +48,7 @@ void TwPublishWindow::openSettings(TwSite& site, std::function<void(int)> onEnd)
     TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
     if (!accounts) return;
     present(new TwHostingSettingsDialog(m_parent, site, *accounts, m_accountService, m_logins, m_saveSites,
-                                            accounts->usesKeyring(), std::move(onEnd)),
+                                        accounts->usesKeyring(), std::move(onEnd)),
             TwPublishSheet::HostingSettings);
 }
 

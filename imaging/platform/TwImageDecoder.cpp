@@ -1,7 +1,7 @@
 #include "TwImageDecoder.h"
 
-#include "TwVipsRuntime.h"
 #include "TwImagingLog.h"
+#include "TwVipsRuntime.h"
 
 #include <string>
 

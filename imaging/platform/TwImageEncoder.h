@@ -5,8 +5,8 @@
 // old file intact.
 #pragma once
 
-#include "TwPlatformImage.h"
 #include "TwAtomicFile.h"
+#include "TwPlatformImage.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "TwImageScaler.h"
 
 #include "TwImageDecoder.h"
-#include "TwVipsRuntime.h"
 #include "TwImagingLog.h"
+#include "TwVipsRuntime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "TwResourceImages.h"
 
 #include "TwImageDecoder.h"
+#include "TwImagingLog.h"
 #include "TwResources.h"
 #include "TwSafePaths.h"
 #include "TwVipsRuntime.h"
-#include "TwImagingLog.h"
 
 #include <map>
 #include <mutex>

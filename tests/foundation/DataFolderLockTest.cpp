@@ -1,5 +1,5 @@
-#include "TwDataFolderLock.h"
 #include "TestSupport.h"
+#include "TwDataFolderLock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

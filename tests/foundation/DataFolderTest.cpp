@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "TwDataFolder.h"
 #include "TwRunIds.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ScopedLocale.h"
+#include "TestSupport.h"
 #include "TwAtomicFile.h"
 #include "TwDataFolder.h"
 #include "TwNumbers.h"
 #include "TwSafePaths.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

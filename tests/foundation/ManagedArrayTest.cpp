@@ -1,5 +1,5 @@
-#include "TwManagedArray.h"
 #include "TestSupport.h"
+#include "TwManagedArray.h"
 
 #include <gtest/gtest.h>
 

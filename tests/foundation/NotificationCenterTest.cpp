@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/thread.h>

@@ -1,6 +1,6 @@
 #include "ScopedLocale.h"
-#include "TwPlist.h"
 #include "TestSupport.h"
+#include "TwPlist.h"
 
 #include <gtest/gtest.h>
 

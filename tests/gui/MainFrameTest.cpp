@@ -4,17 +4,17 @@
 // home folder made by the test. Each test saves a screenshot under
 // <build>/screenshots for a person to look at.
 #include "LibraryFixtures.h"
-#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwCaptionPanel.h"
-#include "TwSiteCollection.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainFrame.h"
 #include "TwNotificationCenter.h"
 #include "TwPhotoGrid.h"
 #include "TwPhotoSourceListPanel.h"
 #include "TwPlist.h"
+#include "TwSiteCollection.h"
 #include "TwSiteListPanel.h"
 
 #include <gtest/gtest.h>

@@ -4,20 +4,20 @@
 // fails, then Retry; a full account. Publishing to a local SFTP server:
 // binding through the same sheet, the question about the server's unknown
 // key. Screenshots of every sheet go to <build>/screenshots.
-#include "TwAppSettings.h"
-#include "TwHostingAccountCollection.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "TwTraceLog.h"
 #include "TwAppDelegate.h"
+#include "TwAppSettings.h"
 #include "TwDataFolder.h"
-#include "TwSiteCollection.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainFrame.h"
 #include "TwNotificationCenter.h"
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
 #include "TwServerLogins.h"
+#include "TwSiteCollection.h"
+#include "TwTraceLog.h"
 
 #include "FileServers.h"
 #include "ScreenPixels.h"

@@ -7,16 +7,16 @@
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
 #include "TwEffectPreview.h"
-#include "TwSiteCollection.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 #include "TwPlist.h"
 #include "TwPublishFlow.h"
+#include "TwSiteCollection.h"
 #include "TwSiteSettingsDialog.h"
 #include "TwTextArea.h"
 #include "TwTextEditorDialog.h"
 #include "TwTextMarkup.h"
-#include "TwHostingAccountCollection.h"
 
 #include <gtest/gtest.h>
 

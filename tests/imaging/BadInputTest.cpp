@@ -2,9 +2,9 @@
 // hang or a half-written file.
 #include "ImagingFixtures.h"
 
+#include "TestSupport.h"
 #include "TwImage.h"
 #include "TwImageDecoder.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

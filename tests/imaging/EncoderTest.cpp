@@ -2,10 +2,10 @@
 // writes.
 #include "ImagingFixtures.h"
 
+#include "TestSupport.h"
 #include "TwBmpIcoWriter.h"
 #include "TwImageDecoder.h"
 #include "TwImageEncoder.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 #include "TwEffectDictionary.h"
 #include "TwImage.h"
-#include "TwImageExportSettingsSerializer.h"
-#include "TwImageExporter.h"
 #include "TwImageDecoder.h"
+#include "TwImageExporter.h"
+#include "TwImageExportSettingsSerializer.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 

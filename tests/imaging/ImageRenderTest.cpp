@@ -2,13 +2,13 @@
 // orientation, the cached render and its notification.
 #include "ImagingFixtures.h"
 
+#include "TestSupport.h"
 #include "TwColorControlsFilter.h"
 #include "TwGammaAdjustFilter.h"
 #include "TwImage.h"
 #include "TwImageDecoder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

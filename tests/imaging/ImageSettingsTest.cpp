@@ -1,10 +1,10 @@
 // Every setting's default and range, the overlay-effect state machine and
 // the image's identity.
+#include "TestSupport.h"
 #include "TwImage.h"
 #include "TwImageSettingKeys.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
-#include "TestSupport.h"
 #include "TwResourceImages.h"
 #include "TwResources.h"
 

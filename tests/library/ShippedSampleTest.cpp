@@ -2,8 +2,8 @@
 // sites store: every photo named is there with its thumbnail, and every
 // site photo is a library photo.
 #include "TwDataFolder.h"
-#include "TwSiteCollection.h"
 #include "TwImageLibrary.h"
+#include "TwSiteCollection.h"
 #include "TwSiteStore.h"
 
 #include "TestSupport.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "SiteTestFixture.h"
-#include "TwSiteGenerator.h"
 #include "TwImageDecoder.h"
 #include "TwNotificationCenter.h"
+#include "TwSiteGenerator.h"
 
 #include <functional>
 #include <memory>
@@ -40,7 +40,7 @@ protected:
 
     // Runs the generator the way the publishing flow does and keeps its record.
     TwSiteGenerationResult generate(TwSite& site, const std::vector<TwSitePhotoRef>& records,
-                                   std::function<void(TwSiteGenerator&, const TwSiteGenerator::Progress&)> hook = {}) {
+                                    std::function<void(TwSiteGenerator&, const TwSiteGenerator::Progress&)> hook = {}) {
         TwSiteGenerator exporter(site, records);
         if (hook)
             exporter.setProgressHandler([&exporter, &hook](const TwSiteGenerator::Progress& progress) {

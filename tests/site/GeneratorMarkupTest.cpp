@@ -1,11 +1,11 @@
 // The text the generator produces: names, navigation, placeholders,
 // thumbnail entries, pagers and style sheet rules.
-#include "TwThumbnailPage.h"
-#include "TwThumbnailEntry.h"
 #include "TwHtmlText.h"
-#include "TwPercentEncoding.h"
 #include "TwPageTemplates.h"
+#include "TwPercentEncoding.h"
 #include "TwStyleSheets.h"
+#include "TwThumbnailEntry.h"
+#include "TwThumbnailPage.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST(GeneratorMarkup, FileNamesAndEscaping) {
 
 TEST(GeneratorMarkup, ThumbnailEntries) {
     const auto popUp = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/Sunset.jpg", wxString("/s/fullsize/Sunset.jpg"),
-                                                               150, 120, true, "Sunset");
+                                                             150, 120, true, "Sunset");
     EXPECT_EQ(popUp.getHTMLTag(), "<li><a class=\"group1\" href=\"fullsize/Sunset.jpg\" title=\"Sunset\" "
                                   "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sunset&quot;}\">"
                                   "<img alt=\"Sunset\" src=\"thumbnails/Sunset.jpg\" width=\"150\" height=\"120\"/></a></li>");
@@ -174,9 +174,9 @@ TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
     options.largeThumbnail = wxString("thumbnails/large/a b.jpg");
     options.fullSizes = {{"fullsize/a b.jpg", 1024}, {"fullsize/small/a b.jpg", 640}};
     const auto entry = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
-                                                               150, 100, true, "");
+                                                             150, 100, true, "");
     const auto offered = TwThumbnailEntry::initWithPathAndSize("/s/thumbnails/a b.jpg", wxString("/s/fullsize/a b.jpg"),
-                                                                 150, 100, true, "", options);
+                                                               150, 100, true, "", options);
     EXPECT_EQ(offered.getHTMLTag(),
               "<li><a class=\"group1\" href=\"fullsize/a%20b.jpg\" title=\"\" data-cbox-img-attrs=\"{&quot;alt&quot;:"
               "&quot;Photo 1 of 2&quot;,&quot;srcset&quot;:&quot;fullsize/small/a%20b.jpg 640w, fullsize/a%20b.jpg 1024w&quot;,"
@@ -187,8 +187,8 @@ TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
     // Two full-size files of the same width (a small photo): one candidate, no srcset.
     options.fullSizes = {{"fullsize/a.jpg", 500}, {"fullsize/small/a.jpg", 500}};
     EXPECT_FALSE(TwThumbnailEntry::initWithPathAndSize("t/a.jpg", wxString("f/a.jpg"), 1, 1, true, "", options)
-                     .getHTMLTag()
-                     .Contains("75vw"));
+                 .getHTMLTag()
+                 .Contains("75vw"));
 }
 
 TEST(GeneratorMarkup, PagerOfEveryPosition) {

@@ -1,5 +1,5 @@
-#include "TwRtfToHTML.h"
 #include "TwRtf.h"
+#include "TwRtfToHTML.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every shipped theme must carry what the site generator reads and fills.
-#include "TwThemeDictionary.h"
 #include "TwResources.h"
+#include "TwThemeDictionary.h"
 #include "TwUtilities.h"
 #include "TwWebLibraries.h"
 

@@ -1,8 +1,8 @@
 #include "SiteTestFixture.h"
 
-#include "TwSiteSerializer.h"
 #include "TwSafePaths.h"
 #include "TwSiteFolder.h"
+#include "TwSiteSerializer.h"
 
 #include <cstdlib>
 

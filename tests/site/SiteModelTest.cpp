@@ -1,11 +1,11 @@
 #include "SiteTestFixture.h"
 
-#include "TwSite.h"
-#include "TwSiteCollection.h"
 #include "TwImageDecoder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwPngData.h"
+#include "TwSite.h"
+#include "TwSiteCollection.h"
 #include "TwSiteNames.h"
 
 #include <wx/datetime.h>

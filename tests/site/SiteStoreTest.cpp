@@ -1,8 +1,8 @@
 #include "SiteTestFixture.h"
 
-#include "TwSiteSerializer.h"
 #include "TwRtf.h"
 #include "TwSiteFolder.h"
+#include "TwSiteSerializer.h"
 
 #include <sys/resource.h>
 

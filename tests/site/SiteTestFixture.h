@@ -3,10 +3,10 @@
 #pragma once
 
 #include "TwDataFolder.h"
-#include "TwSiteCollection.h"
-#include "TwThemeDictionary.h"
 #include "TwImageEncoder.h"
 #include "TwResources.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 #include "TwVipsRuntime.h"
 
 #include "TestSupport.h"

@@ -1,8 +1,8 @@
-#include "TwThemeDictionary.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwResources.h"
 #include "TwThemeApplication.h"
+#include "TwThemeDictionary.h"
 #include "TwUtilities.h"
 
 #include "TestSupport.h"

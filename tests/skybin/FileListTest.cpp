@@ -1,7 +1,7 @@
 #include "TestSupport.h"
+#include "TwMd5.h"
 #include "TwSyncListFromDescription.h"
 #include "TwSyncListFromFolder.h"
-#include "TwMd5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Parts of the client that need no service: the watchdog, the origin rule
 // for credentials, and the refusals of operations made too early.
-#include "TwUrlOrigin.h"
-#include "TwJobWatchdog.h"
 #include "TwHostingClient.h"
+#include "TwJobWatchdog.h"
+#include "TwUrlOrigin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TwReplyParser.h"
 #include "TwJsonValues.h"
+#include "TwReplyParser.h"
 
 #include <gtest/gtest.h>
 

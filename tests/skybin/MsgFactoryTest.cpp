@@ -1,6 +1,6 @@
-#include "TwJsonValues.h"
 #include "TwHostingMessageFactory.h"
 #include "TwHostingMessageIds.h"
+#include "TwJsonValues.h"
 
 #include <gtest/gtest.h>
 

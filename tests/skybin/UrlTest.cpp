@@ -1,6 +1,6 @@
 #include "TwAccountRequests.h"
-#include "TwJsonValues.h"
 #include "TwHostingUrls.h"
+#include "TwJsonValues.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "TwAccountRequests.h"
-#include "TwSyncListFromDescription.h"
-#include "TwReplyParser.h"
+#include "TwHostingMessageFactory.h"
+#include "TwHostingMessageIds.h"
+#include "TwHostingUrls.h"
 #include "TwJsonValues.h"
 #include "TwMd5.h"
-#include "TwHostingMessageIds.h"
-#include "TwHostingMessageFactory.h"
-#include "TwHostingUrls.h"
+#include "TwReplyParser.h"
+#include "TwSyncListFromDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(server->Started());
         factory.Init("FOLIODESK", "0.1", "", "", "");
         built = TwBuildHostingUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
-                            wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword));
+                                  wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword));
     }
 
     // Sends a message to the built URL plus its action path (and the final
@@ -93,7 +93,7 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
     EXPECT_TRUE(SafeAddress(account["api_url"].asString()));
     const int accountId = account["id"].asInt();
     built = TwBuildHostingUrl(wxString::FromUTF8(account["api_url"].asString()), "", false, wxString::FromUTF8(kUser),
-                        wxString::FromUTF8(kPassword));
+                              wxString::FromUTF8(kPassword));
 
     // 200000: a manifest page; the new file gets an upload address.
     TwSyncList list;
@@ -122,7 +122,7 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
 
     // The upload itself (a PUT to the address with the credentials) answers 300200.
     const std::string transferUrl(TwBuildHostingUrl(wxString::FromUTF8(uploadUrl), "", false, wxString::FromUTF8(kUser),
-                                              wxString::FromUTF8(kPassword)).utf8_str());
+                                                    wxString::FromUTF8(kPassword)).utf8_str());
     HttpReply put = Put(transferUrl + "/", "<html>conformance</html>");
     Read(put.body, HOSTING_REPLY_AFTER_UPLOAD);
 
@@ -133,7 +133,7 @@ TEST_F(ConformanceTest, EveryLibraryMessageIsAnsweredWithTheFieldsTheClientReads
     EXPECT_EQ(reply["upload_code"].asInt(), 1);
     EXPECT_EQ(reply["id"].asUInt64(), extra.GetId());
     put = Put(std::string(TwBuildHostingUrl(wxString::FromUTF8(reply["upload_url"].asString()), "", false,
-                                      wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword))
+                                            wxString::FromUTF8(kUser), wxString::FromUTF8(kPassword))
                               .utf8_str()),
               "p{}", {}, true);
     Read(put.body, HOSTING_REPLY_AFTER_UPLOAD);
@@ -188,8 +188,8 @@ TEST_F(ConformanceTest, AccountCreationWithoutCredentials) {
     ASSERT_TRUE(reply.isMember("skybin_account"));
     // The new user logs in with what the reply gave.
     built = TwBuildHostingUrl(wxString::FromUTF8(server->BaseUrl() + "/api/skybin/"), "", false,
-                        wxString::FromUTF8(reply["user_account"]["email_address"].asString()),
-                        wxString::FromUTF8(reply["user_account"]["password"].asString()));
+                              wxString::FromUTF8(reply["user_account"]["email_address"].asString()),
+                              wxString::FromUTF8(reply["user_account"]["password"].asString()));
     reply = Send(factory.MakeFetchUserInfoMsg(), HOSTING_MSG_USER_INFO, HOSTING_REPLY_USER_INFO);
     EXPECT_EQ(reply["skybin_accounts"].size(), 1u);
 }

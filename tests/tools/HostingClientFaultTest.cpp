@@ -1,11 +1,11 @@
 // The client against the stand-in's fault switches: every failure ends with
 // one report, in a state from which a retry starts cleanly.
+#include "HostingClientTestSupport.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "HostingClientTestSupport.h"
 
-#include "TwTransferEngine.h"
 #include "TwJsonValues.h"
+#include "TwTransferEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The client against the local stand-in: whole publishes over HTTP and HTTPS.
+#include "HostingClientTestSupport.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "HostingClientTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the stand-in: listing, folder download over several pages, delete, move,
 // create folder, cancel during an upload, and credentials with letters
 // outside ASCII.
+#include "HostingClientTestSupport.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
-#include "HostingClientTestSupport.h"
 
 #include "TwJsonValues.h"
 

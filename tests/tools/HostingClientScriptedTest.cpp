@@ -2,8 +2,8 @@
 // upload answer of severity 0, an upload answer without a session id, and a
 // manifest answer that leaves out an entry. Each must fail its entry and let
 // the synchronisation end with one report.
-#include "TestSupport.h"
 #include "HostingClientTestSupport.h"
+#include "TestSupport.h"
 
 #include "TwJsonValues.h"
 

@@ -1,8 +1,8 @@
 #include "HostingClientTestSupport.h"
 
+#include "TwJsonValues.h"
 #include "TwSyncEntry.h"
 #include "TwTransferEngine.h"
-#include "TwJsonValues.h"
 
 #include <fstream>
 #include <set>

@@ -1,5 +1,5 @@
-#include "TwTraceLog.h"
 #include "TestSupport.h"
+#include "TwTraceLog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

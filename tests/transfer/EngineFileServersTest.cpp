@@ -1,7 +1,7 @@
 // The engine's FTP, FTPS and SFTP commands against real servers on loopback.
 #include "FileServerJobs.h"
-#include "TwSftpHostKeys.h"
 #include "TraceCapture.h"
+#include "TwSftpHostKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // switches) and SFTP servers with unknown or changed host keys. Each row
 // ends within the bound of its wait.
 #include "FileServerJobs.h"
-#include "TwSftpHostKeys.h"
 #include "TraceCapture.h"
+#include "TwSftpHostKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ public:
     }
     ~EngineFixture() { CleanUpJobs(*engine, log); }
     TwTransferJob* NewJob(TwProtocol protocol, int task, const std::string& url, const std::string& name,
-                         const std::string& credentials, TwJobOptions flags) {
+                          const std::string& credentials, TwJobOptions flags) {
         auto* job = new TwTransferJob(engine->TakeJobNumber(), nullptr, flags);
         job->taskType = task;
         job->protocol = protocol;
@@ -152,7 +152,7 @@ TEST_P(FtpFaults, EndsAsStated) {
         server.Put("file.bin", Payload());
     }
     TwTransferJob* job = f.NewJob(PROTO_FTP, row.task, server.url(), "file.bin",
-                                 server.user() + ":" + server.password(), row.flags);
+                                  server.user() + ":" + server.password(), row.flags);
     job->localPath = Str(f.local / "file.bin");
     EXPECT_EQ(f.Run(job), row.expected) << job->resultText << "\n" << trace.All() << server.Log();
     row.check(server, f, job);
@@ -168,7 +168,7 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     server.Put("file.bin", "x");
     EngineFixture f;
     TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_GET, server.url(), "file.bin", server.user() + ":" + server.password(),
-                                 OPT_PASSIVE);
+                                  OPT_PASSIVE);
     job->localPath = Str(f.local / "file.bin");
     f.engine->AddJob(job);
     const auto started = std::chrono::steady_clock::now();
@@ -198,7 +198,7 @@ TEST(FtpFaults, ARenameRefusedForANestedFolderIsRetriedOneFolderAtATime) {
         server.Put("a/b/old.txt", "contents");
         EngineFixture f;
         TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_RN, server.url("a/b/"), "new.txt",
-                                     server.user() + ":" + server.password(), OPT_PASSIVE);
+                                      server.user() + ":" + server.password(), OPT_PASSIVE);
         job->localPath = "old.txt";
         EXPECT_EQ(f.Run(job), row.expected) << job->resultText << trace.All() << server.Log();
         EXPECT_EQ(readFile(server.root() / row.kept), "contents");
@@ -213,11 +213,11 @@ TEST(FtpFaults, AnEmptyHiddenListingFromTnftpdFailsWithAHint) {
     server.Put("file.txt", "x");
     EngineFixture f;
     TwTransferJob* hidden = f.NewJob(PROTO_FTP, TASK_RDIR, server.url(), "", server.user() + ":" + server.password(),
-                                    OPT_PASSIVE | OPT_HIDDEN_FILES);
+                                     OPT_PASSIVE | OPT_HIDDEN_FILES);
     EXPECT_EQ(f.Run(hidden), STATE_FAILED) << trace.All();
     EXPECT_TRUE(hidden->resultText.Contains("Received an empty directory listing")) << hidden->resultText;
     TwTransferJob* plain = f.NewJob(PROTO_FTP, TASK_RDIR, server.url(), "", server.user() + ":" + server.password(),
-                                   OPT_PASSIVE);
+                                    OPT_PASSIVE);
     EXPECT_EQ(f.Run(plain), STATE_DONE) << trace.All();
     EXPECT_TRUE(plain->resultText.Contains("file.txt")) << plain->resultText;
 }
@@ -231,7 +231,7 @@ protected:
     }
     TwTransferJob* Get() {
         TwTransferJob* job = f.NewJob(PROTO_SFTP, TASK_GET, server.url(server.root().string() + "/"), "a.txt",
-                                     server.user() + ":" + server.password(), OPT_NONE);
+                                      server.user() + ":" + server.password(), OPT_NONE);
         job->localPath = Str(f.local / "a.txt");
         return job;
     }
@@ -250,7 +250,7 @@ TEST_F(SftpHostKey, UnknownKeyFailsWithItsFingerprintUntilAccepted) {
     wxString error;
     // A download into memory says the same.
     TwTransferJob* buffer = f.NewJob(PROTO_SFTP, TASK_GETBUF, server.url(server.root().string() + "/"), "a.txt",
-                                    server.user() + ":" + server.password(), OPT_NONE);
+                                     server.user() + ":" + server.password(), OPT_NONE);
     ASSERT_EQ(f.Run(buffer), STATE_FAILED);
     EXPECT_TRUE(buffer->resultText.Contains("SHA256:")) << buffer->resultText;
     EXPECT_EQ(buffer->offeredHostKey, first->offeredHostKey);
@@ -283,7 +283,7 @@ TEST(SftpKeyLogin, APrivateKeyFileLogsInAndIsNeverLogged) {
     server.Put("a.txt", "hello");
     auto get = [&](const fs::path& key, int serverId) {
         TwTransferJob* job = f.NewJob(PROTO_SFTP, TASK_GETBUF, server.url(server.root().string() + "/"), "a.txt",
-                                     server.user() + ":", OPT_NONE);
+                                      server.user() + ":", OPT_NONE);
         job->sshKeyFile = Str(key);
         job->serverId = serverId;  // another server id: a login of its own, not the last job's connection
         f.Run(job);

@@ -1,9 +1,9 @@
-#include "TwPostFields.h"
-#include "TwTransferEngine.h"
 #include "JobWatcher.h"
 #include "LoopbackHttp.h"
 #include "RawServer.h"
 #include "TraceCapture.h"
+#include "TwPostFields.h"
+#include "TwTransferEngine.h"
 
 #include <gtest/gtest.h>
 

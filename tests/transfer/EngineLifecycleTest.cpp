@@ -2,12 +2,12 @@
 // resume, reports made without the engine's lock, the quiet point of a
 // cancel, releasing the workers, idle workers, protocol pinning, and the
 // end of the engine itself.
-#include "TwPostFields.h"
-#include "TwTransferEngine.h"
 #include "JobWatcher.h"
 #include "LoopbackHttp.h"
 #include "RawServer.h"
 #include "TraceCapture.h"
+#include "TwPostFields.h"
+#include "TwTransferEngine.h"
 
 #include <gtest/gtest.h>
 

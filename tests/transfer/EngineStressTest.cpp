@@ -1,7 +1,7 @@
-#include "TwPostFields.h"
-#include "TwTransferEngine.h"
 #include "LoopbackHttp.h"
 #include "TraceCapture.h"
+#include "TwPostFields.h"
+#include "TwTransferEngine.h"
 
 #include <gtest/gtest.h>
 

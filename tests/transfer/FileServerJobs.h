@@ -4,8 +4,8 @@
 #pragma once
 
 #include "FileServers.h"
-#include "TwTransferEngine.h"
 #include "TestSupport.h"
+#include "TwTransferEngine.h"
 
 #include <chrono>
 #include <condition_variable>

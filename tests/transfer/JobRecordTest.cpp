@@ -1,6 +1,6 @@
+#include "TraceCapture.h"
 #include "TwPostFields.h"
 #include "TwTransferEvents.h"
-#include "TraceCapture.h"
 #include "TwTransferJob.h"
 
 #include <gtest/gtest.h>

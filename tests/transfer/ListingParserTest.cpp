@@ -1,6 +1,6 @@
-#include "TwListingParser.h"
-#include "TwListingLine.h"
 #include "TraceCapture.h"
+#include "TwListingLine.h"
+#include "TwListingParser.h"
 #include "TwTransferJob.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "TwLocalFiles.h"
 #include "TestSupport.h"
 #include "TraceCapture.h"
+#include "TwLocalFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TwThreadPool.h"
 #include "TraceCapture.h"
+#include "TwThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +296,7 @@ private:
 class CountingHost : public FakeHost {
 public:
     std::unique_ptr<TwPoolWorker> CreateWorker(TwWorkerSlot& slot, TwWorkerEndCallback onFinish,
-                                             void* data) override {
+                                               void* data) override {
         return std::make_unique<TakingWorker>(*this, slot, onFinish, data);
     }
     std::map<unsigned long, std::atomic<int>> taken;

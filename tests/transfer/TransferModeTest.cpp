@@ -1,6 +1,6 @@
-#include "TwTransferModes.h"
 #include "TestSupport.h"
 #include "TraceCapture.h"
+#include "TwTransferModes.h"
 
 #include <gtest/gtest.h>
 

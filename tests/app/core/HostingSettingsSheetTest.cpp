@@ -2,10 +2,10 @@
 // default account, choosing the post location, unbinding, creating an
 // account, binding to the user's own server; the service and the
 // remembered server logins are scripted.
-#include "TwAppSettings.h"
 #include "ScriptedServerLogins.h"
-#include "TwHostingSettingsController.h"
 #include "TestSupport.h"
+#include "TwAppSettings.h"
+#include "TwHostingSettingsController.h"
 #include "TwSite.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // the way the upload window does.
 #include "ScriptedServerLogins.h"
 #include "TestSupport.h"
-#include "TwSite.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwPublishBackends.h"
 #include "TwPublishController.h"
+#include "TwSite.h"
 #include "TwSkybinUploadWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
+#include "TwAppSettings.h"
 #include "TwEffectDictionary.h"
-#include "TwSiteCollection.h"
-#include "TwThemeDictionary.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 #include "TwResources.h"
-#include "TwAppSettings.h"
+#include "TwSiteCollection.h"
+#include "TwThemeDictionary.h"
 
 #include <gtest/gtest.h>
 

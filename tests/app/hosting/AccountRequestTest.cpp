@@ -1,8 +1,8 @@
+#include "SkybinLocalHarness.h"
+#include "TestSupport.h"
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwHostingAccountRequests.h"
-#include "SkybinLocalHarness.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "TwAppSettings.h"
+#include "TestSupport.h"
 #include "TwAccountListRequest.h"
-#include "TwUploadAdapter.h"
+#include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwPasswordCipher.h"
-#include "TestSupport.h"
+#include "TwUploadAdapter.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

@@ -1,5 +1,5 @@
-#include "TwAppSettings.h"
 #include "TestSupport.h"
+#include "TwAppSettings.h"
 #include "TwPlist.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // private D-Bus session: the outer test starts dbus-run-session, unlocks a
 // fresh keyring under a temporary HOME and runs the inner test in there;
 // the session (and with it the daemon) ends with the inner test.
+#include "TestSupport.h"
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwPasswordStore.h"
-#include "TestSupport.h"
 #include "TwServerLogins.h"
 
 #include <gtest/gtest.h>

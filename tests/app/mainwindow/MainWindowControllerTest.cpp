@@ -2,18 +2,18 @@
 // the sample sites), driven as the window drives it, with scripted answers.
 #include "LibraryFixtures.h"
 #include "ScriptedServices.h"
-#include "TwHostingAccountCollection.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
-#include "TwSiteCollection.h"
+#include "TwHostingAccountCollection.h"
 #include "TwImageLibrary.h"
 #include "TwMainWindowController.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwPhotoDragPayload.h"
-#include "TwPhotoLimit.h"
 #include "TwPhotoLibraryTreeNode.h"
+#include "TwPhotoLimit.h"
 #include "TwPlist.h"
+#include "TwSiteCollection.h"
 
 #include <gtest/gtest.h>
 

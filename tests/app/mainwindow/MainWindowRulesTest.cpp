@@ -1,5 +1,6 @@
 // The main window's rules that need no stores: the photo limit, captions,
 // the drag payload, the reorder block rule and addresses opened in a browser.
+#include "TestSupport.h"
 #include "TwCaptionRules.h"
 #include "TwLruCache.h"
 #include "TwPhotoDragPayload.h"
@@ -7,7 +8,6 @@
 #include "TwPhotoReorder.h"
 #include "TwPlatformServices.h"
 #include "TwWindowState.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Remembered server logins in their stored form (no keyring: passwords
 // encrypted in servers.xml), as a later start reads them back.
-#include "TwAppSettings.h"
 #include "TestSupport.h"
+#include "TwAppSettings.h"
 #include "TwDataFolder.h"
 #include "TwServerLogins.h"
 

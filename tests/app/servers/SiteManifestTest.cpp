@@ -1,9 +1,9 @@
 // The manifest a publish leaves on the server, and the plan of the next
 // publish made from it.
 #include "TwDataFolder.h"
+#include "TwMd5.h"
 #include "TwSiteManifest.h"
 #include "TwUploadPlan.h"
-#include "TwMd5.h"
 
 #include "TestSupport.h"
 

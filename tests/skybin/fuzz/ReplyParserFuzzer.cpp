@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes as a reply of the hosting service, read the
 // way the client reads replies. Nothing may crash, hang or leak.
 #include "TwAccountRequests.h"
-#include "TwSyncListFromDescription.h"
-#include "TwReplyParser.h"
-#include "TwJsonValues.h"
 #include "TwHostingUrls.h"
+#include "TwJsonValues.h"
+#include "TwReplyParser.h"
+#include "TwSyncListFromDescription.h"
 
 #include <wx/log.h>
 

@@ -3,12 +3,12 @@
 // account sorting, the account-list check, post locations and the account
 // array. Nothing may throw, crash or leak.
 #include "TwAccountListRequest.h"
+#include "TwAccountRequests.h"
 #include "TwHostingAccount.h"
 #include "TwHostingAccountCollection.h"
-#include "TwUploadAdapter.h"
-#include "TwPostLocation.h"
-#include "TwAccountRequests.h"
 #include "TwJsonValues.h"
+#include "TwPostLocation.h"
+#include "TwUploadAdapter.h"
 
 #include <wx/log.h>
 
