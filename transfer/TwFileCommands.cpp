@@ -161,13 +161,7 @@ bool TwGetBufferCommand::Exec() {
 }
 
 bool TwGetBufferCommand::GetFeedback() {
-    if (CURL* handle = m_curlInfo.RawHandle()) {
-        curl_off_t speed = 0, size = 0;
-        curl_easy_getinfo(handle, CURLINFO_SPEED_DOWNLOAD_T, &speed);
-        curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &size);
-        m_job->averageSpeed = static_cast<double>(speed);
-        m_job->bytesTransferred = static_cast<double>(size);
-    }
+    ReadTransferFigures(false);
     return TwTransferCommand::GetFeedback();
 }
 
@@ -305,13 +299,7 @@ void TwPutCommand::DeletePartial(const wxString& name) {
 }
 
 bool TwPutCommand::GetFeedback() {
-    if (CURL* handle = m_curlInfo.RawHandle()) {
-        curl_off_t speed = 0, size = 0;
-        curl_easy_getinfo(handle, CURLINFO_SPEED_UPLOAD_T, &speed);
-        curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &size);
-        m_job->averageSpeed = static_cast<double>(speed);
-        m_job->bytesTransferred = static_cast<double>(size);
-    }
+    ReadTransferFigures(true);
     return TwTransferCommand::GetFeedback();
 }
 
@@ -344,12 +332,6 @@ bool TwPutBufferCommand::Exec() {
 }
 
 bool TwPutBufferCommand::GetFeedback() {
-    if (CURL* handle = m_curlInfo.RawHandle()) {
-        curl_off_t speed = 0, size = 0;
-        curl_easy_getinfo(handle, CURLINFO_SPEED_UPLOAD_T, &speed);
-        curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &size);
-        m_job->averageSpeed = static_cast<double>(speed);
-        m_job->bytesTransferred = static_cast<double>(size);
-    }
+    ReadTransferFigures(true);
     return TwTransferCommand::GetFeedback();
 }

@@ -58,16 +58,7 @@ void TwHttpUploadCommand::PrepareUpload(curl_off_t size) {
 }
 
 bool TwHttpUploadCommand::GetFeedback() {
-    if (CURL* handle = m_curlInfo.RawHandle()) {
-        curl_off_t speed = 0;
-        curl_off_t uploaded = 0;
-        curl_easy_getinfo(handle, CURLINFO_SPEED_UPLOAD_T, &speed);
-        curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-        if (m_job) {
-            m_job->averageSpeed = static_cast<double>(speed);
-            m_job->bytesTransferred = static_cast<double>(uploaded);
-        }
-    }
+    ReadTransferFigures(true);
     return TwHttpCommand::GetFeedback();
 }
 

@@ -125,6 +125,16 @@ void TwTransferCommand::FailLocally(int code, const wxString& detail) {
     std::snprintf(m_errorBuffer, sizeof m_errorBuffer, "%s", static_cast<const char*>(detail.utf8_str()));
 }
 
+void TwTransferCommand::ReadTransferFigures(bool upload) {
+    CURL* handle = m_curlInfo.RawHandle();
+    if (!handle || !m_job) return;
+    curl_off_t speed = 0, size = 0;
+    curl_easy_getinfo(handle, upload ? CURLINFO_SPEED_UPLOAD_T : CURLINFO_SPEED_DOWNLOAD_T, &speed);
+    curl_easy_getinfo(handle, upload ? CURLINFO_SIZE_UPLOAD_T : CURLINFO_SIZE_DOWNLOAD_T, &size);
+    m_job->averageSpeed = static_cast<double>(speed);
+    m_job->bytesTransferred = static_cast<double>(size);
+}
+
 bool TwTransferCommand::GetFeedback() {
     if (MustEnd() || !m_job) return false;
     m_job->lastError = m_result;

@@ -60,6 +60,9 @@ public:
 
 protected:
     void FreeQuoteList();
+    // The job's average speed and bytes sent (upload) or received, as libcurl
+    // counted them for the transfer just run.
+    void ReadTransferFigures(bool upload);
     static int64_t NowMs();
     // The job ends failed without a transfer, e.g. an unreadable local file.
     void FailLocally(int code, const wxString& detail);
