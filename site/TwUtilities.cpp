@@ -91,9 +91,14 @@ std::optional<TwColor> TwUtilities::getColorFromHexString(const std::optional<wx
     return color;
 }
 
-bool TwUtilities::isAllowedFileType(const wxString& path) {
+std::span<const char* const> TwUtilities::allowedFileTypes() {
     static const std::array<const char*, 15> kTypes = {"png", "gif",  "bmp",  "jpg",  "jpeg", "tif",  "tiff", "cr2",
                                                        "nef", "raw",  "srf",  "heic", "heif", "webp", "avif"};
+    return kTypes;
+}
+
+bool TwUtilities::isAllowedFileType(const wxString& path) {
+    const std::span<const char* const> kTypes = allowedFileTypes();
     const wxString name = path.AfterLast('/');
     if (name.Find('.') == wxNOT_FOUND) return false;
     const wxString extension = name.AfterLast('.').Lower();

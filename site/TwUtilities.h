@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 class TwUtilities : public TwDataFolder {
 public:
@@ -35,6 +36,8 @@ public:
     // png, gif, bmp, jpg, jpeg, tif, tiff, cr2, nef, raw, srf, and the phone
     // formats heic, heif, webp, avif (any case).
     static bool isAllowedFileType(const wxString& path);
+    // Those types' extensions, lower case.
+    static std::span<const char* const> allowedFileTypes();
 
     // Total size of the regular files below a folder (links not followed),
     // saturating at the largest 32-bit value.

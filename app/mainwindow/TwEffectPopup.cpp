@@ -16,3 +16,8 @@ int TwEffectPopup::selectionFor(const TwSite* site) const {
     const auto it = std::find(m_names.begin(), m_names.end(), effect);
     return it == m_names.end() || effect.empty() ? 0 : static_cast<int>(it - m_names.begin());
 }
+
+wxString TwEffectPopup::effectAt(int row) const {
+    if (row <= 0 || static_cast<std::size_t>(row) >= m_names.size()) return wxString();
+    return m_names[static_cast<std::size_t>(row)];
+}

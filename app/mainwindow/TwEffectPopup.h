@@ -1,5 +1,6 @@
 // The main window's effect pop-up: "None", then the effect presets; it shows
-// the selected site's effect (chosen in the site's settings).
+// the selected site's effect, and choosing a row sets it (as the site's
+// settings do).
 #pragma once
 
 #include <wx/string.h>
@@ -18,6 +19,9 @@ public:
     // The row of the site's effect; 0 ("None") without a site or for an
     // effect that is not listed.
     int selectionFor(const TwSite* site) const;
+    // The effect a row stands for as the site stores it: empty for "None"
+    // and for a row that is not there.
+    wxString effectAt(int row) const;
 
 private:
     std::vector<wxString> m_names;

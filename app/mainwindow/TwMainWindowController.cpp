@@ -2,6 +2,7 @@
 
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPhotoSourcePaths.h"
 #include "TwResources.h"
 
 namespace fs = std::filesystem;
@@ -12,12 +13,12 @@ TwMainWindowController::TwMainWindowController(TwImageLibrary& library, TwSiteCo
       m_services(services),
       m_saver(sites, m_services.alerts),
       m_shown(library, m_notify),
-      m_captions(m_shown, m_saver, m_notify),
+      m_captions(m_shown, m_saver, m_history, m_notify),
       m_rows(sites, m_shown, m_captions, m_notify),
       m_imports(library, sites, m_services.alerts, m_saver, m_shown, m_notify),
       m_adder(library, m_services.alerts, m_imports, m_saver, m_shown, m_notify),
       m_dragDrop(m_shown, m_rows, m_adder),
-      m_arranger(m_services.alerts, m_shown, m_captions, m_saver, m_notify),
+      m_arranger(m_services.alerts, m_shown, m_captions, m_saver, m_history, m_notify),
       m_siteCommands(sites, m_services, m_rows, m_shown, m_captions, m_adder, m_saver, m_notify) {
     observe();
 }
@@ -70,12 +71,60 @@ TwMainWindowState TwMainWindowController::state() const {
     return s;
 }
 
+// --- effect, undo and redo --------------------------------------------------------
+
+void TwMainWindowController::chooseEffect(int row) {
+    const TwSiteCollection::Object& site = m_shown.site();
+    if (!site) return;
+    const wxString effect = m_effects.effectAt(row);
+    if (effect == site->settings().imageEffect) return;
+    const TwSiteUndoState before = TwSiteUndoState::of(*site);
+    site->settings().imageEffect = effect;
+    m_history.changed(site, TwSiteUndoPart::Effect, before, "Effect Change");
+    m_saver.save();
+    m_notify.state();
+}
+
+void TwMainWindowController::undoClick() {
+    m_captions.endEditing();  // what is being typed is undone first
+    showChangedSite(m_history.undo());
+}
+
+void TwMainWindowController::redoClick() {
+    m_captions.endEditing();
+    showChangedSite(m_history.redo());
+}
+
+// The site whose change was taken back or done again is saved and shown.
+void TwMainWindowController::showChangedSite(const TwSiteCollection::Object& site) {
+    if (!site) return;
+    m_saver.save();
+    if (site != m_shown.site()) {
+        m_rows.selectNamed(site->name());
+        return;
+    }
+    m_shown.select({});
+    m_shown.reload();
+    m_notify.state();
+}
+
+bool TwMainWindowController::canPastePhotos() { return m_shown.site() && m_services.clipboard.holdsPhotos(); }
+
 // --- adding photos --------------------------------------------------------------
 
 void TwMainWindowController::addImagesClick() {
     if (!m_shown.site()) return;
     const auto target = m_shown.site();  // the open dialog runs the main loop
-    m_adder.addFiles(m_services.files.chooseImageFiles(TwSitePhotoAdder::imageFileExtensions()), target);
+    const std::vector<fs::path> files =
+        m_services.files.chooseImageFiles(TwSitePhotoAdder::imageFileExtensions(), addPhotosFolder());
+    if (!files.empty()) m_lastPhotoFolder = files.front().parent_path();
+    m_adder.addFiles(files, target);
+}
+
+fs::path TwMainWindowController::addPhotosFolder() const {
+    std::error_code ec;
+    if (!m_lastPhotoFolder.empty() && fs::is_directory(m_lastPhotoFolder, ec)) return m_lastPhotoFolder;
+    return TwFindPhotoSourcePaths().pictures.value_or(fs::path());
 }
 
 void TwMainWindowController::pasteClick() {

@@ -24,6 +24,7 @@
 #include "TwSitePhotoAdder.h"
 #include "TwSitePhotoArranger.h"
 #include "TwSiteSaver.h"
+#include "TwSiteUndoHistory.h"
 
 #include <wx/string.h>
 
@@ -73,6 +74,8 @@ public:
     // Effect pop-up: "None", then the presets; the selected site's effect.
     std::vector<wxString> effectNames() const { return m_effects.names(); }
     int effectSelection() const { return m_effects.selectionFor(m_shown.site().get()); }
+    // Sets the site's effect, saves, and can be undone.
+    void chooseEffect(int row);
 
     // Caption panel: shown with a selection; its field with exactly one.
     bool captionPanelShown() const { return m_captions.panelShown(); }
@@ -84,8 +87,13 @@ public:
     // The end of editing: saves the sites when a caption changed.
     void endCaptionEditing() { m_captions.endEditing(); }
 
-    // Adding photos to the selected site.
+    // Adding photos to the selected site. The open dialog starts where the
+    // user last added from, else in the Pictures folder; the window keeps
+    // that folder across runs.
     void addImagesClick();
+    std::filesystem::path addPhotosFolder() const;
+    const std::filesystem::path& lastPhotoFolder() const { return m_lastPhotoFolder; }
+    void setLastPhotoFolder(const std::filesystem::path& folder) { m_lastPhotoFolder = folder; }
     void pasteClick();
     bool canDropOnGrid() const { return m_dragDrop.canDropOnGrid(); }
     bool dropFilesOnGrid(const std::vector<std::filesystem::path>& files) { return m_dragDrop.dropFilesOnGrid(files); }
@@ -109,8 +117,20 @@ public:
     bool moveItemsAtIndexes(const std::set<std::size_t>& indexes, std::size_t destination) {
         return m_arranger.move(indexes, destination);
     }
+    // The keyboard's reorder of the selected photos; saved at once.
+    bool moveSelectedPhotos(TwPhotoStep step) { return m_arranger.moveSelection(step); }
     // Removes the selected photos from the site after confirmation.
     void deleteSelectedImages() { m_arranger.removeSelected(); }
+
+    // Edit > Undo and Redo: removals, reorders, captions and effects.
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    wxString undoName() const { return m_history.undoName(); }
+    wxString redoName() const { return m_history.redoName(); }
+    void undoClick();
+    void redoClick();
+    // Edit > Paste acts when a site is shown and the clipboard holds photos.
+    bool canPastePhotos();
 
     // Sites.
     void makeSiteClick() { m_siteCommands.makeSite(); }
@@ -149,6 +169,7 @@ public:
 
 private:
     void observe();
+    void showChangedSite(const TwSiteCollection::Object& site);
     void showAlbum(std::shared_ptr<const TwPhotoList> album);
 
     TwSiteCollection& m_sites;
@@ -156,6 +177,7 @@ private:
     TwMainWindowNotifier m_notify;
     TwSiteSaver m_saver;
     TwShownPhotos m_shown;
+    TwSiteUndoHistory m_history;
     TwPhotoCaptionEditor m_captions;
     TwSiteListRows m_rows;
     TwPhotoImportQueue m_imports;
@@ -168,4 +190,5 @@ private:
     std::function<void(TwSite&)> m_editSite;
     std::function<void(TwSite&)> m_publish;
     std::function<void()> m_settings;
+    std::filesystem::path m_lastPhotoFolder;
 };

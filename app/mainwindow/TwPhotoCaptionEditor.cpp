@@ -14,8 +14,11 @@ TwCaptionEdit TwPhotoCaptionEditor::edit(const TwCaptionEdit& typed) {
     if (name.empty()) return shown;
     TwSite& site = *m_shown.site();
     if (site.getCaptionForImageName(name) != shown.text) {
+        if (!m_before) {
+            m_before = TwSiteUndoState::of(site);
+            m_site = m_shown.site();
+        }
         site.setCaptionForImageName(name, shown.text);
-        m_changed = true;
     }
     m_shown.retitle(index);
     m_notify.photos();
@@ -23,7 +26,9 @@ TwCaptionEdit TwPhotoCaptionEditor::edit(const TwCaptionEdit& typed) {
 }
 
 void TwPhotoCaptionEditor::endEditing() {
-    if (!m_changed) return;
-    m_changed = false;
+    if (!m_before) return;
+    m_history.changed(m_site, TwSiteUndoPart::Captions, *m_before, "Caption Change");
+    m_before.reset();
+    m_site = nullptr;
     m_saver.save();
 }

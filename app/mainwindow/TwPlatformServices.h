@@ -20,8 +20,10 @@ public:
 class TwFileChooser {
 public:
     virtual ~TwFileChooser() = default;
-    // Several files of the given extensions; empty when cancelled.
-    virtual std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions) = 0;
+    // Several files of the given extensions, starting in the folder (none:
+    // the dialog's own choice); empty when cancelled.
+    virtual std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions,
+                                                                const std::filesystem::path& startFolder) = 0;
 };
 
 class TwClipboard {
@@ -29,6 +31,8 @@ public:
     virtual ~TwClipboard() = default;
     // The file names on the clipboard; empty for any other content.
     virtual std::vector<std::filesystem::path> filePaths() = 0;
+    // Whether there is something Paste would add, without reading it.
+    virtual bool holdsPhotos() { return !filePaths().empty(); }
 };
 
 class TwUrlOpener {

@@ -5,18 +5,18 @@
 #include "TwPhotoLimit.h"
 #include "TwUtilities.h"
 
-#include <wx/tokenzr.h>
-
 #include <algorithm>
 
 namespace fs = std::filesystem;
 
+// Every type the library takes, in both cases (the dialog's patterns are
+// case-sensitive).
 std::vector<wxString> TwSitePhotoAdder::imageFileExtensions() {
     std::vector<wxString> out;
-    for (const wxString& ext : wxStringTokenize("jpg/jpeg/JPG/JPEG/png/PNG/gif/GIF/bmp/BMP/TIFF/TIF/tiff/tif/cr2/CR2/"
-                                                "nef/NEF/srf/SRF/raw/RAW",
-                                                "/"))
-        out.push_back(ext);
+    for (const char* type : TwUtilities::allowedFileTypes()) {
+        out.push_back(wxString::FromUTF8(type).Lower());
+        out.push_back(wxString::FromUTF8(type).Upper());
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The order of a site's photos and removing photos from it: the shown
-// photos move as one block (TwPhotoReorder.h) and the selected ones are
-// removed after the user confirms. Both save the sites.
+// photos move as one block (TwPhotoReorder.h), by a drag or from the
+// keyboard, and the selected ones are removed after the user confirms.
+// Each saves the sites and can be undone.
 #pragma once
 
 #include "TwMainWindowNotifier.h"
@@ -8,17 +9,25 @@
 #include "TwPlatformServices.h"
 #include "TwShownPhotos.h"
 #include "TwSiteSaver.h"
+#include "TwSiteUndoHistory.h"
 
 #include <set>
+
+// Where the keyboard moves the selected photos: one place towards the
+// start or the end, or all the way.
+enum class TwPhotoStep { Earlier, Later, ToStart, ToEnd };
 
 class TwSitePhotoArranger {
 public:
     TwSitePhotoArranger(TwAlerts& alerts, TwShownPhotos& shown, TwPhotoCaptionEditor& captions, TwSiteSaver& saver,
-                        const TwMainWindowNotifier& notify)
-        : m_alerts(alerts), m_shown(shown), m_captions(captions), m_saver(saver), m_notify(notify) {}
+                        TwSiteUndoHistory& history, const TwMainWindowNotifier& notify)
+        : m_alerts(alerts), m_shown(shown), m_captions(captions), m_saver(saver), m_history(history),
+          m_notify(notify) {}
 
     // Nothing without a site; false when the order stays as it was.
     bool move(const std::set<std::size_t>& indexes, std::size_t destination);
+    // The selected photos, as one block; false when they cannot go further.
+    bool moveSelection(TwPhotoStep step);
     void removeSelected();
 
 private:
@@ -26,5 +35,6 @@ private:
     TwShownPhotos& m_shown;
     TwPhotoCaptionEditor& m_captions;
     TwSiteSaver& m_saver;
+    TwSiteUndoHistory& m_history;
     const TwMainWindowNotifier& m_notify;
 };

@@ -20,13 +20,14 @@ bool TwWxServices::confirm(const wxString& title, const wxString& message) {
     return dialog.ShowModal() == wxID_OK;
 }
 
-std::vector<std::filesystem::path> TwWxServices::chooseImageFiles(const std::vector<wxString>& extensions) {
+std::vector<std::filesystem::path> TwWxServices::chooseImageFiles(const std::vector<wxString>& extensions,
+                                                                  const std::filesystem::path& startFolder) {
     // One pattern per extension; the list repeats some in other cases.
     std::set<wxString> unique;
     for (const wxString& ext : extensions) unique.insert("*." + ext);
     wxString patterns;
     for (const wxString& pattern : unique) patterns += (patterns.empty() ? "" : ";") + pattern;
-    wxFileDialog dialog(m_parent, "Add Photos", wxEmptyString, wxEmptyString,
+    wxFileDialog dialog(m_parent, "Add Photos", TwPathToString(startFolder), wxEmptyString,
                         "Photos|" + patterns + "|All files|*", wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     std::vector<std::filesystem::path> files;
     if (dialog.ShowModal() != wxID_OK) return files;
@@ -44,6 +45,11 @@ std::vector<std::filesystem::path> TwWxServices::filePaths() {
     if (!wxTheClipboard->GetData(data)) return files;
     for (const wxString& path : data.GetFilenames()) files.push_back(TwStringToPath(path));
     return files;
+}
+
+bool TwWxServices::holdsPhotos() {
+    wxClipboardLocker locker;
+    return locker && wxTheClipboard->IsSupported(wxDF_FILENAME);
 }
 
 bool TwWxServices::openFile(const std::filesystem::path& file) {

@@ -19,8 +19,10 @@ public:
 
     void alert(const wxString& title, const wxString& message) override;
     bool confirm(const wxString& title, const wxString& message) override;
-    std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions) override;
+    std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions,
+                                                        const std::filesystem::path& startFolder) override;
     std::vector<std::filesystem::path> filePaths() override;
+    bool holdsPhotos() override;
     bool openFile(const std::filesystem::path& file) override;
     bool openWebAddress(const wxString& address) override;
     std::optional<wxString> askSiteName(const wxString& preset) override;

@@ -14,6 +14,7 @@
 #include "TwPhotoLimit.h"
 #include "TwPlist.h"
 #include "TwSiteCollection.h"
+#include "TwUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -577,4 +578,150 @@ TEST_F(MainWindowControllerTest, AnAlbumShowsItsPhotosAndBecomesASiteWithCaption
     stale.photoDrag = controller->dragPayloadForAlbum(album->dataPointer);
     controller->dragPayloadForAlbum(album->dataPointer);  // a newer drag replaces it
     EXPECT_FALSE(controller->canDropOnRow(rowOf("Morning Light"), stale));
+}
+
+TEST_F(MainWindowControllerTest, KeyboardReorderMovesTheSelectionAndSavesAtOnce) {
+    const auto site = sites().getSiteByName("Morning Light");
+    const std::vector<wxString> names = site->images();
+    ASSERT_EQ(names.size(), 5u);
+    struct Row { std::set<std::size_t> selected; TwPhotoStep step; std::vector<int> order; std::set<std::size_t> after; const char* why; };
+    const Row rows[] = {
+        {{1}, TwPhotoStep::Later, {0, 2, 1, 3, 4}, {2}, "one place later"},
+        {{1}, TwPhotoStep::Earlier, {1, 0, 2, 3, 4}, {0}, "one place earlier"},
+        {{0}, TwPhotoStep::Earlier, {0, 1, 2, 3, 4}, {0}, "the first goes no further"},
+        {{4}, TwPhotoStep::Later, {0, 1, 2, 3, 4}, {4}, "the last goes no further"},
+        {{1, 3}, TwPhotoStep::Later, {0, 2, 4, 1, 3}, {3, 4}, "two apart move as one block"},
+        {{1, 3}, TwPhotoStep::Earlier, {1, 3, 0, 2, 4}, {0, 1}, "the block, earlier"},
+        {{2}, TwPhotoStep::ToStart, {2, 0, 1, 3, 4}, {0}, "to the start"},
+        {{2}, TwPhotoStep::ToEnd, {0, 1, 3, 4, 2}, {4}, "to the end"},
+    };
+    for (const Row& row : rows) {
+        site->setAllImages(names);
+        ASSERT_TRUE(controller->saveSites());
+        controller->selectRow(0);
+        controller->selectRow(rowOf("Morning Light"));
+        controller->setPhotoSelection(row.selected);
+        std::vector<wxString> expected;
+        for (int i : row.order) expected.push_back(names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(controller->moveSelectedPhotos(row.step), expected != names) << row.why;
+        EXPECT_EQ(site->images(), expected) << row.why;
+        EXPECT_EQ(storedImages("Morning Light"), expected) << row.why;
+        EXPECT_EQ(controller->photoSelection(), row.after) << row.why;
+    }
+    controller->selectRow(0);
+    EXPECT_FALSE(controller->moveSelectedPhotos(TwPhotoStep::ToEnd)) << "no site, nothing moves";
+}
+
+TEST_F(MainWindowControllerTest, UndoTakesBackRemovalsReordersCaptionsAndEffects) {
+    const auto site = sites().getSiteByName("Morning Light");
+    const std::vector<wxString> names = site->images();
+    controller->selectRow(rowOf("Morning Light"));
+    EXPECT_FALSE(controller->canUndo());
+    EXPECT_FALSE(controller->canRedo());
+
+    controller->setPhotoSelection({0});
+    controller->deleteSelectedImages();
+    ASSERT_EQ(site->images().size(), 4u);
+    controller->setPhotoSelection({0});
+    ASSERT_TRUE(controller->moveSelectedPhotos(TwPhotoStep::ToEnd));
+    const std::vector<wxString> moved = site->images();
+    controller->setPhotoSelection({1});
+    const wxString captioned = controller->photos()[1].fileName;
+    const std::optional<wxString> caption = site->getCaptionForImageName(captioned);
+    controller->editCaption({"harbour", 7, 7, 7});
+    controller->editCaption({"harbour at dusk", 15, 15, 15});  // one edit, however many keys
+    // An effect no site has yet, so sites.xml shows whether it is stored.
+    const auto storedText = [this] { return testing_support::readFile(data.path() / "sites.xml"); };
+    int effectRow = 1;
+    while (storedText().find(std::string(controller->effectNames()[effectRow].utf8_str())) != std::string::npos)
+        ++effectRow;
+    const wxString effect = controller->effectNames()[effectRow];
+    const wxString original = site->settings().imageEffect;
+    controller->endCaptionEditing();
+    controller->chooseEffect(effectRow);
+    EXPECT_EQ(site->settings().imageEffect, effect);
+    EXPECT_EQ(controller->effectSelection(), effectRow) << "the pop-up keeps the choice";
+    EXPECT_NE(storedText().find(std::string(effect.utf8_str())), std::string::npos) << "saved at once";
+
+    EXPECT_EQ(controller->undoName(), "Effect Change");
+    controller->undoClick();
+    EXPECT_EQ(site->settings().imageEffect, original);
+    EXPECT_NE(controller->effectSelection(), effectRow);
+    EXPECT_EQ(storedText().find(std::string(effect.utf8_str())), std::string::npos);
+    EXPECT_EQ(controller->undoName(), "Caption Change");
+    controller->undoClick();
+    EXPECT_EQ(site->getCaptionForImageName(captioned), caption);
+    EXPECT_EQ(controller->undoName(), "Move Photo");
+    controller->undoClick();
+    EXPECT_EQ(storedImages("Morning Light"), std::vector<wxString>(names.begin() + 1, names.end()));
+    EXPECT_EQ(controller->undoName(), "Remove Photo");
+    controller->undoClick();
+    EXPECT_EQ(site->images(), names);
+    EXPECT_EQ(storedImages("Morning Light"), names) << "the removed photo is back in sites.xml";
+    EXPECT_EQ(controller->photos().size(), 5u);
+    EXPECT_FALSE(controller->canUndo());
+
+    // Redo does them again, in order.
+    EXPECT_EQ(controller->redoName(), "Remove Photo");
+    controller->redoClick();
+    controller->redoClick();
+    EXPECT_EQ(storedImages("Morning Light"), moved);
+    EXPECT_TRUE(controller->canRedo());
+
+    // A photo added since (not a step of its own): the older steps would
+    // drop it, so they are left out.
+    site->addImage(names[0]);
+    EXPECT_FALSE(controller->canUndo());
+    EXPECT_EQ(controller->redoName(), "Caption Change") << "captions are another part";
+    controller->undoClick();
+    EXPECT_EQ(site->images().size(), 5u);
+
+    // Steps of another site: Undo shows that site again.
+    controller->selectRow(rowOf("Night Sky"));
+    controller->chooseEffect(0);
+    EXPECT_EQ(controller->selectedSite()->settings().imageEffect, "") << "None";
+    controller->selectRow(rowOf("Morning Light"));
+    EXPECT_TRUE(controller->canUndo());
+    controller->undoClick();
+    EXPECT_EQ(controller->selectedSite()->name(), "Night Sky");
+    EXPECT_EQ(controller->selectedSite()->settings().imageEffect, "Lomography");
+}
+
+TEST_F(MainWindowControllerTest, PasteActsOnlyWithASiteAndPhotosOnTheClipboard) {
+    EXPECT_FALSE(controller->canPastePhotos()) << "no site";
+    controller->selectRow(rowOf("Night Sky"));
+    EXPECT_FALSE(controller->canPastePhotos()) << "nothing on the clipboard";
+    scripted.clipboardFiles = photoFiles(1);
+    EXPECT_TRUE(controller->canPastePhotos());
+    controller->selectRow(0);
+    EXPECT_FALSE(controller->canPastePhotos());
+}
+
+TEST_F(MainWindowControllerTest, AddPhotosStartsInPicturesThenWhereTheUserLastAddedFrom) {
+    const fs::path home = data.path() / "home";
+    fs::create_directories(home / "Pictures");
+    testing_support::ScopedEnv homeEnv("HOME", home.string());
+    testing_support::ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
+    controller->selectRow(rowOf("Night Sky"));
+
+    controller->addImagesClick();  // cancelled
+    scripted.chosenFiles = photoFiles(1, "first");
+    controller->addImagesClick();
+    ASSERT_TRUE(waitForImports());
+    scripted.chosenFiles.clear();
+    controller->addImagesClick();
+    fs::remove_all(data.path() / "incoming");
+    controller->addImagesClick();
+    const std::vector<fs::path> expected = {home / "Pictures", home / "Pictures", data.path() / "incoming",
+                                            home / "Pictures"};
+    EXPECT_EQ(scripted.startFolders, expected) << "a folder that is gone is not offered";
+
+    // The filter lists every type the library takes.
+    for (const char* type : TwUtilities::allowedFileTypes()) {
+        const wxString ext = wxString::FromUTF8(type);
+        EXPECT_NE(std::find(scripted.offeredExtensions.begin(), scripted.offeredExtensions.end(), ext),
+                  scripted.offeredExtensions.end()) << type;
+        EXPECT_NE(std::find(scripted.offeredExtensions.begin(), scripted.offeredExtensions.end(), ext.Upper()),
+                  scripted.offeredExtensions.end()) << type;
+    }
 }

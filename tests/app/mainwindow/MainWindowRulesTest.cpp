@@ -1,5 +1,6 @@
 // The main window's rules that need no stores: the photo limit, captions,
-// the drag payload, the reorder block rule and addresses opened in a browser.
+// the drag payload, the reorder block rule, addresses opened in a browser
+// and where windows go on a screen.
 #include "TestSupport.h"
 #include "TwCaptionRules.h"
 #include "TwLruCache.h"
@@ -7,6 +8,7 @@
 #include "TwPhotoLimit.h"
 #include "TwPhotoReorder.h"
 #include "TwPlatformServices.h"
+#include "TwScreenFit.h"
 #include "TwWindowState.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +146,24 @@ TEST(WindowState, RemembersAndRefusesSillyValues) {
     const TwWindowState clamped = TwWindowState::load(dir / "huge.xml");
     EXPECT_GE(clamped.width, 200);
     EXPECT_LE(clamped.zoom, 1.0);
+}
+
+TEST(ScreenFit, WindowsStayWithinTheWorkArea) {
+    struct Row { TwScreenRect wanted; TwScreenRect area; bool keepPlace; TwScreenRect fitted; const char* why; };
+    const TwScreenRect laptop{0, 27, 1366, 741};  // a top bar of 27
+    const TwScreenRect small{0, 0, 800, 600};
+    const TwScreenRect right{1366, 0, 1920, 1080};  // a second monitor right of the first
+    const Row rows[] = {
+        {{100, 100, 800, 500}, laptop, true, {100, 100, 800, 500}, "fits: left as it is"},
+        {{0, 0, 1080, 800}, laptop, false, {143, 27, 1080, 741}, "first start: shorter, centred below the bar"},
+        {{0, 0, 1080, 800}, small, false, {0, 0, 800, 600}, "800x600: the whole screen"},
+        {{500, 400, 1080, 800}, small, true, {0, 0, 800, 600}, "remembered larger than the screen"},
+        {{1200, 600, 600, 400}, laptop, true, {766, 368, 600, 400}, "partly off the bottom right: moved back"},
+        {{-300, -50, 600, 400}, laptop, true, {0, 27, 600, 400}, "off the top left, under the bar"},
+        {{3000, 200, 900, 700}, laptop, true, {466, 68, 900, 700}, "on a monitor that is gone"},
+        {{1500, 100, 900, 700}, right, true, {1500, 100, 900, 700}, "on the second monitor: stays"},
+        {{0, 0, 700, 500}, right, false, {1976, 290, 700, 500}, "centred on the second monitor"},
+        {{10, 10, 0, -5}, small, true, {10, 10, 1, 1}, "no size at all: at least a pixel"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(TwFitToWorkArea(row.wanted, row.area, row.keepPlace), row.fitted) << row.why;
 }

@@ -13,6 +13,8 @@ struct ScriptedServices : TwAlerts, TwFileChooser, TwClipboard, TwUrlOpener, TwS
     std::vector<std::pair<wxString, wxString>> alerts;  // every alert and confirmation shown
     std::deque<bool> confirmAnswers;                     // empty: OK
     std::vector<std::filesystem::path> chosenFiles;
+    std::vector<wxString> offeredExtensions;              // by the last open dialog
+    std::vector<std::filesystem::path> startFolders;      // of every open dialog
     std::vector<std::filesystem::path> clipboardFiles;
     std::deque<std::optional<wxString>> typedNames;      // empty: Cancel
     std::vector<std::string> opened;
@@ -25,7 +27,12 @@ struct ScriptedServices : TwAlerts, TwFileChooser, TwClipboard, TwUrlOpener, TwS
         confirmAnswers.pop_front();
         return answer;
     }
-    std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>&) override { return chosenFiles; }
+    std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions,
+                                                        const std::filesystem::path& startFolder) override {
+        offeredExtensions = extensions;
+        startFolders.push_back(startFolder);
+        return chosenFiles;
+    }
     std::vector<std::filesystem::path> filePaths() override { return clipboardFiles; }
     bool openFile(const std::filesystem::path& file) override {
         opened.push_back(file.string());
