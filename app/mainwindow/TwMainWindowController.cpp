@@ -108,8 +108,6 @@ void TwMainWindowController::showChangedSite(const TwSiteCollection::Object& sit
     m_notify.state();
 }
 
-bool TwMainWindowController::canPastePhotos() { return m_shown.site() && m_services.clipboard.holdsPhotos(); }
-
 // --- adding photos --------------------------------------------------------------
 
 void TwMainWindowController::addImagesClick() {

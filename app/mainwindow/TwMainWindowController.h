@@ -129,8 +129,12 @@ public:
     wxString redoName() const { return m_history.redoName(); }
     void undoClick();
     void redoClick();
-    // Edit > Paste acts when a site is shown and the clipboard holds photos.
-    bool canPastePhotos();
+    // Edit > Paste acts when a site is shown and the clipboard held photos
+    // when it was last looked at (checkClipboard: the clipboard is another
+    // program's, so it is read when the user may have changed it, not on
+    // every redraw).
+    bool canPastePhotos() const { return m_shown.site() && m_clipboardHoldsPhotos; }
+    void checkClipboard() { m_clipboardHoldsPhotos = m_services.clipboard.holdsPhotos(); }
 
     // Sites.
     void makeSiteClick() { m_siteCommands.makeSite(); }
@@ -191,4 +195,5 @@ private:
     std::function<void(TwSite&)> m_publish;
     std::function<void()> m_settings;
     std::filesystem::path m_lastPhotoFolder;
+    bool m_clipboardHoldsPhotos = false;
 };

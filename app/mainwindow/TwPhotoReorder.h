@@ -9,6 +9,10 @@
 #include <set>
 #include <vector>
 
+// Where the keyboard moves the selected photos: one place towards the
+// start or the end, or all the way.
+enum class TwPhotoStep { Earlier, Later, ToStart, ToEnd };
+
 // The block rule: take the items at indexes out and insert them, in their
 // order, as one block where destination was among the others (destination
 // counts positions before the move; k moved positions below it shift it

@@ -6,16 +6,13 @@
 
 #include "TwMainWindowNotifier.h"
 #include "TwPhotoCaptionEditor.h"
+#include "TwPhotoReorder.h"
 #include "TwPlatformServices.h"
 #include "TwShownPhotos.h"
 #include "TwSiteSaver.h"
 #include "TwSiteUndoHistory.h"
 
 #include <set>
-
-// Where the keyboard moves the selected photos: one place towards the
-// start or the end, or all the way.
-enum class TwPhotoStep { Earlier, Later, ToStart, ToEnd };
 
 class TwSitePhotoArranger {
 public:

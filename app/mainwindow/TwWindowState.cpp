@@ -26,6 +26,7 @@ TwWindowState TwWindowState::load(const std::filesystem::path& file) {
     state.splitter = static_cast<int>(std::clamp<std::int64_t>(root->get("splitter").asInteger(state.splitter), 120, 2000));
     state.zoom = std::clamp(root->get("zoom").asDouble(state.zoom), 0.0, 1.0);
     state.lastSite = root->get("lastSite").asWxString();
+    state.addPhotosFolder = TwStringToPath(root->get("addPhotosFolder").asWxString());
     return state;
 }
 
@@ -39,5 +40,6 @@ bool TwWindowState::save(const std::filesystem::path& file) const {
     root.set("splitter", TwPlistValue::integer(splitter));
     root.set("zoom", TwPlistValue::real(zoom));
     root.set("lastSite", lastSite);
+    if (!addPhotosFolder.empty()) root.set("addPhotosFolder", TwPathToString(addPhotosFolder));
     return static_cast<bool>(TwPlistWriteFile(file, root));
 }

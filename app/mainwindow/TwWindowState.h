@@ -1,5 +1,6 @@
 // What the main window remembers across runs: its size, position and
-// maximised state, the splitter, the zoom and the last selected site.
+// maximised state, the splitter, the zoom, the last selected site and the
+// folder photos were last added from.
 // Kept in the data folder's "window.xml", written atomically.
 #pragma once
 
@@ -16,6 +17,7 @@ struct TwWindowState {
     int splitter = 220;
     double zoom = 0.34;
     wxString lastSite;
+    std::filesystem::path addPhotosFolder;  // none: the Pictures folder
 
     static std::filesystem::path defaultFile();
     // Missing or unreadable file, or values out of range: the defaults.

@@ -1,7 +1,9 @@
 #include "TwSiteSettingsDialog.h"
 
 #include "TwDataFolder.h"
+#include "TwFormWheel.h"
 #include "TwPictureWell.h"
+#include "TwScreenPlacement.h"
 #include "TwSite.h"
 #include "TwSiteCollection.h"
 #include "TwSiteSettingsEffectTab.h"
@@ -138,7 +140,9 @@ TwSiteSettingsDialog::TwSiteSettingsDialog(wxWindow* parent, TwSite& site, TwSit
     SetMinSize(FromDIP(wxSize(kCollapsedWidth, 480)));
     selectTab(m_controller.tab());
     schedulePreview();
-    CentreOnParent();
+    // The tabs scroll: on a small screen the window is shorter, never cut off.
+    TwFitDialogToScreen(this);
+    TwPassWheelToForm(this);
 }
 
 void TwSiteSettingsDialog::setPreviewShownAtOpening(bool shown) { s_expanded = shown; }
@@ -232,6 +236,7 @@ void TwSiteSettingsDialog::setExpanded(bool expanded) {
     if (expanded) createWebView();
     const wxSize size = GetSize();
     SetSize(wxSize(FromDIP(expanded ? kExpandedWidth : kCollapsedWidth), size.y));
+    TwKeepOnScreen(this);
     Layout();
     if (expanded) schedulePreview();
 }

@@ -1,5 +1,6 @@
 #include "TwTextEditorDialog.h"
 
+#include "TwScreenPlacement.h"
 #include "TwTextMarkup.h"
 
 #include <wx/button.h>
@@ -42,6 +43,7 @@ TwTextEditorDialog::TwTextEditorDialog(wxWindow* parent, const wxString& title, 
     root->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border());
     if (wxWindow* ok = FindWindow(wxID_OK)) static_cast<wxButton*>(ok)->SetLabel("&Apply");
     SetSizerAndFit(root);
+    TwFitDialogToScreen(this);
     m_text->SetFocus();
 }
 

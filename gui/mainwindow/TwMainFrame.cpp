@@ -3,11 +3,13 @@
 #include "TwAboutBox.h"
 #include "TwCaptionPanel.h"
 #include "TwDataFolder.h"
+#include "TwFormWheel.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
 #include "TwPhotoSourceListPanel.h"
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
+#include "TwScreenPlacement.h"
 #include "TwSiteListPanel.h"
 #include "TwSiteSettingsDialog.h"
 
@@ -15,7 +17,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dataobj.h>
-#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -122,7 +123,7 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     effectLabel->SetForegroundColour(kToolbarText);
     m_effect = new wxChoice(bar, wxID_ANY);
     m_effect->SetName("effect");
-    m_effect->SetToolTip("The site's photo effect (chosen in the site's settings)");
+    m_effect->SetToolTip("The effect given to every photo of the site");
     auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
     zoomLabel->SetForegroundColour(kToolbarText);
     m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
@@ -146,12 +147,15 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     sizer->Add(buttons, wxSizerFlags().CentreVertical());
     sizer->Add(view, wxSizerFlags(1).Expand());
     bar->SetSizer(sizer);
+    TwPassWheelToForm(bar);  // a wheel turn over the effect would change the site
 
     m_makeSite->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->makeSiteClick(); }); });
     m_editSite->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->editWebsiteClick(); }); });
     m_publish->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter([this] { m_controller->publishClick(); }); });
-    // The pop-up only shows the site's effect; it is chosen in the settings.
-    m_effect->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_effect->SetSelection(m_controller->effectSelection()); });
+    m_effect->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        const int row = event.GetSelection();
+        CallAfter([this, row] { m_controller->chooseEffect(row); });  // a failed save is shown from the main loop
+    });
     m_zoom->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { m_grid->setZoom(m_zoom->GetValue() / double(kZoomSteps)); });
     return bar;
 }
@@ -204,6 +208,7 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     };
     m_grid->onDeleteKey = [this] { CallAfter([this] { m_controller->deleteSelectedImages(); }); };
     m_grid->onContextMenu = [this](int, const wxPoint& where) { showPhotoMenu(where); };
+    m_grid->onMoveSelection = [this](TwPhotoStep step) { m_controller->moveSelectedPhotos(step); };
     m_grid->makeDragData = [this]() -> wxDataObject* {
         const auto payload = m_controller->dragPayloadForSelection();
         if (!payload) return nullptr;
@@ -270,6 +275,34 @@ void TwMainFrame::buildMenus() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     for (int id : {wxID_UNDO, wxID_REDO, wxID_CUT, wxID_COPY, wxID_PASTE, wxID_SELECTALL})
         Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { editCommand(id); }, id);
+    // The edit items are enabled only when they act. GTK's menu keys follow
+    // the items, so they are brought up to date when the photos, the focus
+    // or (on coming back to the window) the clipboard may have changed.
+    for (int id : {wxID_UNDO, wxID_REDO, wxID_CUT, wxID_COPY, wxID_PASTE})
+        Bind(wxEVT_UPDATE_UI, &TwMainFrame::updateEditItem, this, id);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        if (wxMenuBar* menus = GetMenuBar()) menus->UpdateMenus();
+        event.Skip();
+    });
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive()) {
+            CallAfter([this] {
+                m_controller->checkClipboard();
+                if (wxMenuBar* menus = GetMenuBar()) menus->UpdateMenus();
+            });
+        }
+        event.Skip();
+    });
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        if (event.GetMenu() && event.GetMenu()->FindItem(wxID_PASTE)) {
+            m_controller->checkClipboard();
+            event.GetMenu()->UpdateUI(this);
+        }
+        event.Skip();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_caption->field()->SetFocus(); }, ID_EDIT_CAPTION);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->moveSelectedPhotos(TwPhotoStep::ToStart); }, ID_MOVE_TO_START);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->moveSelectedPhotos(TwPhotoStep::ToEnd); }, ID_MOVE_TO_END);
     Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedImages(); }), ID_REMOVE_PHOTOS);
     Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_EDIT_SITE);
     Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_CHANGE_THEME);
@@ -292,12 +325,19 @@ void TwMainFrame::buildMenus() {
 }
 
 // The edit keys go to a focused text field first, as in any editor; paste
-// and select all otherwise act on the photos.
+// and select all otherwise act on the photos, undo and redo on the window's
+// changes to the sites (a caption being typed is one of them).
 void TwMainFrame::editCommand(int id) {
     if (auto* text = dynamic_cast<wxTextEntry*>(FindFocus())) {
         switch (id) {
-            case wxID_UNDO: text->Undo(); return;
-            case wxID_REDO: text->Redo(); return;
+            case wxID_UNDO:
+                if (!text->CanUndo()) break;
+                text->Undo();
+                return;
+            case wxID_REDO:
+                if (!text->CanRedo()) break;
+                text->Redo();
+                return;
             case wxID_CUT: text->Cut(); return;
             case wxID_COPY: text->Copy(); return;
             case wxID_PASTE: text->Paste(); return;
@@ -306,6 +346,32 @@ void TwMainFrame::editCommand(int id) {
     }
     if (id == wxID_PASTE) CallAfter([this] { m_controller->pasteClick(); });
     if (id == wxID_SELECTALL) m_controller->selectAllPhotos();
+    if (id == wxID_UNDO) m_controller->undoClick();
+    if (id == wxID_REDO) m_controller->redoClick();
+}
+
+void TwMainFrame::updateEditItem(wxUpdateUIEvent& event) {
+    auto* text = dynamic_cast<wxTextEntry*>(FindFocus());
+    switch (event.GetId()) {
+        case wxID_UNDO: {
+            const bool own = text && text->CanUndo();
+            event.Enable(own || m_controller->canUndo());
+            const wxString action = own ? wxString() : m_controller->undoName();
+            event.SetText((action.empty() ? wxString("&Undo") : "&Undo " + action) + "\tCtrl+Z");
+            break;
+        }
+        case wxID_REDO: {
+            const bool own = text && text->CanRedo();
+            event.Enable(own || m_controller->canRedo());
+            const wxString action = own ? wxString() : m_controller->redoName();
+            event.SetText((action.empty() ? wxString("&Redo") : "&Redo " + action) + "\tCtrl+Shift+Z");
+            break;
+        }
+        case wxID_CUT: event.Enable(text && text->CanCut()); break;
+        case wxID_COPY: event.Enable(text && text->CanCopy()); break;
+        case wxID_PASTE: event.Enable(text ? text->CanPaste() : m_controller->canPastePhotos()); break;
+        default: break;
+    }
 }
 
 void TwMainFrame::showPhotoMenu(const wxPoint& where) {
@@ -314,8 +380,13 @@ void TwMainFrame::showPhotoMenu(const wxPoint& where) {
     const std::vector<wxString> names = m_controller->addToSiteNames();
     for (std::size_t i = 0; i < names.size() && i < 1000; ++i)
         addTo->Append(ID_ADD_TO_SITE_FIRST + static_cast<int>(i), names[i]);
+    const bool sitePhotos = m_controller->state().deleteImagesItem;  // photos of a site are selected
     menu.AppendSubMenu(addTo, "Add to &Site")->Enable(!names.empty() && !m_controller->photoSelection().empty());
-    menu.Append(ID_REMOVE_PHOTOS, "&Remove from Site...")->Enable(m_controller->state().deleteImagesItem);
+    menu.Append(ID_REMOVE_PHOTOS, "&Remove from Site...")->Enable(sitePhotos);
+    menu.AppendSeparator();
+    menu.Append(ID_EDIT_CAPTION, "Edit &Caption")->Enable(m_controller->captionFieldShown());
+    menu.Append(ID_MOVE_TO_START, "Move to S&tart\tCtrl+Home")->Enable(sitePhotos);
+    menu.Append(ID_MOVE_TO_END, "Move to &End\tCtrl+End")->Enable(sitePhotos);
     m_grid->PopupMenu(&menu, where);
 }
 
@@ -392,6 +463,7 @@ void TwMainFrame::stateChanged() {
         bar->Enable(ID_PUBLISH, state.publishItem);
         bar->Enable(ID_HOSTING_SETTINGS, state.settingsItem);
         bar->Enable(ID_DELETE_SITE, state.deleteSiteItem);
+        bar->UpdateMenus();  // undo, redo, paste
     }
     const bool captionShown = m_controller->captionPanelShown();
     if (m_caption->IsShown() != captionShown) {
@@ -419,18 +491,13 @@ void TwMainFrame::beginEditingSiteName(int row) { m_siteList->beginEditing(row);
 
 void TwMainFrame::restoreState() {
     const TwWindowState state = TwWindowState::load(m_stateFile);
-    SetSize(FromDIP(wxSize(state.width, state.height)));
-    bool placed = false;
-    if (state.x && state.y) {
-        // Only where a screen shows at least part of the window.
-        const wxPoint at(*state.x, *state.y);
-        if (wxDisplay::GetFromPoint(at + wxPoint(FromDIP(40), FromDIP(20))) != wxNOT_FOUND) {
-            Move(at);
-            placed = true;
-        }
-    }
-    if (!placed) Centre();
+    // Within the work area of the screen it was on (or of the first screen
+    // when that one is gone); centred there at first start.
+    const bool placed = state.x && state.y;
+    const wxRect wanted(placed ? wxPoint(*state.x, *state.y) : wxPoint(), FromDIP(wxSize(state.width, state.height)));
+    SetSize(TwFitToScreen(wanted, placed));
     if (state.maximized) Maximize();
+    m_controller->setLastPhotoFolder(state.addPhotosFolder);
     m_splitter->SetSashPosition(FromDIP(state.splitter));
     setZoom(state.zoom);
     if (!state.lastSite.empty()) m_controller->selectSiteNamed(state.lastSite);
@@ -456,6 +523,7 @@ void TwMainFrame::saveState() {
     state.splitter = ToDIP(m_splitter->GetSashPosition());
     state.zoom = m_grid->zoom();
     if (const auto site = m_controller->selectedSite()) state.lastSite = site->name();
+    state.addPhotosFolder = m_controller->lastPhotoFolder();
     state.save(m_stateFile);
 }
 

@@ -40,6 +40,9 @@ public:
         ID_RENAME_SITE,
         ID_ZOOM_IN,
         ID_ZOOM_OUT,
+        ID_EDIT_CAPTION,
+        ID_MOVE_TO_START,
+        ID_MOVE_TO_END,
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 
@@ -74,6 +77,7 @@ private:
 
     void showPhotoMenu(const wxPoint& where);
     void editCommand(int id);  // cut, copy, paste, undo, redo, select all
+    void updateEditItem(wxUpdateUIEvent& event);
     void setZoom(double zoom);
     void onClose(wxCloseEvent& event);
 

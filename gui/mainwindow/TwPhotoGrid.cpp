@@ -186,6 +186,11 @@ void TwPhotoGrid::moveFocus(int to, bool extend, bool keepSelection) {
 }
 
 void TwPhotoGrid::onKey(wxKeyEvent& event) {
+    if (moveSelectionKey(event)) return;
+    // GTK's keys for a context menu; the Menu key would come as a menu
+    // event too, but only when the key is not taken here.
+    if (event.GetKeyCode() == WXK_MENU || (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT))
+        return showMenuAtFocus();
     const TwPhotoGridLayout l = layout();
     const bool shift = event.ShiftDown();
     const bool ctrl = event.ControlDown();
@@ -217,20 +222,45 @@ void TwPhotoGrid::onKey(wxKeyEvent& event) {
     event.Skip();
 }
 
-void TwPhotoGrid::onContextMenuKey(wxContextMenuEvent& event) {
-    if (!onContextMenu) return;
-    wxPoint where = event.GetPosition();
-    int index = -1;
-    if (where == wxDefaultPosition) {  // the keyboard's menu key: at the focused photo
-        index = focusIndex();
-        where = index >= 0 ? itemRect(static_cast<std::size_t>(index)).GetBottomLeft() : wxPoint(FromDIP(10), FromDIP(10));
-        if (index >= 0 && !m_selection.contains(static_cast<std::size_t>(index)))
-            changeSelection({static_cast<std::size_t>(index)});
-    } else {
-        where = ScreenToClient(where);
-        index = layout().indexAt(where);
+// Ctrl+Up and Ctrl+Down move the selected photos one place, Ctrl+Home and
+// Ctrl+End to the start and the end; the focus goes with them.
+bool TwPhotoGrid::moveSelectionKey(const wxKeyEvent& event) {
+    if (event.GetModifiers() != wxMOD_CONTROL || !onMoveSelection || m_selection.items().empty()) return false;
+    TwPhotoStep step = TwPhotoStep::Earlier;
+    switch (event.GetKeyCode()) {
+        case WXK_UP: step = TwPhotoStep::Earlier; break;
+        case WXK_DOWN: step = TwPhotoStep::Later; break;
+        case WXK_HOME: step = TwPhotoStep::ToStart; break;
+        case WXK_END: step = TwPhotoStep::ToEnd; break;
+        default: return false;
     }
-    if (index >= 0) onContextMenu(index, where);
+    onMoveSelection(step);
+    if (m_selection.items().empty()) return true;
+    const bool towardsStart = step == TwPhotoStep::Earlier || step == TwPhotoStep::ToStart;
+    const std::size_t focus = towardsStart ? *m_selection.items().begin() : *m_selection.items().rbegin();
+    m_selection.focusOn(static_cast<int>(focus));
+    scrollToItem(focus);
+    Refresh();
+    return true;
+}
+
+void TwPhotoGrid::onContextMenuKey(wxContextMenuEvent& event) {
+    if (event.GetPosition() == wxDefaultPosition) return showMenuAtFocus();  // from the keyboard
+    const wxPoint where = ScreenToClient(event.GetPosition());
+    const int index = layout().indexAt(where);
+    if (index >= 0 && onContextMenu) onContextMenu(index, where);
+}
+
+// The keyboard's menu: at the focused photo, which joins the selection.
+void TwPhotoGrid::showMenuAtFocus() {
+    int index = focusIndex();
+    if (index < 0 && !m_selection.items().empty()) index = static_cast<int>(*m_selection.items().begin());
+    if (index < 0 || !onContextMenu) return;
+    const auto at = static_cast<std::size_t>(index);
+    if (!m_selection.contains(at)) changeSelection({at});
+    scrollToItem(at);
+    const wxRect cell = itemRect(at);
+    onContextMenu(index, cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
 }
 
 void TwPhotoGrid::onFocus(wxFocusEvent& event) {
@@ -329,6 +359,8 @@ void TwPhotoGrid::onRightDown(wxMouseEvent& event) {
     if (index < 0) return;
     const auto at = static_cast<std::size_t>(index);
     m_selection.focusOn(index);
-    // The menu itself follows with the context-menu event.
     if (!m_selection.contains(at)) changeSelection({at});
+    // Not taken here: GTK sends the context-menu event only for a press
+    // the window left alone.
+    event.Skip();
 }

@@ -2,8 +2,9 @@
 // rows in view are drawn, and only their thumbnails are decoded
 // (TwPhotoGridThumbnails). Multi-selection with the mouse and the keyboard,
 // a focus ring, zoom, reorder by dragging (mouse capture, auto-scroll),
-// drags out to the site list, file drops, a context menu and the Delete
-// key. The grid decides nothing: it reports to its owner.
+// drags out to the site list, file drops, a context menu (right button,
+// Menu key, Shift+F10), reordering keys (Ctrl+Up/Down/Home/End) and the
+// Delete key. The grid decides nothing: it reports to its owner.
 #pragma once
 
 #include "TwGridItem.h"
@@ -12,6 +13,7 @@
 #include "TwPhotoGridSelection.h"
 #include "TwPhotoGridThumbnails.h"
 #include "TwPhotoGridTitles.h"
+#include "TwPhotoReorder.h"
 
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -61,6 +63,8 @@ public:
     // Photos dragged from elsewhere in the program (the program's private data).
     std::function<void(const wxString& payload)> onPhotosDropped;
     std::function<void(int index, const wxPoint& where)> onContextMenu;
+    // The selected photos are to move; the selection follows them.
+    std::function<void(TwPhotoStep)> onMoveSelection;
     std::function<void()> onDeleteKey;
     // The data of a drag that leaves the grid (to the site list, say).
     std::function<wxDataObject*()> makeDragData;
@@ -85,6 +89,8 @@ private:
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onKey(wxKeyEvent& event);
     void onContextMenuKey(wxContextMenuEvent& event);
+    void showMenuAtFocus();
+    bool moveSelectionKey(const wxKeyEvent& event);
     void onFocus(wxFocusEvent& event);
     void onAutoScroll(wxTimerEvent& event);
     void endDrag(bool apply);

@@ -1,6 +1,7 @@
 #include "TwHostingSettingsDialog.h"
 
 #include "TwPlatformServices.h"
+#include "TwScreenPlacement.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>
@@ -283,6 +284,7 @@ void TwHostingSettingsDialog::showServer() {
     if (rows && m_server->IsShown()) {
         GetSizer()->SetSizeHints(this);
         Fit();
+        TwKeepOnScreen(this);
     }
     m_server->Layout();
 }
@@ -345,6 +347,7 @@ void TwHostingSettingsDialog::settingsChanged() {
     if (switched) {
         GetSizer()->SetSizeHints(this);
         Fit();
+        TwKeepOnScreen(this);
         // The first field to fill takes the focus, unless the user is
         // arrowing through the choice.
         wxWindow* first = server ? (m_address->GetValue().empty() ? m_address : m_serverPassword)

@@ -1,6 +1,7 @@
 #include "TwPublishDialogs.h"
 
 #include "TwPublishController.h"
+#include "TwScreenPlacement.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -46,6 +47,7 @@ TwSavingDialog::TwSavingDialog(wxWindow* parent, TwPublishController& controller
     sizer->Add(m_gauge, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
     sizer->Add(buttonRow({m_cancel}), wxSizerFlags().Expand().DoubleBorder());
     SetSizerAndFit(sizer);
+    TwFitDialogToScreen(this);
     m_cancel->SetFocus();
     update();
 }
@@ -83,6 +85,7 @@ TwUploadingDialog::TwUploadingDialog(wxWindow* parent, TwPublishController& cont
     sizer->Add(m_figures, wxSizerFlags().Expand().Border(wxTOP).DoubleBorder(wxLEFT | wxRIGHT));
     sizer->Add(buttonRow({m_retry, m_cancel}), wxSizerFlags().Expand().DoubleBorder());
     SetSizerAndFit(sizer);
+    TwFitDialogToScreen(this);
     update();
     m_cancel->SetFocus();
 }
@@ -148,6 +151,7 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
     no->Show(browser);
     sizer->Add(buttonRow({no, yes}), wxSizerFlags().Expand().DoubleBorder());
     SetSizerAndFit(sizer);
+    TwFitDialogToScreen(this);
     yes->SetDefault();
     yes->SetFocus();
 }

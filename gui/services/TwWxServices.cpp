@@ -49,7 +49,7 @@ std::vector<std::filesystem::path> TwWxServices::filePaths() {
 
 bool TwWxServices::holdsPhotos() {
     wxClipboardLocker locker;
-    return locker && wxTheClipboard->IsSupported(wxDF_FILENAME);
+    return !!locker && wxTheClipboard->IsSupported(wxDF_FILENAME);
 }
 
 bool TwWxServices::openFile(const std::filesystem::path& file) {

@@ -688,10 +688,16 @@ TEST_F(MainWindowControllerTest, UndoTakesBackRemovalsReordersCaptionsAndEffects
 }
 
 TEST_F(MainWindowControllerTest, PasteActsOnlyWithASiteAndPhotosOnTheClipboard) {
+    scripted.clipboardFiles = photoFiles(1);
+    controller->checkClipboard();
     EXPECT_FALSE(controller->canPastePhotos()) << "no site";
+    scripted.clipboardFiles.clear();
     controller->selectRow(rowOf("Night Sky"));
+    controller->checkClipboard();
     EXPECT_FALSE(controller->canPastePhotos()) << "nothing on the clipboard";
     scripted.clipboardFiles = photoFiles(1);
+    EXPECT_FALSE(controller->canPastePhotos()) << "not looked at yet";
+    controller->checkClipboard();
     EXPECT_TRUE(controller->canPastePhotos());
     controller->selectRow(0);
     EXPECT_FALSE(controller->canPastePhotos());

@@ -129,6 +129,7 @@ TEST(WindowState, RemembersAndRefusesSillyValues) {
     state.width = 900;
     state.zoom = 0.6;
     state.lastSite = "Night Sky";
+    state.addPhotosFolder = dir.path() / "Fotos \u00e9t\u00e9";
     ASSERT_TRUE(state.save(dir / "window.xml"));
     const TwWindowState back = TwWindowState::load(dir / "window.xml");
     EXPECT_EQ(back.x, 40);
@@ -136,6 +137,7 @@ TEST(WindowState, RemembersAndRefusesSillyValues) {
     EXPECT_EQ(back.width, 900);
     EXPECT_DOUBLE_EQ(back.zoom, 0.6);
     EXPECT_EQ(back.lastSite, "Night Sky");
+    EXPECT_EQ(back.addPhotosFolder, state.addPhotosFolder);
 
     testing_support::writeFile(dir / "bad.xml", "not a plist");
     EXPECT_EQ(TwWindowState::load(dir / "bad.xml").width, 1080);
