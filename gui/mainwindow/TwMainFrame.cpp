@@ -388,6 +388,7 @@ void TwMainFrame::showPhotoMenu(const wxPoint& where) {
     menu.Append(ID_MOVE_TO_START, "Move to S&tart\tCtrl+Home")->Enable(sitePhotos);
     menu.Append(ID_MOVE_TO_END, "Move to &End\tCtrl+End")->Enable(sitePhotos);
     m_grid->PopupMenu(&menu, where);
+    m_grid->SetFocus();  // GTK hands the focus back elsewhere when the menu closes
 }
 
 void TwMainFrame::setZoom(double zoom) {
