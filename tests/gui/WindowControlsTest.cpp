@@ -2,8 +2,8 @@
 // menu from the right button, Shift+F10 and the Menu key; photos moved with
 // Ctrl+Down and Ctrl+End and put back with Ctrl+Z; the effect pop-up that
 // keeps what was chosen; the wheel over the site editor's font drop-down;
-// and the first window within the screen (ctest runs that one again on an
-// 800x600 and a 1366x768 screen with a window manager). Screenshots of the
+// and the first window and the site editor within the screen (ctest runs
+// those again on an 800x600 and a 1366x768 screen with a window manager). Screenshots of the
 // screen go to <build>/screenshots.
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
@@ -18,6 +18,7 @@
 #include "TwSiteCollection.h"
 #include "TwSiteListPanel.h"
 #include "TwSiteSettingsDialog.h"
+#include "TwTextEditorDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -336,4 +337,44 @@ TEST_F(WindowControlsTest, TheFirstWindowAndRememberedGeometryFitTheScreen) {
     openWindow();
     fits("remembered geometry");
     screenshot("remembered-" + std::string(screenName().utf8_str()));
+}
+
+// ctest runs this one on the small screens too. The editor opens with its
+// preview, at its widest.
+TEST_F(WindowControlsTest, TheSiteEditorAndTheTextEditorFitTheScreen) {
+    openWindow();
+    const auto site = TwSiteCollection::sharedSingleton()->getObjectByIndex(0);
+    TwSiteSettingsDialog::setPreviewShownAtOpening(true);
+    struct NoAlerts : TwAlerts {
+        void alert(const wxString&, const wxString&) override {}
+        bool confirm(const wxString&, const wxString&) override { return false; }
+    } alerts;
+    const auto fits = [](wxTopLevelWindow* window, std::initializer_list<int> buttons, const char* what) {
+        const int display = wxDisplay::GetFromWindow(window);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        EXPECT_TRUE(area.Contains(window->GetScreenRect())) << what;
+        const wxRect client(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+        for (int id : buttons) {
+            wxWindow* button = window->FindWindow(id);
+            ASSERT_NE(button, nullptr) << what;
+            EXPECT_TRUE(client.Contains(button->GetScreenRect())) << what << ": button " << id << " shows";
+        }
+    };
+    auto* dialog = new TwSiteSettingsDialog(frame, *site, *TwSiteCollection::sharedSingleton(), alerts,
+                                            TwPublishFlow::photoRecords(*site));
+    dialog->Show();
+    ASSERT_TRUE(pumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+    pump(500);
+    fits(dialog, {wxID_OK, wxID_CANCEL}, "site editor");
+    screenshot("site-editor-" + std::string(screenName().utf8_str()));
+
+    auto* text = new TwTextEditorDialog(dialog, "Left Column Text", "A harbour at dawn.");
+    text->Show();
+    ASSERT_TRUE(pumpUntil([text] { return text->IsShownOnScreen(); }));
+    pump(300);
+    fits(text, {wxID_OK, wxID_CANCEL}, "text editor");
+    screenshot("text-editor-" + std::string(screenName().utf8_str()));
+    text->Destroy();
+    dialog->Destroy();
+    pump(200);
 }
