@@ -352,21 +352,20 @@ void TwMainFrame::editCommand(int id) {
 
 void TwMainFrame::updateEditItem(wxUpdateUIEvent& event) {
     auto* text = dynamic_cast<wxTextEntry*>(FindFocus());
+    // Undo and Redo name the window's change they would act on.
+    const auto history = [&event](bool textActs, bool windowActs, const wxString& action, const wxString& item,
+                                  const wxString& keys) {
+        event.Enable(textActs || windowActs);
+        event.SetText((textActs || action.empty() ? item : item + " " + action) + "\t" + keys);
+    };
     switch (event.GetId()) {
-        case wxID_UNDO: {
-            const bool own = text && text->CanUndo();
-            event.Enable(own || m_controller->canUndo());
-            const wxString action = own ? wxString() : m_controller->undoName();
-            event.SetText((action.empty() ? wxString("&Undo") : "&Undo " + action) + "\tCtrl+Z");
+        case wxID_UNDO:
+            history(text && text->CanUndo(), m_controller->canUndo(), m_controller->undoName(), "&Undo", "Ctrl+Z");
             break;
-        }
-        case wxID_REDO: {
-            const bool own = text && text->CanRedo();
-            event.Enable(own || m_controller->canRedo());
-            const wxString action = own ? wxString() : m_controller->redoName();
-            event.SetText((action.empty() ? wxString("&Redo") : "&Redo " + action) + "\tCtrl+Shift+Z");
+        case wxID_REDO:
+            history(text && text->CanRedo(), m_controller->canRedo(), m_controller->redoName(), "&Redo",
+                    "Ctrl+Shift+Z");
             break;
-        }
         case wxID_CUT: event.Enable(text && text->CanCut()); break;
         case wxID_COPY: event.Enable(text && text->CanCopy()); break;
         case wxID_PASTE: event.Enable(text ? text->CanPaste() : m_controller->canPastePhotos()); break;

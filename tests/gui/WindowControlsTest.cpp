@@ -79,6 +79,11 @@ void turnWheel(bool down, int clicks) {
     XCloseDisplay(display);
 }
 
+struct NoAlerts : TwAlerts {
+    void alert(const wxString&, const wxString&) override {}
+    bool confirm(const wxString&, const wxString&) override { return false; }
+};
+
 wxString screenName() {
     const wxSize size = wxGetDisplaySize();
     return wxString::Format("%dx%d", size.x, size.y);
@@ -267,10 +272,7 @@ TEST_F(WindowControlsTest, TheWheelOverTheFontDropDownScrollsTheFormAndKeepsTheF
     owner->Show();
     const auto site = TwSiteCollection::sharedSingleton()->getObjectByIndex(0);
     TwSiteSettingsDialog::setPreviewShownAtOpening(false);
-    struct NoAlerts : TwAlerts {
-        void alert(const wxString&, const wxString&) override {}
-        bool confirm(const wxString&, const wxString&) override { return false; }
-    } alerts;
+    NoAlerts alerts;
     auto* dialog = new TwSiteSettingsDialog(owner, *site, *TwSiteCollection::sharedSingleton(), alerts,
                                             TwPublishFlow::photoRecords(*site));
     dialog->SetSize(dialog->FromDIP(wxSize(640, 480)));  // the general tab scrolls
@@ -345,10 +347,7 @@ TEST_F(WindowControlsTest, TheSiteEditorAndTheTextEditorFitTheScreen) {
     openWindow();
     const auto site = TwSiteCollection::sharedSingleton()->getObjectByIndex(0);
     TwSiteSettingsDialog::setPreviewShownAtOpening(true);
-    struct NoAlerts : TwAlerts {
-        void alert(const wxString&, const wxString&) override {}
-        bool confirm(const wxString&, const wxString&) override { return false; }
-    } alerts;
+    NoAlerts alerts;
     const auto fits = [](wxTopLevelWindow* window, std::initializer_list<int> buttons, const char* what) {
         const int display = wxDisplay::GetFromWindow(window);
         const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
