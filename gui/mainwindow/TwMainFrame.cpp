@@ -208,7 +208,10 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     };
     m_grid->onDeleteKey = [this] { CallAfter([this] { m_controller->deleteSelectedImages(); }); };
     m_grid->onContextMenu = [this](int, const wxPoint& where) { showPhotoMenu(where); };
-    m_grid->onMoveSelection = [this](TwPhotoStep step) { m_controller->moveSelectedPhotos(step); };
+    m_grid->onMoveSelection = [this](TwPhotoStep step) {
+        m_controller->moveSelectedPhotos(step);  // at the start or the end nothing moves
+        return m_controller->selectedSite() != nullptr;
+    };
     m_grid->makeDragData = [this]() -> wxDataObject* {
         const auto payload = m_controller->dragPayloadForSelection();
         if (!payload) return nullptr;

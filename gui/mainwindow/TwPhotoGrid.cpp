@@ -234,7 +234,7 @@ bool TwPhotoGrid::moveSelectionKey(const wxKeyEvent& event) {
         case WXK_END: step = TwPhotoStep::ToEnd; break;
         default: return false;
     }
-    onMoveSelection(step);
+    if (!onMoveSelection(step)) return false;
     if (m_selection.items().empty()) return true;
     const bool towardsStart = step == TwPhotoStep::Earlier || step == TwPhotoStep::ToStart;
     const std::size_t focus = towardsStart ? *m_selection.items().begin() : *m_selection.items().rbegin();

@@ -63,8 +63,10 @@ public:
     // Photos dragged from elsewhere in the program (the program's private data).
     std::function<void(const wxString& payload)> onPhotosDropped;
     std::function<void(int index, const wxPoint& where)> onContextMenu;
-    // The selected photos are to move; the selection follows them.
-    std::function<void(TwPhotoStep)> onMoveSelection;
+    // The selected photos are to move; the selection follows them. False
+    // where photos have no order to change (an album): the key then moves
+    // the focus as without a selection.
+    std::function<bool(TwPhotoStep)> onMoveSelection;
     std::function<void()> onDeleteKey;
     // The data of a drag that leaves the grid (to the site list, say).
     std::function<wxDataObject*()> makeDragData;
