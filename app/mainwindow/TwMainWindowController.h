@@ -7,6 +7,7 @@
 // its own; this class owns them and answers for the window.
 #pragma once
 
+#include "TwBrowserPreview.h"
 #include "TwDropData.h"
 #include "TwEffectPopup.h"
 #include "TwMainWindowNotifier.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 class TwImageLibrary;
+struct TwStartupReport;
 
 class TwMainWindowController {
 public:
@@ -84,7 +86,8 @@ public:
     // The end of editing: saves the sites when a caption changed.
     void endCaptionEditing() { m_captions.endEditing(); }
 
-    // Adding photos to the selected site.
+    // Adding photos to the selected site. Paste takes copied files, else
+    // copied image data.
     void addImagesClick();
     void pasteClick();
     bool canDropOnGrid() const { return m_dragDrop.canDropOnGrid(); }
@@ -129,6 +132,18 @@ public:
     std::size_t importTotal() const { return m_imports.total(); }
     std::size_t queuedImports() const { return m_imports.queuedBatches(); }
     void cancelImportClick() { m_imports.cancel(); }
+    // What batches of added photos could not add, and why: shown over the
+    // grid until dismissed.
+    const std::vector<TwImportReport>& importReports() const { return m_imports.reports(); }
+    void dismissImportReports() { m_imports.dismissReports(); }
+
+    // Site > Preview in Browser, with its progress in the status row.
+    void previewInBrowserClick();
+    bool previewRunning() const { return m_browserPreview.running(); }
+    const wxString& previewStatus() const { return m_browserPreview.status(); }
+
+    // After the window appeared: what start-up set aside or could not save.
+    void showStartupProblems(const TwStartupReport& report);
 
     // Buttons whose windows come from elsewhere; each runs its handler when
     // one is installed.
@@ -164,6 +179,7 @@ private:
     TwSitePhotoArranger m_arranger;
     TwSiteCommands m_siteCommands;
     TwEffectPopup m_effects;
+    TwBrowserPreview m_browserPreview;
 
     std::function<void(TwSite&)> m_editSite;
     std::function<void(TwSite&)> m_publish;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 class TwAlerts {
@@ -24,11 +25,20 @@ public:
     virtual std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions) = 0;
 };
 
+// Image data as an image editor or a browser copies it, with the file
+// name extension of its type ("png", "jpg", ...).
+struct TwClipboardPicture {
+    std::string bytes;
+    std::string extension;
+};
+
 class TwClipboard {
 public:
     virtual ~TwClipboard() = default;
     // The file names on the clipboard; empty for any other content.
     virtual std::vector<std::filesystem::path> filePaths() = 0;
+    // The picture on the clipboard; none when it holds no image data.
+    virtual std::optional<TwClipboardPicture> picture() = 0;
 };
 
 class TwUrlOpener {
@@ -37,6 +47,8 @@ public:
     virtual bool openFile(const std::filesystem::path& file) = 0;
     // Only ever called with http or https addresses.
     virtual bool openWebAddress(const wxString& address) = 0;
+    // A page of the program's own (a file:// address) in the default browser.
+    virtual bool openPageInBrowser(const wxString& fileAddress) = 0;
 };
 
 class TwSiteNamePrompt {
