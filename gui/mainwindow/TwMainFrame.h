@@ -14,6 +14,7 @@
 #include <memory>
 
 class TwCaptionPanel;
+class TwImportMessageBar;
 class TwPhotoGrid;
 class TwPhotoSourceListPanel;
 class TwPublishWindow;
@@ -40,6 +41,7 @@ public:
         ID_RENAME_SITE,
         ID_ZOOM_IN,
         ID_ZOOM_OUT,
+        ID_PREVIEW_IN_BROWSER,
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 
@@ -54,6 +56,7 @@ public:
     TwPhotoSourceListPanel* photoSourceList() const { return m_sourceList; }
     wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
+    TwImportMessageBar* importMessage() const { return m_importMessage; }
     TwPublishWindow& publishing() { return *m_publishing; }
     // Brings the window to the front (a second launch asks for it).
     void raiseToFront();
@@ -70,6 +73,8 @@ private:
     void photosChanged() override;
     void stateChanged() override;
     void importChanged() override;
+    void importReportChanged() override;
+    void previewChanged() override;
     void beginEditingSiteName(int row) override;
 
     void showPhotoMenu(const wxPoint& where);
@@ -88,6 +93,8 @@ private:
     TwPhotoSourceListPanel* m_sourceList = nullptr;
     TwPhotoGrid* m_grid = nullptr;
     TwCaptionPanel* m_caption = nullptr;
+    TwImportMessageBar* m_importMessage = nullptr;
+    wxStaticText* m_previewText = nullptr;
     wxButton* m_makeSite = nullptr;
     wxButton* m_editSite = nullptr;
     wxButton* m_publish = nullptr;

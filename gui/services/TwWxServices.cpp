@@ -3,6 +3,7 @@
 #include "TwDataFolder.h"
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -46,12 +47,34 @@ std::vector<std::filesystem::path> TwWxServices::filePaths() {
     return files;
 }
 
+// Image data as browsers and image editors copy it, in the order tried.
+std::optional<TwClipboardPicture> TwWxServices::picture() {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"image/png", "png"}, {"image/jpeg", "jpg"}, {"image/webp", "webp"},
+        {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/bmp", "bmp"},
+    };
+    wxClipboardLocker locker;
+    if (!locker) return std::nullopt;
+    for (const auto& [type, extension] : kTypes) {
+        const wxDataFormat format(type);
+        if (!wxTheClipboard->IsSupported(format)) continue;
+        wxCustomDataObject data(format);
+        if (!wxTheClipboard->GetData(data) || data.GetSize() == 0) continue;
+        return TwClipboardPicture{std::string(static_cast<const char*>(data.GetData()), data.GetSize()), extension};
+    }
+    return std::nullopt;
+}
+
 bool TwWxServices::openFile(const std::filesystem::path& file) {
     return wxLaunchDefaultApplication(TwPathToString(file));
 }
 
 bool TwWxServices::openWebAddress(const wxString& address) {
     return TwIsWebAddress(address) && wxLaunchDefaultBrowser(address);
+}
+
+bool TwWxServices::openPageInBrowser(const wxString& fileAddress) {
+    return fileAddress.StartsWith("file://") && wxLaunchDefaultBrowser(fileAddress);
 }
 
 std::optional<wxString> TwWxServices::askSiteName(const wxString& preset) {

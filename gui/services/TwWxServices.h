@@ -21,8 +21,10 @@ public:
     bool confirm(const wxString& title, const wxString& message) override;
     std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions) override;
     std::vector<std::filesystem::path> filePaths() override;
+    std::optional<TwClipboardPicture> picture() override;
     bool openFile(const std::filesystem::path& file) override;
     bool openWebAddress(const wxString& address) override;
+    bool openPageInBrowser(const wxString& fileAddress) override;
     std::optional<wxString> askSiteName(const wxString& preset) override;
 
 private:
