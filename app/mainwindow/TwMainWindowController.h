@@ -161,6 +161,8 @@ public:
 
     // Saves sites.xml; a failure is shown once until a save succeeds again.
     bool saveSites() { return m_saver.save(); }
+    // The same before a publish, whose stop is always told.
+    bool saveSitesBeforePublishing() { return m_saver.saveBeforePublishing(); }
 
 private:
     void observe();

@@ -60,7 +60,7 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     });
     m_publishing = std::make_unique<TwPublishWindow>(
         this, m_services,
-        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSites(); }});
+        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSitesBeforePublishing(); }});
     m_controller->setPublishHandler([this](TwSite& site) { m_publishing->publish(site); });
     m_controller->setSettingsHandler([this] {
         if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);

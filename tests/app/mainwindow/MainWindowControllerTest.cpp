@@ -542,6 +542,10 @@ TEST_F(MainWindowControllerTest, RemovingPhotosAsksAndAFailedSaveIsShownOnce) {
     controller->deleteSelectedImages();
     ASSERT_EQ(scripted.alerts.size(), 3u) << "two confirmations and one save alert";
     EXPECT_EQ(scripted.alerts[1].first, "Oh no!");
+    // A publish stops on it: that is always told.
+    EXPECT_FALSE(controller->saveSitesBeforePublishing());
+    ASSERT_EQ(scripted.alerts.size(), 4u);
+    EXPECT_NE(scripted.alerts[3].second.find("not published"), wxString::npos);
     sites().setSaveDir(TwPathToString(data.path()));
     EXPECT_TRUE(controller->saveSites());
 }
