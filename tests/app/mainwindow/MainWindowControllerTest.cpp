@@ -64,6 +64,16 @@ protected:
             if (controller->rowTitle(row) == name) return row;
         return -1;
     }
+    // A new site holding present photos of other sites' (not in this library).
+    TwSiteCollection::Object addSiteWith(const wxString& name, std::size_t present) {
+        auto site = std::make_shared<TwSite>(name);
+        std::vector<wxString> names;
+        for (std::size_t i = 0; i < present; ++i) names.push_back(wxString::Format("elsewhere-%zu.jpg", i));
+        site->setAllImages(names);
+        sites().addObject(site);
+        TwNotificationCenter::defaultCenter().deliverPending();
+        return site;
+    }
     // Photo files to add, made at test time.
     std::vector<fs::path> photoFiles(int count, const std::string& prefix = "photo") {
         std::vector<fs::path> files;
@@ -257,12 +267,7 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
     int n = 0;
     for (const auto& [entry, add] : entries) {
         for (const Case& c : cases) {
-            auto target = std::make_shared<TwSite>(wxString::Format("Target %d", n++));
-            std::vector<wxString> present;
-            for (std::size_t i = 0; i < c.present; ++i) present.push_back(wxString::Format("elsewhere-%zu.jpg", i));
-            target->setAllImages(present);
-            sites().addObject(target);
-            TwNotificationCenter::defaultCenter().deliverPending();
+            const auto target = addSiteWith(wxString::Format("Target %d", n++), c.present);
             scripted.alerts.clear();
             controller->dismissImportReports();
             add(target);
@@ -658,12 +663,7 @@ TEST_F(MainWindowControllerTest, ABatchReportsWhatItCouldNotAddAndWhy) {
     };
     int n = 0;
     for (const Row& row : rows) {
-        auto target = std::make_shared<TwSite>(wxString::Format("Batch %d", n++));
-        std::vector<wxString> present;
-        for (std::size_t i = 0; i < row.present; ++i) present.push_back(wxString::Format("elsewhere-%zu.jpg", i));
-        target->setAllImages(present);
-        sites().addObject(target);
-        TwNotificationCenter::defaultCenter().deliverPending();
+        const auto target = addSiteWith(wxString::Format("Batch %d", n++), row.present);
         controller->selectRow(rowOf(target->name()));
         controller->dismissImportReports();
         const std::vector<fs::path> files = row.files();
