@@ -45,8 +45,9 @@ void TwBrowserPreview::onFinished(const TwSiteGenerationResult& result) {
         m_status.clear();
         m_alerts.alert("Oh no!", "No browser could be opened. The preview is at " + TwPathToString(page) + ".");
     } else if (!result.warnings.empty()) {
-        m_status = wxString::Format("The preview is open in your browser; it lacks something: %s",
-                                    wxString::FromUTF8(result.warnings.front()));
+        m_status = "The preview is open in your browser. " + wxString::FromUTF8(result.warnings.front());
+        if (result.warnings.size() > 1) m_status += wxString::Format(" (and %zu more)", result.warnings.size() - 1);
+        m_status += ".";
     } else {
         m_status = L"The preview of \u201C" + m_siteName + L"\u201D is open in your browser.";
     }

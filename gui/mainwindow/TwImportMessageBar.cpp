@@ -51,4 +51,7 @@ void TwImportMessageBar::showWrapped() {
     LineCollector lines;
     lines.Wrap(this, m_text, width);
     ShowMessage(lines.text, wxICON_WARNING);
+    // A message of more lines than the last one needs a taller bar.
+    InvalidateBestSize();
+    GetParent()->Layout();
 }

@@ -179,6 +179,22 @@ TEST_F(ImportMessagesTest, ABatchWithADamagedFileShowsTheInfoBarNamingIt) {
     pump(300);
     EXPECT_FALSE(frame->importMessage()->IsShown());
     EXPECT_TRUE(frame->controller().importReports().empty());
+
+    // A long report wraps to the pane instead of widening the window.
+    const fs::path folder = data.path() / "Summer 2024";
+    fs::create_directories(folder);
+    for (int i = 0; i < 18; ++i)
+        library_fixtures::writePhoto(folder / ("day " + std::to_string(i) + " at the harbour with friends.jpg"), 32, 24, i);
+    testing_support::writeFile(folder / "a photo with a rather long name that was cut off while copying.jpg", "\xff\xd8");
+    const wxSize before = frame->GetSize();
+    ASSERT_TRUE(frame->controller().dropFilesOnGrid({folder}));
+    ASSERT_TRUE(pumpUntil([this] { return !frame->controller().isImporting() && frame->importMessage()->IsShown(); }));
+    pump(300);
+    EXPECT_EQ(frame->GetSize(), before);
+    EXPECT_LE(frame->importMessage()->GetSize().x, frame->grid()->GetSize().x);
+    EXPECT_GE(frame->importMessage()->GetSize().y, 4 * frame->importMessage()->GetCharHeight())
+        << "tall enough for every line";
+    saveWindow(frame, "import-message-long");
 }
 
 TEST_F(ImportMessagesTest, TheStartUpAlertNamesTheKeptCopy) {
