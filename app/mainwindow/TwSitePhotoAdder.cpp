@@ -1,6 +1,5 @@
 #include "TwSitePhotoAdder.h"
 
-#include "TwDataFolder.h"
 #include "TwImageLibrary.h"
 #include "TwOfferedPhotoFiles.h"
 #include "TwPhotoLimit.h"
