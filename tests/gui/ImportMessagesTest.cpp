@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -195,6 +197,30 @@ TEST_F(ImportMessagesTest, ABatchWithADamagedFileShowsTheInfoBarNamingIt) {
     EXPECT_GE(frame->importMessage()->GetSize().y, 4 * frame->importMessage()->GetCharHeight())
         << "tall enough for every line";
     saveWindow(frame, "import-message-long");
+}
+
+// A picture copied as image data (as a browser or an image editor copies
+// it) goes through the desktop's clipboard into the site.
+TEST_F(ImportMessagesTest, PastingImageDataAddsThePhoto) {
+    start();
+    const fs::path png = data.path() / "copied.png";
+    library_fixtures::writePhoto(png, 64, 48, 3);
+    const std::string bytes = testing_support::readFile(png);
+    {
+        wxClipboardLocker locker;
+        ASSERT_FALSE(!locker);
+        auto* data = new wxCustomDataObject(wxDataFormat("image/png"));
+        data->SetData(bytes.size(), bytes.data());
+        ASSERT_TRUE(wxTheClipboard->SetData(data));
+    }
+    frame->controller().selectRow(rowOf("Night Sky"));
+    const std::size_t before = frame->grid()->itemCount();
+    frame->grid()->SetFocus();
+    wxUIActionSimulator().Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(pumpUntil([&] { return frame->grid()->itemCount() == before + 1 && !frame->controller().isImporting(); }));
+    EXPECT_TRUE(frame->controller().photos().back().fileName.StartsWith("Pasted Photo"));
+    EXPECT_FALSE(frame->importMessage()->IsShown());
+    wxTheClipboard->Clear();
 }
 
 TEST_F(ImportMessagesTest, TheStartUpAlertNamesTheKeptCopy) {
