@@ -16,13 +16,12 @@ wxString sentence(const std::string& phrase) {
 
 std::optional<TwStartupAlert> TwStartupAlertFor(const TwStartupReport& report) {
     if (report.problems.empty() && report.sitesSaveError.empty()) return std::nullopt;
-    wxString message = wxString::Format("%s could not read all of its data at start-up, and set aside what it could "
-                                        "not read.",
-                                        TwDataFolder::kApplicationName);
+    wxString message =
+        wxString::Format("%s had to work around problems with its data at start-up.", TwDataFolder::kApplicationName);
     for (const std::string& problem : report.problems) message += "\n\n" + sentence(problem);
     if (!report.sitesSaveError.empty())
         message += "\n\n" + sentence("the new site \u201C" + std::string(TwAppDelegate::kFirstSiteName) +
                                      "\u201D could not be saved (" + report.sitesSaveError + ")");
-    message += "\n\nKept copies are left as they are; nothing was deleted.";
-    return TwStartupAlert{"Data Set Aside", message};
+    message += "\n\nFiles that could not be read are kept as they were; nothing was deleted.";
+    return TwStartupAlert{"Problems at Start-Up", message};
 }
