@@ -39,8 +39,8 @@ TwStartupReport TwAppDelegate::applicationDidFinishLaunching() {
 
     const TwSiteStoreLoad loaded = TwLoadSites();
     if (!loaded.problem.empty())
-        report.problems.push_back("sites.xml cannot be read (" + loaded.problem + ")" +
-                                  (loaded.keptCopy.empty() ? std::string() : "; it is kept as " + loaded.keptCopy.string()));
+        report.problems.push_back("sites.xml cannot be read (" + loaded.problem + "); starting without your sites" +
+                                  (loaded.keptCopy.empty() ? std::string() : ", the file is kept as " + loaded.keptCopy.string()));
     TwSiteCollection* sites = TwSiteCollection::sharedSingleton();
     if (sites->count() == 0) {
         sites->addObject(std::make_shared<TwSite>(kFirstSiteName));

@@ -7,9 +7,11 @@
 
 namespace fs = std::filesystem;
 
-TwSitePreview::TwSitePreview(fs::path folder)
+TwSitePreview::TwSitePreview(fs::path folder, bool withFullSize)
     : m_folder(folder.empty() ? TwDataFolder::getApplicationTempDirectoryAsURL() / "preview" : std::move(folder)),
+      m_withFullSize(withFullSize),
       m_finished(std::make_shared<std::function<void(const TwSiteGenerationResult&)>>()),
+      m_progress(std::make_shared<std::function<void(const TwSiteGenerator::Progress&)>>()),
       m_worker([this] { run(); }) {}
 
 TwSitePreview::~TwSitePreview() {
@@ -27,12 +29,16 @@ void TwSitePreview::setFinishedHandler(std::function<void(const TwSiteGeneration
     *m_finished = std::move(handler);
 }
 
+void TwSitePreview::setProgressHandler(std::function<void(const TwSiteGenerator::Progress&)> handler) {
+    *m_progress = std::move(handler);
+}
+
 void TwSitePreview::update(const TwSite& site, const TwSiteSettings& settings,
                            std::vector<TwSitePhotoRef> records) {
     Request request{site, std::move(records)};
     TwSiteSettings& s = request.site.settings();
     s = settings;
-    s.uploadFullSizeImages = false;
+    if (!m_withFullSize) s.uploadFullSizeImages = false;
     {
         const std::lock_guard guard(m_lock);
         m_pending = std::move(request);
@@ -66,6 +72,14 @@ void TwSitePreview::run() {
         request.site.settings().saveInfo = m_record;
         TwSiteGenerator exporter(request.site, request.records);
         exporter.setOutputFolder(m_folder);
+        if (wxTheApp) {  // the handler is looked at on the main thread, where it is set
+            std::weak_ptr<std::function<void(const TwSiteGenerator::Progress&)>> handler = m_progress;
+            exporter.setProgressHandler([handler](const TwSiteGenerator::Progress& progress) {
+                wxTheApp->CallAfter([handler, progress] {
+                    if (const auto alive = handler.lock(); alive && *alive) (*alive)(progress);
+                });
+            });
+        }
         lock.lock();
         if (m_stop || m_pending) {  // already out of date
             m_busy = false;

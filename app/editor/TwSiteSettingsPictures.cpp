@@ -90,14 +90,30 @@ bool TwSiteSettingsPictures::browse(Picture picture) {
     return file && chooseFile(picture, *file);
 }
 
-bool TwSiteSettingsPictures::chooseFile(Picture picture, const fs::path& file) {
+// Why the file cannot be this picture; empty when it can.
+wxString TwSiteSettingsPictures::refusal(Picture picture, const fs::path& file, TwPngData& png) {
+    const wxString extension = TwPathToString(file.extension()).AfterFirst('.').Lower();
+    const std::vector<wxString> allowed = extensions(picture);
+    if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end())
+        return picture == Picture::SiteIcon ? "a site icon must be an .ico file"
+                                            : "it is not a picture type that can be used here (JPEG, PNG, GIF or BMP)";
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
-    if (ec || size > kLargestPictureFile) return false;
+    if (ec) return "it cannot be read";
+    if (size > kLargestPictureFile) return "it is too large (more than 64 MB)";
     std::string bytes;
-    if (!TwReadFile(file, bytes)) return false;
-    const TwPngData png = picture == Picture::SiteIcon ? TwPngFromIconData(bytes) : TwPngFromImageData(bytes);
-    if (!png) return false;
+    if (!TwReadFile(file, bytes)) return "it cannot be read";
+    png = picture == Picture::SiteIcon ? TwPngFromIconData(bytes) : TwPngFromImageData(bytes);
+    if (!png) return "it is damaged, or too large to open";
+    return {};
+}
+
+bool TwSiteSettingsPictures::chooseFile(Picture picture, const fs::path& file) {
+    TwPngData png;
+    if (const wxString why = refusal(picture, file, png); !why.empty()) {
+        m_alerts.alert("Oh no!", L"\u201C" + TwPathToString(file.filename()) + L"\u201D cannot be used: " + why + ".");
+        return false;
+    }
     const wxString name = TwPathToString(file.filename());
     m_draft.edit([&](TwSiteSettings& s) {
         fillSlot(slotOf(s, picture), png, name, true, 2);

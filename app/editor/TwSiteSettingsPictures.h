@@ -40,7 +40,8 @@ public:
     // has its own; the page picture options are known ones.
     void open(TwSiteSettings& s);
 
-    // The picker, then the file; false when cancelled or not a picture.
+    // The picker, then the file; false when cancelled or refused (the
+    // alert says why: not a picture type, damaged, too large).
     bool browse(Picture picture);
     bool chooseFile(Picture picture, const std::filesystem::path& file);
     void useTheme(Picture picture);  // header and icon "reload", page and background "default"
@@ -57,6 +58,7 @@ public:
 private:
     static std::vector<wxString> extensions(Picture picture);
     static std::filesystem::path folder(Picture picture);
+    static wxString refusal(Picture picture, const std::filesystem::path& file, TwPngData& png);
     std::filesystem::path themeFile(Picture picture) const;
 
     TwSiteSettingsDraft& m_draft;

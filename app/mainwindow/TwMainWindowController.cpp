@@ -1,9 +1,12 @@
 #include "TwMainWindowController.h"
 
+#include "TwDataFolder.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPastedPicture.h"
 #include "TwPhotoSourcePaths.h"
 #include "TwResources.h"
+#include "TwStartupAlert.h"
 
 namespace fs = std::filesystem;
 
@@ -16,10 +19,11 @@ TwMainWindowController::TwMainWindowController(TwImageLibrary& library, TwSiteCo
       m_captions(m_shown, m_saver, m_history, m_notify),
       m_rows(sites, m_shown, m_captions, m_notify),
       m_imports(library, sites, m_services.alerts, m_saver, m_shown, m_notify),
-      m_adder(library, m_services.alerts, m_imports, m_saver, m_shown, m_notify),
+      m_adder(library, m_imports, m_saver, m_shown, m_notify),
       m_dragDrop(m_shown, m_rows, m_adder),
       m_arranger(m_services.alerts, m_shown, m_captions, m_saver, m_history, m_notify),
-      m_siteCommands(sites, m_services, m_rows, m_shown, m_captions, m_adder, m_saver, m_notify) {
+      m_siteCommands(sites, m_services, m_rows, m_shown, m_captions, m_adder, m_saver, m_notify),
+      m_browserPreview(m_services.alerts, m_services.urls, m_notify) {
     observe();
 }
 
@@ -126,8 +130,23 @@ fs::path TwMainWindowController::addPhotosFolder() const {
 }
 
 void TwMainWindowController::pasteClick() {
-    if (!m_shown.site()) return;
-    m_adder.addFiles(m_services.clipboard.filePaths(), m_shown.site());
+    const auto target = m_shown.site();
+    if (!target) return;
+    const std::vector<fs::path> files = m_services.clipboard.filePaths();
+    if (!files.empty()) {
+        m_adder.addFiles(files, target);
+        return;
+    }
+    const std::optional<TwClipboardPicture> picture = m_services.clipboard.picture();
+    if (!picture) return;
+    std::string error;
+    const std::optional<fs::path> saved =
+        TwSavePastedPicture(*picture, TwDataFolder::getApplicationTempDirectoryAsURL(), error);
+    if (!saved) {
+        m_services.alerts.alert("Oh no!", "The pasted picture could not be added (" + wxString::FromUTF8(error) + ").");
+        return;
+    }
+    m_adder.addFiles({*saved}, target, saved->parent_path());
 }
 
 void TwMainWindowController::addSelectionToSite(const wxString& siteName) {
@@ -135,6 +154,20 @@ void TwMainWindowController::addSelectionToSite(const wxString& siteName) {
     if (!target || target == m_shown.site()) return;
     if (m_shown.album()) m_adder.addSourcePhotos(m_shown.selectedSourcePhotos(), target);
     else m_adder.addLibraryNames(m_shown.selectedNames(), target);
+}
+
+// --- preview, start-up ------------------------------------------------------------
+
+void TwMainWindowController::previewInBrowserClick() {
+    if (const auto site = m_shown.site()) {
+        m_captions.endEditing();
+        m_browserPreview.start(*site);
+    }
+}
+
+void TwMainWindowController::showStartupProblems(const TwStartupReport& report) {
+    if (const std::optional<TwStartupAlert> alert = TwStartupAlertFor(report))
+        m_services.alerts.alert(alert->title, alert->message);
 }
 
 // --- sites ------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // its own; this class owns them and answers for the window.
 #pragma once
 
+#include "TwBrowserPreview.h"
 #include "TwDropData.h"
 #include "TwEffectPopup.h"
 #include "TwMainWindowNotifier.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 class TwImageLibrary;
+struct TwStartupReport;
 
 class TwMainWindowController {
 public:
@@ -89,7 +91,8 @@ public:
 
     // Adding photos to the selected site. The open dialog starts where the
     // user last added from, else in the Pictures folder; the window keeps
-    // that folder across runs.
+    // that folder across runs. Paste takes copied files, else copied image
+    // data.
     void addImagesClick();
     std::filesystem::path addPhotosFolder() const;
     const std::filesystem::path& lastPhotoFolder() const { return m_lastPhotoFolder; }
@@ -153,6 +156,18 @@ public:
     std::size_t importTotal() const { return m_imports.total(); }
     std::size_t queuedImports() const { return m_imports.queuedBatches(); }
     void cancelImportClick() { m_imports.cancel(); }
+    // What batches of added photos could not add, and why: shown over the
+    // grid until dismissed.
+    const std::vector<TwImportReport>& importReports() const { return m_imports.reports(); }
+    void dismissImportReports() { m_imports.dismissReports(); }
+
+    // Site > Preview in Browser, with its progress in the status row.
+    void previewInBrowserClick();
+    bool previewRunning() const { return m_browserPreview.running(); }
+    const wxString& previewStatus() const { return m_browserPreview.status(); }
+
+    // After the window appeared: what start-up set aside or could not save.
+    void showStartupProblems(const TwStartupReport& report);
 
     // Buttons whose windows come from elsewhere; each runs its handler when
     // one is installed.
@@ -170,6 +185,8 @@ public:
 
     // Saves sites.xml; a failure is shown once until a save succeeds again.
     bool saveSites() { return m_saver.save(); }
+    // The same before a publish, whose stop is always told.
+    bool saveSitesBeforePublishing() { return m_saver.saveBeforePublishing(); }
 
 private:
     void observe();
@@ -190,6 +207,7 @@ private:
     TwSitePhotoArranger m_arranger;
     TwSiteCommands m_siteCommands;
     TwEffectPopup m_effects;
+    TwBrowserPreview m_browserPreview;
 
     std::function<void(TwSite&)> m_editSite;
     std::function<void(TwSite&)> m_publish;

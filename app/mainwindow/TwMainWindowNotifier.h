@@ -12,6 +12,8 @@ public:
     void photos() const { if (m_view) m_view->photosChanged(); }
     void state() const { if (m_view) m_view->stateChanged(); }
     void import() const { if (m_view) m_view->importChanged(); }
+    void report() const { if (m_view) m_view->importReportChanged(); }
+    void preview() const { if (m_view) m_view->previewChanged(); }
     void beginEditingSiteName(int row) const { if (m_view) m_view->beginEditingSiteName(row); }
 
 private:

@@ -8,5 +8,7 @@ public:
     virtual void photosChanged() {}  // the shown photos, their titles or the selection
     virtual void stateChanged() {}   // enabled states, label, effect pop-up, caption panel
     virtual void importChanged() {}  // import progress shown or hidden, its text
+    virtual void importReportChanged() {}  // what batches could not add, shown or dismissed
+    virtual void previewChanged() {}       // Preview in Browser's progress in the status row
     virtual void beginEditingSiteName(int row) { (void)row; }
 };

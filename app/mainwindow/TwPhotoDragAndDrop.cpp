@@ -57,8 +57,9 @@ std::optional<wxString> TwPhotoDragAndDrop::payloadForSelection() {
 }
 
 std::optional<wxString> TwPhotoDragAndDrop::payloadForAlbum(const TwPhotoList& photos) {
-    // One more than a site can take, so the limit's alert still shows.
-    return keepSourceDrag(photos.first(TwSite::kMaxImages + 1));
+    // All of them: the site takes what it has room for, the rest are
+    // reported as over the limit.
+    return keepSourceDrag(photos.first(photos.size()));
 }
 
 std::optional<wxString> TwPhotoDragAndDrop::keepSourceDrag(std::vector<TwPhotoLibraryRef> photos) {

@@ -1,16 +1,15 @@
-// The limit of photos per site, applied the same way by every path that
-// adds photos to a site (open dialog, paste, drops, the add-to-site menu,
-// a new site made from a selection).
+// The limit of photos per site for photos that need no import (the
+// add-to-site menu, a new site made from a selection, the command line's
+// cut); imports in the window place photos as they are stored instead.
 #pragma once
 
 #include <cstddef>
 
-inline constexpr const char* kTwPhotoLimitTitle = "Oops!";
 inline constexpr const char* kTwPhotoLimitMessage = "Your site can't have more than 20 images.";
 
 struct TwPhotoLimitResult {
     std::size_t keep = 0;  // how many of the incoming photos to take, from the first
-    bool alert = false;    // the limit alert is shown (once)
+    bool alert = false;    // more were offered than fit
 };
 
 // present: photos the site has (or will have once running imports end);

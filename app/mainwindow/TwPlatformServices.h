@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 class TwAlerts {
@@ -26,6 +27,13 @@ public:
                                                                 const std::filesystem::path& startFolder) = 0;
 };
 
+// Image data as an image editor or a browser copies it, with the file
+// name extension of its type ("png", "jpg", ...).
+struct TwClipboardPicture {
+    std::string bytes;
+    std::string extension;
+};
+
 class TwClipboard {
 public:
     virtual ~TwClipboard() = default;
@@ -33,6 +41,8 @@ public:
     virtual std::vector<std::filesystem::path> filePaths() = 0;
     // Whether there is something Paste would add, without reading it.
     virtual bool holdsPhotos() { return !filePaths().empty(); }
+    // The picture on the clipboard; none when it holds no image data.
+    virtual std::optional<TwClipboardPicture> picture() = 0;
 };
 
 class TwUrlOpener {
@@ -41,6 +51,8 @@ public:
     virtual bool openFile(const std::filesystem::path& file) = 0;
     // Only ever called with http or https addresses.
     virtual bool openWebAddress(const wxString& address) = 0;
+    // A page of the program's own (a file:// address) in the default browser.
+    virtual bool openPageInBrowser(const wxString& fileAddress) = 0;
 };
 
 class TwSiteNamePrompt {

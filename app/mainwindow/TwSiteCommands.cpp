@@ -42,7 +42,9 @@ void TwSiteCommands::makeSiteWithAlbum(const TwPhotoLibraryTreeNode& album) {
     if (!made.site) return;
     m_rows.rebuild(made.site.get());
     if (!made.saveError.empty()) m_saver.save();  // tries again; says so once when it fails
-    m_adder.addPlannedImport(std::move(made.plan), made.site);
+    // Every photo of the album is offered: the site takes them as they are
+    // read, and the rest are reported as over the limit.
+    m_adder.addSourcePhotos(album.dataPointer.first(album.dataPointer.size()), made.site);
 }
 
 bool TwSiteCommands::renameAtRow(int row, const wxString& typed) {

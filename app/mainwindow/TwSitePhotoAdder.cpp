@@ -1,9 +1,8 @@
 #include "TwSitePhotoAdder.h"
 
-#include "TwDataFolder.h"
 #include "TwImageLibrary.h"
+#include "TwOfferedPhotoFiles.h"
 #include "TwPhotoLimit.h"
-#include "TwUtilities.h"
 
 #include <algorithm>
 
@@ -20,53 +19,55 @@ std::vector<wxString> TwSitePhotoAdder::imageFileExtensions() {
     return out;
 }
 
-void TwSitePhotoAdder::alertLimit() { m_alerts.alert(kTwPhotoLimitTitle, kTwPhotoLimitMessage); }
-
-void TwSitePhotoAdder::addFiles(const std::vector<fs::path>& files, const TwSiteCollection::Object& target) {
-    std::vector<fs::path> photos;
-    for (const fs::path& file : files) {
-        if (TwUtilities::isAllowedFileType(TwPathToString(file))) photos.push_back(file);
-    }
-    if (photos.empty() || !target) return;
-    const std::size_t present = target->numImages() + m_imports.pendingFor(target.get());
-    const TwPhotoLimitResult limit = TwApplyPhotoLimit(present, photos.size());
-    if (limit.alert) alertLimit();
+void TwSitePhotoAdder::addFiles(const std::vector<fs::path>& files, const TwSiteCollection::Object& target,
+                                const fs::path& scratch) {
+    if (!target || files.empty()) return;
+    TwOfferedPhotoFiles offered = TwFindOfferedPhotoFiles(files);
+    TwImportReport report;
+    report.siteName = target->name();
+    report.offered = offered.photos.size() + offered.refused.size();
+    report.refused = std::move(offered.refused);
     std::vector<TwThumbAndFullPaths> requests;
-    for (std::size_t i = 0; i < limit.keep; ++i) {
-        requests.emplace_back(photos[i], fs::path());
+    for (const fs::path& photo : offered.photos) {
+        requests.emplace_back(photo, fs::path());
         requests.back().targetObject = target;
     }
-    m_imports.add(std::move(requests), target);
+    m_imports.add(std::move(requests), target, std::move(report), scratch);
 }
 
 void TwSitePhotoAdder::addSourcePhotos(const std::vector<TwPhotoLibraryRef>& photos,
                                        const TwSiteCollection::Object& target) {
     if (photos.empty() || !target) return;
-    addPlannedImport(TwPlanSourceImport(photos, target, m_imports.pendingFor(target.get())), target);
-}
-
-void TwSitePhotoAdder::addPlannedImport(TwSourceImportPlan plan, const TwSiteCollection::Object& target) {
-    if (plan.overLimit) alertLimit();
-    m_imports.add(std::move(plan.requests), target);
+    TwImportReport report;
+    report.siteName = target->name();
+    report.offered = photos.size();
+    m_imports.add(TwSourceImportRequests(photos, target), target, std::move(report));
 }
 
 void TwSitePhotoAdder::addLibraryNames(const std::vector<wxString>& names, const TwSiteCollection::Object& target) {
-    std::vector<wxString> fresh;
+    std::vector<TwImageLibraryRef> fresh;
     for (const wxString& name : names) {
         const auto& has = target->images();
-        if (std::find(has.begin(), has.end(), name) == has.end() &&
-            std::find(fresh.begin(), fresh.end(), name) == fresh.end() &&
-            !m_library.getArrayOfImagesByFileName({name}).empty())
-            fresh.push_back(name);
+        const auto taken = [&name](const TwImageLibraryRef& ref) { return ref.fileName == name; };
+        if (std::find(has.begin(), has.end(), name) != has.end() || std::any_of(fresh.begin(), fresh.end(), taken))
+            continue;
+        const std::vector<TwImageLibraryRef> found = m_library.getArrayOfImagesByFileName({name});
+        if (!found.empty()) fresh.push_back(found.front());
     }
     if (fresh.empty()) return;
-    const TwPhotoLimitResult limit =
-        TwApplyPhotoLimit(target->numImages() + m_imports.pendingFor(target.get()), fresh.size());
-    if (limit.alert) alertLimit();
-    if (limit.keep == 0) return;
-    fresh.resize(limit.keep);
-    for (const wxString& name : fresh) target->addImage(name);
-    m_saver.save();
-    if (target == m_shown.site()) m_shown.reload();
-    m_notify.state();
+    const TwPhotoLimitResult limit = TwApplyPhotoLimit(target->numImages(), fresh.size(), TwSite::kMaxImages);
+    TwImportReport report;
+    report.siteName = target->name();
+    report.offered = fresh.size();
+    report.added = limit.keep;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (i < limit.keep) target->addImage(fresh[i].fileName);
+        else report.refuse(fresh[i].fullSizePath, TwRefusalReason::OverLimit);
+    }
+    if (limit.keep > 0) {
+        m_saver.save();
+        if (target == m_shown.site()) m_shown.reload();
+        m_notify.state();
+    }
+    m_imports.finishReport(std::move(report));
 }

@@ -10,6 +10,9 @@ public:
     TwSiteSaver(TwSiteCollection& sites, TwAlerts& alerts) : m_sites(sites), m_alerts(alerts) {}
 
     bool save();
+    // Before publishing: a failure always ends on a message, since the
+    // publish does not go on.
+    bool saveBeforePublishing();
 
 private:
     TwSiteCollection& m_sites;

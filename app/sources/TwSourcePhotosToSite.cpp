@@ -3,19 +3,26 @@
 #include "TwCaptionRules.h"
 #include "TwPhotoLimit.h"
 
+std::vector<TwThumbAndFullPaths> TwSourceImportRequests(const std::vector<TwPhotoLibraryRef>& photos,
+                                                        const std::shared_ptr<TwSite>& site) {
+    std::vector<TwThumbAndFullPaths> requests;
+    for (const TwPhotoLibraryRef& photo : photos) {
+        TwThumbAndFullPaths request(std::filesystem::path(photo.fullSizePath),
+                                    std::filesystem::path(photo.thumbnailPath));
+        request.targetObject = site;
+        request.caption = wxString::FromUTF8(photo.title);
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,
                                       const std::shared_ptr<TwSite>& site, std::size_t pending) {
     TwSourceImportPlan plan;
     if (!site || photos.empty()) return plan;
     const TwPhotoLimitResult limit = TwApplyPhotoLimit(site->numImages() + pending, photos.size(), TwSite::kMaxImages);
     plan.overLimit = limit.alert;
-    for (std::size_t i = 0; i < limit.keep; ++i) {
-        TwThumbAndFullPaths request(std::filesystem::path(photos[i].fullSizePath),
-                                    std::filesystem::path(photos[i].thumbnailPath));
-        request.targetObject = site;
-        request.caption = wxString::FromUTF8(photos[i].title);
-        plan.requests.push_back(std::move(request));
-    }
+    plan.requests = TwSourceImportRequests({photos.begin(), photos.begin() + static_cast<long>(limit.keep)}, site);
     return plan;
 }
 

@@ -20,6 +20,11 @@ struct TwSourceImportPlan {
 
 inline constexpr const char* kTwDefaultSiteName = "My Site";
 
+// Requests for all the photos, in order, meant for site; the site takes
+// them as they are stored, up to its free places.
+std::vector<TwThumbAndFullPaths> TwSourceImportRequests(const std::vector<TwPhotoLibraryRef>& photos,
+                                                        const std::shared_ptr<TwSite>& site);
+
 // Requests for the photos, in order, meant for site; pending counts the
 // photos of imports for the site that are still under way.
 TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& photos,

@@ -107,6 +107,10 @@ bool TwFoliosetApp::OnInit() {
     });
     SetTopWindow(m_frame);
     m_frame->Show();
+    // What start-up set aside, once the window is there to show it.
+    CallAfter([this, report] {
+        if (m_frame) m_frame->controller().showStartupProblems(report);
+    });
     if (!report.libraryUsable) {
         CallAfter([this] {
             wxMessageBox("The photo library's folder cannot be written, so photos cannot be added. Check that " +

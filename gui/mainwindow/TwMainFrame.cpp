@@ -4,6 +4,7 @@
 #include "TwCaptionPanel.h"
 #include "TwDataFolder.h"
 #include "TwFormWheel.h"
+#include "TwImportMessageBar.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoGrid.h"
 #include "TwPhotoSourceListPanel.h"
@@ -34,6 +35,10 @@ const wxColour kToolbar(0x3b, 0x3b, 0x3b);
 const wxColour kToolbarText(0xee, 0xee, 0xee);
 const wxColour kDivider(0x33, 0x33, 0x33);
 constexpr int kZoomSteps = 100;
+// What publishing needs, in the window's own words; a first look needs nothing.
+constexpr const char* kPublishingNeeds =
+    "To publish it you need a hosting account or your own server, set up under Site > Hosting Settings. "
+    "Site > Preview in Browser shows it on this computer without one.";
 
 }  // namespace
 
@@ -56,7 +61,7 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     });
     m_publishing = std::make_unique<TwPublishWindow>(
         this, m_services,
-        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSites(); }});
+        TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSitesBeforePublishing(); }});
     m_controller->setPublishHandler([this](TwSite& site) { m_publishing->publish(site); });
     m_controller->setSettingsHandler([this] {
         if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);
@@ -118,7 +123,6 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_editSite->SetToolTip("Edit your site's settings");
     m_publish = new wxButton(bar, ID_PUBLISH, "&Publish");
     m_publish->SetBitmap(wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON));
-    m_publish->SetToolTip("Publish your site to the web");
     auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effect:");
     effectLabel->SetForegroundColour(kToolbarText);
     m_effect = new wxChoice(bar, wxID_ANY);
@@ -162,6 +166,7 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
 
 wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     auto* pane = new wxPanel(parent);
+    m_importMessage = new TwImportMessageBar(pane, [this] { m_controller->dismissImportReports(); });
     m_grid = new TwPhotoGrid(pane);
     m_grid->setEmptyText("Choose a site on the left, or make a new one.");
     m_caption = new TwCaptionPanel(pane, *m_controller);
@@ -169,6 +174,9 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     auto* status = new wxPanel(pane);
     m_label = new wxStaticText(status, wxID_ANY, wxEmptyString);
     m_label->SetName("photoCount");
+    m_previewText = new wxStaticText(status, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxST_ELLIPSIZE_END);
+    m_previewText->SetName("previewStatus");
     m_importBox = new wxPanel(status);
     m_importText = new wxStaticText(m_importBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxST_ELLIPSIZE_MIDDLE);
@@ -182,11 +190,12 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     m_importBox->SetSizer(importSizer);
     auto* statusSizer = new wxBoxSizer(wxHORIZONTAL);
     statusSizer->Add(m_label, wxSizerFlags().CentreVertical().Border());
-    statusSizer->AddStretchSpacer();
+    statusSizer->Add(m_previewText, wxSizerFlags(1).CentreVertical().Border());
     statusSizer->Add(m_importBox, wxSizerFlags(2).CentreVertical().Border(wxALL, FromDIP(4)));
     status->SetSizer(statusSizer);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_importMessage, wxSizerFlags().Expand());
     sizer->Add(m_grid, wxSizerFlags(1).Expand());
     sizer->Add(m_caption, wxSizerFlags().Expand());
     sizer->Add(status, wxSizerFlags().Expand());
@@ -250,6 +259,8 @@ void TwMainFrame::buildMenus() {
     site->Append(ID_EDIT_SITE, "&Edit Site...\tCtrl+E");
     site->Append(ID_CHANGE_THEME, "Change &Theme...");
     site->Append(ID_RENAME_SITE, "Re&name Site\tF2");
+    site->Append(ID_PREVIEW_IN_BROWSER, "Pre&view in Browser\tCtrl+Shift+P",
+                 "Show the site in your web browser, without publishing it");
     site->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
     site->Append(ID_HOSTING_SETTINGS, "&Hosting Settings...");
     site->AppendSeparator();
@@ -311,6 +322,7 @@ void TwMainFrame::buildMenus() {
     Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_CHANGE_THEME);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_siteList->beginEditing(m_controller->selectedRow()); }, ID_RENAME_SITE);
     Bind(wxEVT_MENU, later([this] { m_controller->publishClick(); }), ID_PUBLISH);
+    Bind(wxEVT_MENU, later([this] { m_controller->previewInBrowserClick(); }), ID_PREVIEW_IN_BROWSER);
     Bind(wxEVT_MENU, later([this] { m_controller->settingsClick(); }), ID_HOSTING_SETTINGS);
     Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedSite(); }), ID_DELETE_SITE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() + 0.1); }, ID_ZOOM_IN);
@@ -436,8 +448,10 @@ void TwMainFrame::photosChanged() {
         m_gridSite = site;
         m_gridAlbum = nullptr;
         m_gridNames = std::move(names);
-        m_grid->setEmptyText(site ? "This site has no photos yet. Drop photos here, paste them, or use File > Add Photos."
-                                  : "Choose a site on the left, or make a new one.");
+        m_grid->setEmptyText(site ? wxString("This site has no photos yet. Drop photos or folders here, paste them, "
+                                             "or use File > Add Photos.\n\n") +
+                                        kPublishingNeeds
+                                  : wxString("Choose a site on the left, or make a new one."));
     }
     m_grid->setSelection(m_controller->photoSelection());
     stateChanged();
@@ -451,6 +465,9 @@ void TwMainFrame::stateChanged() {
                                                 : "Make a new site (first click SITES or an empty place in the list)");
     m_editSite->Enable(state.editButton);
     m_publish->Enable(state.publishButton);
+    m_publish->SetToolTip(state.publishButton ? wxString("Publish your site to the web, to a hosting account or your "
+                                                         "own server (set up under Site > Hosting Settings)")
+                                              : wxString("Choose a site to publish. ") + kPublishingNeeds);
     m_effect->Set(m_controller->effectNames());
     m_effect->SetSelection(m_controller->effectSelection());
     m_effect->Enable(state.effectPopup);
@@ -464,6 +481,7 @@ void TwMainFrame::stateChanged() {
         bar->Enable(ID_CHANGE_THEME, state.changeThemeItem);
         bar->Enable(ID_RENAME_SITE, state.deleteSiteItem);
         bar->Enable(ID_PUBLISH, state.publishItem);
+        bar->Enable(ID_PREVIEW_IN_BROWSER, state.publishItem);
         bar->Enable(ID_HOSTING_SETTINGS, state.settingsItem);
         bar->Enable(ID_DELETE_SITE, state.deleteSiteItem);
         bar->UpdateMenus();  // undo, redo, paste
@@ -486,6 +504,14 @@ void TwMainFrame::importChanged() {
         m_importGauge->SetValue(std::min(total, static_cast<int>(m_controller->importDone())));
     }
     m_importBox->GetParent()->Layout();
+}
+
+void TwMainFrame::importReportChanged() { m_importMessage->showReports(m_controller->importReports()); }
+
+void TwMainFrame::previewChanged() {
+    m_previewText->SetLabel(m_controller->previewStatus());
+    m_previewText->SetToolTip(m_controller->previewStatus());
+    m_previewText->GetParent()->Layout();
 }
 
 void TwMainFrame::beginEditingSiteName(int row) { m_siteList->beginEditing(row); }

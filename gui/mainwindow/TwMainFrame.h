@@ -14,6 +14,7 @@
 #include <memory>
 
 class TwCaptionPanel;
+class TwImportMessageBar;
 class TwPhotoGrid;
 class TwPhotoSourceListPanel;
 class TwPublishWindow;
@@ -43,6 +44,7 @@ public:
         ID_EDIT_CAPTION,
         ID_MOVE_TO_START,
         ID_MOVE_TO_END,
+        ID_PREVIEW_IN_BROWSER,
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 
@@ -57,6 +59,7 @@ public:
     TwPhotoSourceListPanel* photoSourceList() const { return m_sourceList; }
     wxSlider* zoomSlider() const { return m_zoom; }
     TwCaptionPanel* captionPanel() const { return m_caption; }
+    TwImportMessageBar* importMessage() const { return m_importMessage; }
     TwPublishWindow& publishing() { return *m_publishing; }
     // Brings the window to the front (a second launch asks for it).
     void raiseToFront();
@@ -73,6 +76,8 @@ private:
     void photosChanged() override;
     void stateChanged() override;
     void importChanged() override;
+    void importReportChanged() override;
+    void previewChanged() override;
     void beginEditingSiteName(int row) override;
 
     void showPhotoMenu(const wxPoint& where);
@@ -92,6 +97,8 @@ private:
     TwPhotoSourceListPanel* m_sourceList = nullptr;
     TwPhotoGrid* m_grid = nullptr;
     TwCaptionPanel* m_caption = nullptr;
+    TwImportMessageBar* m_importMessage = nullptr;
+    wxStaticText* m_previewText = nullptr;
     wxButton* m_makeSite = nullptr;
     wxButton* m_editSite = nullptr;
     wxButton* m_publish = nullptr;

@@ -3,7 +3,11 @@
 #include <wx/artprov.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
+#include <wx/string.h>
 #include <wx/window.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,13 +25,34 @@ TwPhotoGridPainter::TwPhotoGridPainter(const wxWindow& grid, wxDC& dc, TwPhotoGr
     m_dc.SetFont(m_grid.GetFont().Bold());
 }
 
+// Wrapped to the grid's width at spaces, each line centred: nothing is cut
+// off in a narrow window.
 void TwPhotoGridPainter::drawEmptyText(const wxString& text) {
     if (text.empty()) return;
     const wxSize client = m_grid.GetClientSize();
     m_dc.SetTextForeground(kTitle);
     m_dc.SetFont(m_grid.GetFont());
-    const wxSize extent = m_dc.GetMultiLineTextExtent(text);
-    m_dc.DrawText(text, (client.x - extent.x) / 2, (client.y - extent.y) / 2);
+    const int width = std::max(m_grid.FromDIP(120), client.x - m_grid.FromDIP(48));
+    std::vector<wxString> lines;
+    for (const wxString& paragraph : wxSplit(text, '\n', '\0')) {
+        wxString line;
+        for (const wxString& word : wxSplit(paragraph, ' ', '\0')) {
+            const wxString longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && m_dc.GetTextExtent(longer).x > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.push_back(line);
+    }
+    const int lineHeight = m_dc.GetCharHeight();
+    int y = (client.y - lineHeight * static_cast<int>(lines.size())) / 2;
+    for (const wxString& line : lines) {
+        m_dc.DrawText(line, (client.x - m_dc.GetTextExtent(line).x) / 2, y);
+        y += lineHeight;
+    }
 }
 
 void TwPhotoGridPainter::drawCell(std::size_t index, const wxRect& cell, int thumbSide, const TwGridCellLook& look) {

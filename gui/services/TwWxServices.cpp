@@ -3,6 +3,7 @@
 #include "TwDataFolder.h"
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -47,9 +48,35 @@ std::vector<std::filesystem::path> TwWxServices::filePaths() {
     return files;
 }
 
+namespace {
+// Image data as browsers and image editors copy it, in the order tried.
+constexpr std::pair<const char*, const char*> kPictureTypes[] = {
+    {"image/png", "png"}, {"image/jpeg", "jpg"}, {"image/webp", "webp"},
+    {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/bmp", "bmp"},
+};
+}  // namespace
+
 bool TwWxServices::holdsPhotos() {
     wxClipboardLocker locker;
-    return !!locker && wxTheClipboard->IsSupported(wxDF_FILENAME);
+    if (!locker) return false;
+    if (wxTheClipboard->IsSupported(wxDF_FILENAME)) return true;
+    for (const auto& [type, extension] : kPictureTypes) {
+        if (wxTheClipboard->IsSupported(wxDataFormat(type))) return true;
+    }
+    return false;
+}
+
+std::optional<TwClipboardPicture> TwWxServices::picture() {
+    wxClipboardLocker locker;
+    if (!locker) return std::nullopt;
+    for (const auto& [type, extension] : kPictureTypes) {
+        const wxDataFormat format(type);
+        if (!wxTheClipboard->IsSupported(format)) continue;
+        wxCustomDataObject data(format);
+        if (!wxTheClipboard->GetData(data) || data.GetSize() == 0) continue;
+        return TwClipboardPicture{std::string(static_cast<const char*>(data.GetData()), data.GetSize()), extension};
+    }
+    return std::nullopt;
 }
 
 bool TwWxServices::openFile(const std::filesystem::path& file) {
@@ -58,6 +85,10 @@ bool TwWxServices::openFile(const std::filesystem::path& file) {
 
 bool TwWxServices::openWebAddress(const wxString& address) {
     return TwIsWebAddress(address) && wxLaunchDefaultBrowser(address);
+}
+
+bool TwWxServices::openPageInBrowser(const wxString& fileAddress) {
+    return fileAddress.StartsWith("file://") && wxLaunchDefaultBrowser(fileAddress);
 }
 
 std::optional<wxString> TwWxServices::askSiteName(const wxString& preset) {

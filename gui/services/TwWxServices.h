@@ -23,8 +23,10 @@ public:
                                                         const std::filesystem::path& startFolder) override;
     std::vector<std::filesystem::path> filePaths() override;
     bool holdsPhotos() override;
+    std::optional<TwClipboardPicture> picture() override;
     bool openFile(const std::filesystem::path& file) override;
     bool openWebAddress(const wxString& address) override;
+    bool openPageInBrowser(const wxString& fileAddress) override;
     std::optional<wxString> askSiteName(const wxString& preset) override;
 
 private:

@@ -9,17 +9,19 @@
 #include "TwMainWindowController.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPastedPicture.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoLibraryTreeNode.h"
-#include "TwPhotoLimit.h"
 #include "TwPlist.h"
 #include "TwSiteCollection.h"
 #include "TwUtilities.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/filesys.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -62,6 +64,16 @@ protected:
         for (int row = 1; row < controller->rowCount(); ++row)
             if (controller->rowTitle(row) == name) return row;
         return -1;
+    }
+    // A new site holding present photos of other sites' (not in this library).
+    TwSiteCollection::Object addSiteWith(const wxString& name, std::size_t present) {
+        auto site = std::make_shared<TwSite>(name);
+        std::vector<wxString> names;
+        for (std::size_t i = 0; i < present; ++i) names.push_back(wxString::Format("elsewhere-%zu.jpg", i));
+        site->setAllImages(names);
+        sites().addObject(site);
+        TwNotificationCenter::defaultCenter().deliverPending();
+        return site;
     }
     // Photo files to add, made at test time.
     std::vector<fs::path> photoFiles(int count, const std::string& prefix = "photo") {
@@ -250,22 +262,28 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
              controller->addSelectionToSite(target->name());
          }},
     };
-    struct Case { std::size_t present, added; std::size_t alerts; };
-    const Case cases[] = {{0, 5, 0}, {18, 2, 1}, {20, 0, 1}};
+    // Every entry offers five photos; the file entries a text file too.
+    struct Case { std::size_t present, added; };
+    const Case cases[] = {{0, 5}, {18, 2}, {20, 0}};
     int n = 0;
     for (const auto& [entry, add] : entries) {
         for (const Case& c : cases) {
-            auto target = std::make_shared<TwSite>(wxString::Format("Target %d", n++));
-            std::vector<wxString> present;
-            for (std::size_t i = 0; i < c.present; ++i) present.push_back(wxString::Format("elsewhere-%zu.jpg", i));
-            target->setAllImages(present);
-            sites().addObject(target);
-            TwNotificationCenter::defaultCenter().deliverPending();
+            const auto target = addSiteWith(wxString::Format("Target %d", n++), c.present);
             scripted.alerts.clear();
+            controller->dismissImportReports();
             add(target);
             ASSERT_TRUE(waitForImports()) << entry;
             EXPECT_EQ(target->numImages(), c.present + c.added) << entry << " with " << c.present;
-            EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), c.alerts) << entry << " with " << c.present;
+            EXPECT_TRUE(scripted.alerts.empty()) << entry << ": no dialog stops the user";
+            const auto& reports = controller->importReports();
+            const TwImportReport* report = reports.empty() ? nullptr : &reports.back();
+            EXPECT_EQ(report ? report->countOf(TwRefusalReason::OverLimit) : 0u, 5 - c.added)
+                << entry << " with " << c.present;
+            if (report) {
+                EXPECT_EQ(reports.size(), 1u) << entry << ": one message per batch";
+                EXPECT_EQ(report->added, c.added) << entry << " with " << c.present;
+                EXPECT_EQ(report->siteName, target->name()) << entry;
+            }
             if (c.added > 0) {
                 EXPECT_EQ(storedImages(target->name()).size(), c.present + c.added) << entry << ": saved at once";
             }
@@ -302,7 +320,8 @@ TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->numImages(), 20u);
     EXPECT_EQ(made->images().front(), imported.front());
-    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
+    ASSERT_EQ(controller->importReports().size(), 1u);
+    EXPECT_EQ(controller->importReports()[0].countOf(TwRefusalReason::OverLimit), 5u);
     EXPECT_EQ(storedImages("From Selection").size(), 20u);
 }
 
@@ -323,9 +342,8 @@ TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
     ASSERT_TRUE(controller->dropOnRow(rowOf("Second"), b));  // queued, not dropped
     EXPECT_TRUE(controller->isImporting());
     EXPECT_EQ(controller->queuedImports(), 1u);
-    // Second already waits for 2: 19 more are cut to 18, with one alert.
+    // Second already waits for 2: of 19 more, 18 find a place.
     ASSERT_TRUE(controller->dropOnRow(rowOf("Second"), c));
-    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
 
     // The target of the running import goes away.
     controller->setRightClickRow(rowOf("First"));
@@ -336,6 +354,11 @@ TEST_F(MainWindowControllerTest, ImportsQueueAndADeletedSiteGetsNothing) {
     EXPECT_EQ(second->numImages(), 20u);
     EXPECT_EQ(storedImages("Second").size(), 20u);
     EXPECT_TRUE(storedImages("First").empty());
+    // One report: the last batch's photo with no place (none for the deleted site).
+    ASSERT_EQ(controller->importReports().size(), 1u);
+    EXPECT_EQ(controller->importReports()[0].siteName, "Second");
+    EXPECT_EQ(controller->importReports()[0].added, 18u);
+    EXPECT_EQ(controller->importReports()[0].countOf(TwRefusalReason::OverLimit), 1u);
 }
 
 TEST_F(MainWindowControllerTest, QuitAsksBeforeStoppingAnImport) {
@@ -525,6 +548,10 @@ TEST_F(MainWindowControllerTest, RemovingPhotosAsksAndAFailedSaveIsShownOnce) {
     controller->deleteSelectedImages();
     ASSERT_EQ(scripted.alerts.size(), 3u) << "two confirmations and one save alert";
     EXPECT_EQ(scripted.alerts[1].first, "Oh no!");
+    // A publish stops on it: that is always told.
+    EXPECT_FALSE(controller->saveSitesBeforePublishing());
+    ASSERT_EQ(scripted.alerts.size(), 4u);
+    EXPECT_NE(scripted.alerts[3].second.find("not published"), wxString::npos);
     sites().setSaveDir(TwPathToString(data.path()));
     EXPECT_TRUE(controller->saveSites());
 }
@@ -568,7 +595,8 @@ TEST_F(MainWindowControllerTest, AnAlbumShowsItsPhotosAndBecomesASiteWithCaption
     ASSERT_TRUE(made);
     EXPECT_EQ(controller->selectedSite(), made);
     EXPECT_EQ(made->numImages(), 20u);
-    EXPECT_EQ(scripted.countAlerts(kTwPhotoLimitMessage), 1u);
+    ASSERT_FALSE(controller->importReports().empty());
+    EXPECT_EQ(controller->importReports().back().countOf(TwRefusalReason::OverLimit), 5u);
     EXPECT_EQ(scripted.alerts.front().first, "Oh no!") << "the clash is shown, the sheet asked again";
     EXPECT_EQ(made->getCaptionForImageName(made->images().front()).value_or(""), "BEACH AT NOON");
     EXPECT_EQ(storedImages("Holidays").size(), 20u);
@@ -730,4 +758,193 @@ TEST_F(MainWindowControllerTest, AddPhotosStartsInPicturesThenWhereTheUserLastAd
         EXPECT_NE(std::find(scripted.offeredExtensions.begin(), scripted.offeredExtensions.end(), ext.Upper()),
                   scripted.offeredExtensions.end()) << type;
     }
+}
+
+// Damaged files (one cut off mid-file) take no place on the site: 20 good
+// and 2 damaged give 20 photos; what is refused is named with its reason.
+TEST_F(MainWindowControllerTest, ABatchReportsWhatItCouldNotAddAndWhy) {
+    const fs::path in = data.path() / "incoming";
+    const auto good = [&](const std::string& name) {
+        library_fixtures::writePhoto(in / name, 48, 32, static_cast<int>(name.size()));
+        return in / name;
+    };
+    const auto damaged = [&](const std::string& name) {
+        testing_support::writeFile(in / name, "\xff\xd8\xff\xe0 these are not the bytes of a photo");
+        return in / name;
+    };
+    const auto cutOff = [&](const std::string& name) {
+        library_fixtures::writePhoto(in / name, 400, 300, 7);
+        const std::string bytes = testing_support::readFile(in / name);
+        testing_support::writeFile(in / name, bytes.substr(0, bytes.size() / 2));
+        return in / name;
+    };
+    fs::create_directories(in);
+    const auto text = in / "notes.txt";
+    testing_support::writeFile(text, "notes");
+
+    struct Refused { std::string file; TwRefusalReason reason; };
+    struct Row {
+        const char* why;
+        std::size_t present;
+        std::function<std::vector<fs::path>()> files;
+        std::size_t added;
+        std::vector<Refused> refused;  // besides those over the limit
+        std::size_t overLimit;
+    };
+    const Row rows[] = {
+        {"a damaged file and a text file", 0, [&] { return std::vector<fs::path>{good("a.jpg"), damaged("bad.jpg"), text}; },
+         1, {{"bad.jpg", TwRefusalReason::Damaged}, {"notes.txt", TwRefusalReason::NotPhotoType}}, 0},
+        {"20 good and 2 damaged, one cut off",
+         0,
+         [&] {
+             std::vector<fs::path> files;
+             for (int i = 0; i < 20; ++i) {
+                 if (i == 3) files.push_back(damaged("broken.jpg"));
+                 if (i == 11) files.push_back(cutOff("cut.jpg"));
+                 files.push_back(good("good" + std::to_string(i) + ".jpg"));
+             }
+             return files;
+         },
+         20, {{"broken.jpg", TwRefusalReason::Damaged}, {"cut.jpg", TwRefusalReason::Damaged}}, 0},
+        {"over the limit, with how many were added", 17,
+         [&] {
+             std::vector<fs::path> files;
+             for (int i = 0; i < 5; ++i) files.push_back(good("more" + std::to_string(i) + ".jpg"));
+             return files;
+         },
+         3, {}, 2},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const auto target = addSiteWith(wxString::Format("Batch %d", n++), row.present);
+        controller->selectRow(rowOf(target->name()));
+        controller->dismissImportReports();
+        const std::vector<fs::path> files = row.files();
+        scripted.chosenFiles = files;
+        controller->addImagesClick();
+        ASSERT_TRUE(waitForImports()) << row.why;
+        EXPECT_EQ(target->numImages(), row.present + row.added) << row.why;
+        EXPECT_EQ(controller->photos().size(), row.added) << row.why;
+        ASSERT_EQ(controller->importReports().size(), 1u) << row.why;
+        const TwImportReport& report = controller->importReports()[0];
+        EXPECT_EQ(report.offered, files.size()) << row.why;
+        EXPECT_EQ(report.added, row.added) << row.why;
+        EXPECT_EQ(report.countOf(TwRefusalReason::OverLimit), row.overLimit) << row.why;
+        for (const Refused& refused : row.refused) {
+            const auto it = std::find_if(report.refused.begin(), report.refused.end(), [&](const TwRefusedPhoto& p) {
+                return p.file.filename() == refused.file;
+            });
+            ASSERT_NE(it, report.refused.end()) << row.why << ": " << refused.file;
+            EXPECT_EQ(it->reason, refused.reason) << row.why << ": " << refused.file;
+        }
+        EXPECT_EQ(report.refused.size(), row.refused.size() + row.overLimit) << row.why;
+        EXPECT_NE(report.text().find(wxString::Format("%zu of %zu photos were added", row.added, files.size())),
+                  wxString::npos)
+            << report.text();
+    }
+    EXPECT_TRUE(scripted.alerts.empty()) << "no dialog stops the user";
+    controller->dismissImportReports();
+    EXPECT_TRUE(controller->importReports().empty());
+}
+
+// A dropped folder adds the photos inside it and its subfolders (hidden
+// ones left out), each folder's photos in name order; its other files are
+// not photos the user offered.
+TEST_F(MainWindowControllerTest, ADroppedFolderAddsThePhotosInsideIt) {
+    const fs::path folder = data.path() / "Pictures";
+    fs::create_directories(folder / "2024" / "07 Summer");
+    fs::create_directories(folder / ".thumbnails");
+    library_fixtures::writePhoto(folder / "2024" / "07 Summer" / "beach.jpg", 48, 32, 1);
+    library_fixtures::writePhoto(folder / "2024" / "07 Summer" / "arrival.png", 48, 32, 2);
+    library_fixtures::writePhoto(folder / "2024" / "top.jpg", 48, 32, 3);
+    library_fixtures::writePhoto(folder / ".thumbnails" / "small.jpg", 48, 32, 4);
+    testing_support::writeFile(folder / "2024" / "notes.txt", "notes");
+    fs::create_directory_symlink(folder / "2024", folder / "loop");
+
+    auto target = std::make_shared<TwSite>("Dropped");
+    sites().addObject(target);
+    TwNotificationCenter::defaultCenter().deliverPending();
+    controller->selectRow(rowOf("Dropped"));
+    ASSERT_TRUE(controller->dropFilesOnGrid({folder}));
+    ASSERT_TRUE(waitForImports());
+    std::vector<wxString> titles;
+    for (const auto& photo : controller->photos()) titles.push_back(photo.title);
+    EXPECT_EQ(titles, (std::vector<wxString>{"top.jpg", "arrival.png", "beach.jpg"}));
+    EXPECT_TRUE(controller->importReports().empty()) << "nothing refused: nothing to tell";
+}
+
+// Image data copied in an image editor or a browser: written to the data
+// folder's temp folder, imported, and the temporary file goes.
+TEST_F(MainWindowControllerTest, PastedImageDataBecomesAPhoto) {
+    const fs::path source = data.path() / "copied.png";
+    library_fixtures::writePhoto(source, 64, 48, 5);
+    controller->selectRow(rowOf("Night Sky"));
+    const auto pasted = [&](std::string bytes) {
+        scripted.clipboardFiles.clear();
+        scripted.clipboardPicture = TwClipboardPicture{std::move(bytes), "png"};
+        controller->pasteClick();
+        return waitForImports();
+    };
+    const auto scratchLeft = [&] {
+        for (const auto& entry : fs::directory_iterator(data.path() / "temp"))
+            if (entry.path().filename().string().starts_with("pasted-")) return true;
+        return false;
+    };
+    ASSERT_TRUE(pasted(testing_support::readFile(source)));
+    ASSERT_EQ(controller->photos().size(), 4u);
+    EXPECT_TRUE(controller->photos().back().fileName.StartsWith(kTwPastedPictureName));
+    EXPECT_TRUE(controller->importReports().empty());
+    EXPECT_FALSE(scratchLeft());
+
+    ASSERT_TRUE(pasted("\x89PNG\r\n\x1a\n but then nothing of a picture"));
+    EXPECT_EQ(controller->photos().size(), 4u);
+    ASSERT_EQ(controller->importReports().size(), 1u);
+    EXPECT_EQ(controller->importReports()[0].countOf(TwRefusalReason::Damaged), 1u);
+    EXPECT_FALSE(scratchLeft());
+}
+
+// sites.xml and library.xml that cannot be read are set aside; the alert
+// after the window appears says so and names the kept copies.
+TEST_F(MainWindowControllerTest, TheStartUpAlertNamesTheKeptCopies) {
+    controller.reset();
+    reset();
+    testing_support::writeFile(data.path() / "sites.xml", "<plist><array><dict>");
+    testing_support::writeFile(data.path() / "Photo Library" / "library.xml", "<plist><dict>");
+    const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
+    controller = std::make_unique<TwMainWindowController>(TwImageLibrary::sharedInstance(), sites(), scripted.services());
+    scripted.alerts.clear();
+    controller->showStartupProblems(report);
+    ASSERT_EQ(scripted.alerts.size(), 1u);
+    const wxString message = scripted.alerts[0].second;
+    for (const fs::path& kept : {data.path() / "sites.xml.unreadable", data.path() / "Photo Library" / "library.xml.unreadable"}) {
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+        EXPECT_NE(message.find(TwPathToString(kept)), wxString::npos) << message;
+    }
+
+    // A start without problems shows nothing.
+    scripted.alerts.clear();
+    controller->showStartupProblems(TwStartupReport());
+    EXPECT_TRUE(scripted.alerts.empty());
+}
+
+// Preview in Browser: the site generated into the data folder's temp
+// folder, its home page handed to the browser as a file address; no
+// account, no server. Starting again replaces the run under way.
+TEST_F(MainWindowControllerTest, PreviewInBrowserOpensTheGeneratedHomePage) {
+    controller->selectRow(rowOf("Night Sky"));
+    controller->previewInBrowserClick();
+    controller->previewInBrowserClick();
+    EXPECT_TRUE(controller->previewRunning());
+    EXPECT_FALSE(controller->previewStatus().empty());
+    ASSERT_TRUE(testing_support::runUntil([this] { return !controller->previewRunning(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(scripted.opened.size(), 1u) << "the first run was replaced";
+    const wxString address = wxString::FromUTF8(scripted.opened[0]);
+    EXPECT_TRUE(address.StartsWith("file://")) << address;
+    const fs::path page = TwStringToPath(wxFileSystem::URLToFileName(address).GetFullPath());
+    EXPECT_EQ(page, data.path() / "temp" / "browser-preview" / "index.html");
+    EXPECT_TRUE(fs::is_regular_file(page));
+    EXPECT_TRUE(fs::is_directory(data.path() / "temp" / "browser-preview" / "thumbnails"));
+    EXPECT_FALSE(fs::exists(sites().getSiteByName("Night Sky")->siteFolder() / "index.html"))
+        << "the site's own folder is not written";
+    EXPECT_TRUE(scripted.alerts.empty());
 }

@@ -1,8 +1,9 @@
 // The main window's rules that need no stores: the photo limit, captions,
 // the drag payload, the reorder block rule, addresses opened in a browser
-// and where windows go on a screen.
+// where windows go on a screen and the words of an import's report.
 #include "TestSupport.h"
 #include "TwCaptionRules.h"
+#include "TwImportReport.h"
 #include "TwLruCache.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoLimit.h"
@@ -168,4 +169,54 @@ TEST(ScreenFit, WindowsStayWithinTheWorkArea) {
         {{10, 10, 0, -5}, small, true, {10, 10, 1, 1}, "no size at all: at least a pixel"},
     };
     for (const Row& row : rows) EXPECT_EQ(TwFitToWorkArea(row.wanted, row.area, row.keepPlace), row.fitted) << row.why;
+}
+
+TEST(ImportReport, TheLibrarysWordsGiveTheReason) {
+    struct Row { const char* message; TwRefusalReason reason; };
+    const Row rows[] = {
+        {"not a photo type the library accepts", TwRefusalReason::NotPhotoType},
+        {"not a readable image (unknown format, damaged or too large)", TwRefusalReason::Damaged},
+        {"cannot decode the image (damaged or truncated)", TwRefusalReason::Damaged},
+        {"the image is too large (over the pixel limit)", TwRefusalReason::TooLarge},
+        {"the file does not exist", TwRefusalReason::Other},
+        {"cannot copy into the library: No space left on device", TwRefusalReason::Other},
+    };
+    for (const Row& row : rows) EXPECT_EQ(TwRefusalReasonOf(row.message), row.reason) << row.message;
+}
+
+TEST(ImportReport, SaysHowManyWereAddedAndNamesEachRefusedFileWithItsReason) {
+    TwImportReport report;
+    report.siteName = "Summer";
+    report.offered = 12;
+    report.added = 2;
+    report.refuse("/in/broken.jpg", TwRefusalReason::Damaged);
+    report.refuse("/in/huge.tif", TwRefusalReason::TooLarge);
+    report.refuse("/in/notes.txt", TwRefusalReason::NotPhotoType);
+    for (int i = 0; i < 7; ++i) report.refuse("/in/more" + std::to_string(i) + ".jpg", TwRefusalReason::OverLimit);
+    report.refuse("/in/gone.jpg", TwRefusalReason::Other, "the file does not exist");
+    EXPECT_FALSE(report.quiet());
+    EXPECT_EQ(report.headline(), wxString::FromUTF8("2 of 12 photos were added to \u201CSummer\u201D."));
+    const std::vector<wxString> expected = {
+        wxString::FromUTF8("Damaged: \u201Cbroken.jpg\u201D"),
+        wxString::FromUTF8("Too large: \u201Chuge.tif\u201D"),
+        wxString::FromUTF8("Not a photo type: \u201Cnotes.txt\u201D"),
+        wxString::FromUTF8("Over the limit of 20 photos per site: \u201Cmore0.jpg\u201D, \u201Cmore1.jpg\u201D, "
+                           "\u201Cmore2.jpg\u201D, \u201Cmore3.jpg\u201D, \u201Cmore4.jpg\u201D and 2 more"),
+        wxString::FromUTF8("\u201Cgone.jpg\u201D: the file does not exist"),
+    };
+    EXPECT_EQ(report.reasonLines(), expected);
+
+    TwImportReport none;
+    none.siteName = "Summer";
+    none.offered = 1;
+    none.refuse("/in/broken.jpg", TwRefusalReason::Damaged);
+    EXPECT_EQ(none.headline(), wxString::FromUTF8("The photo could not be added to \u201CSummer\u201D."));
+    none.offered = 3;
+    EXPECT_EQ(none.headline(), wxString::FromUTF8("None of the 3 photos could be added to \u201CSummer\u201D."));
+
+    TwImportReport allIn;
+    allIn.offered = allIn.added = 4;
+    EXPECT_TRUE(allIn.quiet()) << "nothing to tell";
+    allIn.libraryNotSaved = "disk full";
+    EXPECT_FALSE(allIn.quiet()) << "a failed save of library.xml is told";
 }

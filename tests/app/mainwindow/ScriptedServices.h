@@ -16,6 +16,7 @@ struct ScriptedServices : TwAlerts, TwFileChooser, TwClipboard, TwUrlOpener, TwS
     std::vector<wxString> offeredExtensions;              // by the last open dialog
     std::vector<std::filesystem::path> startFolders;      // of every open dialog
     std::vector<std::filesystem::path> clipboardFiles;
+    std::optional<TwClipboardPicture> clipboardPicture;
     std::deque<std::optional<wxString>> typedNames;      // empty: Cancel
     std::vector<std::string> opened;
 
@@ -34,12 +35,17 @@ struct ScriptedServices : TwAlerts, TwFileChooser, TwClipboard, TwUrlOpener, TwS
         return chosenFiles;
     }
     std::vector<std::filesystem::path> filePaths() override { return clipboardFiles; }
+    std::optional<TwClipboardPicture> picture() override { return clipboardPicture; }
     bool openFile(const std::filesystem::path& file) override {
         opened.push_back(file.string());
         return true;
     }
     bool openWebAddress(const wxString& address) override {
         opened.push_back(std::string(address.utf8_str()));
+        return true;
+    }
+    bool openPageInBrowser(const wxString& fileAddress) override {
+        opened.push_back(std::string(fileAddress.utf8_str()));
         return true;
     }
     std::optional<wxString> askSiteName(const wxString&) override {

@@ -347,6 +347,38 @@ TEST_F(SiteSettingsEditorTest, ASiteWhoseThemeIsNotInstalledKeepsItsThemeName) {
     EXPECT_EQ(stored().themeName, "Gone");
 }
 
+// A picture the editor cannot use says why, and leaves the draft as it was.
+TEST_F(SiteSettingsEditorTest, ARefusedPictureSaysWhy) {
+    editor->open(*site);
+    const fs::path folder = data.path() / "pictures";
+    fs::create_directories(folder);
+    testing_support::writeFile(folder / "broken.png", "\x89PNG\r\n\x1a\n and nothing of a picture");
+    testing_support::writeFile(folder / "notes.txt", "notes");
+    testing_support::writeFile(folder / "huge.png", "");
+    fs::resize_file(folder / "huge.png", (64u << 20) + 1);  // sparse: nothing is written
+    struct Row { Picture picture; fs::path file; const char* why; };
+    const Row rows[] = {
+        {Picture::Header, folder / "notes.txt", "not a picture type"},
+        {Picture::SiteIcon, pngFile("icon.png"), "a site icon must be an .ico file"},
+        {Picture::Background, folder / "broken.png", "damaged"},
+        {Picture::Page3, folder / "huge.png", "too large"},
+        {Picture::Header, folder / "gone.png", "cannot be read"},
+    };
+    const TwSiteSettings before = editor->draft();
+    for (const Row& row : rows) {
+        scripted.alerts.clear();
+        EXPECT_FALSE(editor->choosePictureFile(row.picture, row.file)) << row.file;
+        ASSERT_EQ(scripted.alerts.size(), 1u) << row.file;
+        const wxString message = scripted.alerts[0].second;
+        EXPECT_NE(message.find(TwPathToString(row.file.filename())), wxString::npos) << message;
+        EXPECT_NE(message.find(row.why), wxString::npos) << message;
+    }
+    EXPECT_EQ(editor->draft().headerImage, before.headerImage);
+    EXPECT_EQ(editor->draft().bkImage, before.bkImage);
+    EXPECT_EQ(editor->draft().favIcon, before.favIcon);
+    EXPECT_EQ(editor->draft().page3Image, before.page3Image);
+}
+
 TEST_F(SiteSettingsEditorTest, PicturesComeFromTheirFoldersAndBadFilesAreIgnored) {
     editor->open(*site);
     picker.answer = pngFile("head.png");
