@@ -2,6 +2,7 @@
 
 #include "TwImageEncoder.h"
 #include "TwImageScaler.h"
+#include "TwPhotoFileTypes.h"
 
 #include <wx/wxcrt.h>
 
@@ -92,12 +93,9 @@ std::optional<TwColor> TwUtilities::getColorFromHexString(const std::optional<wx
 }
 
 bool TwUtilities::isAllowedFileType(const wxString& path) {
-    static const std::array<const char*, 15> kTypes = {"png", "gif",  "bmp",  "jpg",  "jpeg", "tif",  "tiff", "cr2",
-                                                       "nef", "raw",  "srf",  "heic", "heif", "webp", "avif"};
     const wxString name = path.AfterLast('/');
     if (name.Find('.') == wxNOT_FOUND) return false;
-    const wxString extension = name.AfterLast('.').Lower();
-    return std::any_of(kTypes.begin(), kTypes.end(), [&](const char* type) { return extension == type; });
+    return TwPhotoFileTypeOfExtension(name.AfterLast('.').utf8_string()).has_value();
 }
 
 std::uint32_t TwUtilities::getFolderSize(const fs::path& folder) {
