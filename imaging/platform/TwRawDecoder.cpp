@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,21 +29,31 @@ bool fail(TwDecodeProblem& problem, TwDecodeFailure failure, std::string detail)
     return false;
 }
 
-// Whether the file starts like a raw container LibRaw knows (TIFF-based
-// files, CR3's ISO box, Fujifilm, Olympus and Panasonic headers). LibRaw
-// answers "unsupported" both for a camera it does not know and for a file
-// that is not a raw file at all; only the first is a type we cannot read.
-bool looksLikeRawContainer(const std::filesystem::path& path) {
+// LibRaw answers "unsupported" both for a camera it does not know and for a
+// file that is not a raw file or is cut off before its directory. Only a
+// file that starts like a raw container LibRaw knows (TIFF-based files,
+// CR3's ISO boxes, Fujifilm, Olympus and Panasonic headers) with its first
+// TIFF directory inside the file is a type we cannot read; anything else is
+// damaged.
+TwDecodeFailure unsupportedFailure(const std::filesystem::path& path) {
     std::array<char, 16> head{};
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
     in.read(head.data(), head.size());
     const std::string_view h(head.data(), static_cast<std::size_t>(in.gcount()));
-    for (const std::string_view magic : {std::string_view("II*\0", 4), std::string_view("MM\0*", 4),
-                                         std::string_view("IIRO"), std::string_view("IIRS"),
-                                         std::string_view("IIU\0", 4), std::string_view("FUJIFILM")}) {
-        if (h.substr(0, magic.size()) == magic) return true;
+    const bool little = h.substr(0, 2) == "II";
+    const bool tiff = h.size() >= 8 && (h.substr(0, 2) == "II" || h.substr(0, 2) == "MM");
+    if (tiff) {  // also ORF ("IIRO") and RW2 ("IIU"), whose headers keep the directory offset
+        std::uint64_t offset = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto byte = static_cast<unsigned char>(h[little ? 7 - i : 4 + i]);
+            offset = offset << 8 | byte;
+        }
+        return offset + 2 <= size ? TwDecodeFailure::UnsupportedType : TwDecodeFailure::Damaged;
     }
-    return h.size() >= 12 && h.substr(4, 4) == "ftyp";
+    const bool known = h.substr(0, 8) == "FUJIFILM" || (h.size() >= 12 && h.substr(4, 4) == "ftyp");
+    return known ? TwDecodeFailure::UnsupportedType : TwDecodeFailure::Damaged;
 }
 
 // EXIF orientation for LibRaw's flip value (dcraw's "50132467" in reverse).
@@ -70,18 +80,20 @@ VImage jpegFromBytes(const unsigned char* data, std::size_t size) {
 
 // The embedded preview, turned upright by the raw file's orientation (a
 // preview JPEG's own orientation tag is not trusted on top of it). None when
-// there is no preview of a usable size or it cannot be read.
-std::optional<VImage> decodePreview(LibRaw& raw, int& dataErrors) {
+// there is no preview of a usable size or it cannot be read; tried tells
+// whether LibRaw was asked for it.
+std::optional<VImage> decodePreview(LibRaw& raw, int& dataErrors, bool& tried) {
     const libraw_thumbnail_t& thumb = raw.imgdata.thumbnail;
-    const bool usableFormat = thumb.tformat == LIBRAW_THUMBNAIL_JPEG || thumb.tformat == LIBRAW_THUMBNAIL_BITMAP;
-    if (!usableFormat || std::max(thumb.twidth, thumb.theight) < kTwRawPreviewMinSide ||
-        !TwWithinPixelLimit(thumb.twidth, thumb.theight))
+    if (std::max(thumb.twidth, thumb.theight) < kTwRawPreviewMinSide || !TwWithinPixelLimit(thumb.twidth, thumb.theight))
         return std::nullopt;
+    tried = true;
     const int errorsBefore = dataErrors;
     if (raw.unpack_thumb() != LIBRAW_SUCCESS || dataErrors != errorsBefore) return std::nullopt;
     int code = LIBRAW_SUCCESS;
     const ProcessedImage preview(raw.dcraw_make_mem_thumb(&code));
-    if (!preview || code != LIBRAW_SUCCESS) return std::nullopt;
+    if (!preview || code != LIBRAW_SUCCESS ||
+        (preview->type != LIBRAW_IMAGE_JPEG && preview->type != LIBRAW_IMAGE_BITMAP))
+        return std::nullopt;
     try {
         VImage image = preview->type == LIBRAW_IMAGE_JPEG ? jpegFromBytes(preview->data, preview->data_size)
                                                           : fromProcessedBitmap(*preview);
@@ -103,15 +115,15 @@ std::optional<VImage> TwDecodeRawFile(const std::filesystem::path& path, TwDecod
     int dataErrors = 0;
     raw->set_dataerror_handler(countDataError, &dataErrors);
     const int opened = raw->open_file(path.c_str());
-    if (opened == LIBRAW_IO_ERROR) {
+    if (opened == LIBRAW_IO_ERROR && !std::ifstream(path, std::ios::binary).is_open()) {
         fail(problem, TwDecodeFailure::Unreadable, "cannot read the file");
         return std::nullopt;
     }
     if (opened == LIBRAW_FILE_UNSUPPORTED) {
-        if (looksLikeRawContainer(path))
-            fail(problem, TwDecodeFailure::UnsupportedType, "LibRaw does not know this camera's files");
-        else
-            fail(problem, TwDecodeFailure::Damaged, "not a camera raw file");
+        const TwDecodeFailure failure = unsupportedFailure(path);
+        fail(problem, failure,
+             failure == TwDecodeFailure::UnsupportedType ? "LibRaw does not know this camera's files"
+                                                         : "not a camera raw file, or cut off");
         return std::nullopt;
     }
     if (opened != LIBRAW_SUCCESS || dataErrors > 0) {
@@ -124,7 +136,17 @@ std::optional<VImage> TwDecodeRawFile(const std::filesystem::path& path, TwDecod
              std::to_string(sizes.width) + " × " + std::to_string(sizes.height) + " pixels");
         return std::nullopt;
     }
-    if (std::optional<VImage> preview = decodePreview(*raw, dataErrors)) return preview;
+    bool triedPreview = false;
+    if (std::optional<VImage> preview = decodePreview(*raw, dataErrors, triedPreview)) return preview;
+    // A preview that failed can leave LibRaw unable to unpack the raw data.
+    if (triedPreview) {
+        raw->recycle();
+        raw->set_dataerror_handler(countDataError, &dataErrors);
+        if (raw->open_file(path.c_str()) != LIBRAW_SUCCESS) {
+            fail(problem, TwDecodeFailure::Damaged, "cannot open the file again");
+            return std::nullopt;
+        }
+    }
 
     libraw_output_params_t& params = raw->imgdata.params;
     params.use_camera_wb = 1;
