@@ -51,11 +51,14 @@ TwImportProblem decodeProblem(const fs::path& file, const TwDecodeProblem& why) 
     switch (why.failure) {
     case TwDecodeFailure::Unreadable:
         return {file, "cannot read the file", TwImportProblemKind::Unreadable};
-    case TwDecodeFailure::TooLarge:
+    case TwDecodeFailure::TooLarge: {
+        // The decoders name the size after their own prefix ("BMP: 20000 × 20000 pixels").
+        const std::size_t size = why.detail.find_first_of("0123456789");
         return {file,
-                "the photo is too large (" + why.detail.substr(why.detail.find_first_of("0123456789")) +
-                    "; at most " + std::to_string(kTwMaxSourcePixels / 1'000'000) + " megapixels)",
+                "the photo is too large (" + (size == std::string::npos ? "" : why.detail.substr(size) + "; ") +
+                    "at most " + std::to_string(kTwMaxSourcePixels / 1'000'000) + " megapixels)",
                 TwImportProblemKind::TooLarge};
+    }
     case TwDecodeFailure::UnsupportedType:
         return {file, "the library cannot read this kind of " + upperExtension(file) + " file",
                 TwImportProblemKind::CannotDecodeType};

@@ -85,11 +85,13 @@ public:
     // its savedImageName (the ones the "added" notifications carried).
     std::vector<TwThumbAndFullPaths> lastBatchStored() const;
 
-    // Why a file cannot be imported (missing, not a file, a type the library
-    // does not take, a name it cannot store, not a readable image); none
-    // when it can. Reads only the file's header, so a file cut off further
-    // on passes here and fails in the batch.
+    // Why a file cannot be imported (missing, not a file, not readable, a
+    // type the library does not take, a name it cannot store); none when it
+    // can. Looks only at the file system and the name.
     static std::optional<TwImportProblem> checkFile(const std::filesystem::path& file);
+    // checkFile's reason, else why the image cannot be opened. Reads only the
+    // header of the libvips types (BMP and camera raw files are decoded
+    // whole), so a file cut off further on passes here and fails in a batch.
     static std::optional<std::string> checkImportable(const std::filesystem::path& file);
 
     std::vector<TwImageLibraryRef> getArrayOfImagesByFileName(const std::vector<wxString>& names) const;

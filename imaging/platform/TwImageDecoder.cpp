@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 
 using vips::VImage;
 
@@ -62,6 +63,10 @@ TwPlatformImage finishInMemory(const std::optional<VImage>& decoded, TwDecodePro
 }
 
 bool startsWithBmpMagic(std::string_view bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+
+// A bitmap within the pixel limit takes at most 4 bytes a pixel plus its
+// headers and palette; a larger file is refused before it is read.
+constexpr std::uint64_t kMaxBmpFileBytes = kTwMaxSourcePixels * 4 + (1u << 20);
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -130,6 +135,11 @@ TwPlatformImage TwDecodeImageFile(const std::filesystem::path& path, TwDecodePro
         in.read(magic, sizeof magic);
         in.close();
         if (startsWithBmpMagic(std::string_view(magic, sizeof magic))) {
+            std::error_code ec;
+            if (std::filesystem::file_size(path, ec) > kMaxBmpFileBytes && !ec) {
+                report(problem, TwDecodeFailure::TooLarge, "a BMP file of more than 600 MB");
+                return {};
+            }
             const std::optional<std::string> bytes = readWholeFile(path);
             if (!bytes) {
                 report(problem, TwDecodeFailure::Unreadable, "cannot read " + path.string());
