@@ -7,7 +7,6 @@
 #include <wx/wxcrt.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
