@@ -27,7 +27,8 @@ std::uint64_t sizeOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests) {
+ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests,
+                                 std::size_t storeAtMost) {
     ImportBatchResult result;
     bool finished = false;
     // The worker names each file as it begins it (its last path component).
@@ -54,7 +55,7 @@ ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std:
     });
     center.addObserver(&owner, TW_FINISHED_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION,
                        [&finished](const TwNotification&) { finished = true; });
-    result.started = library.addImages(std::move(requests));
+    result.started = library.addImages(std::move(requests), storeAtMost);
     if (result.started) TwRunMainLoopUntil([&finished] { return finished; }, std::chrono::hours(24));
     center.removeObserver(&owner);
     library.waitForWorker();

@@ -20,6 +20,9 @@ struct ImportBatchResult {
     std::vector<TwImportProblem> problems;
 };
 
-ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests);
+// storeAtMost: the batch stops importing once that many photos are stored
+// (the rest come back as OverLimit problems).
+ImportBatchResult runImportBatch(Context& context, TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests,
+                                 std::size_t storeAtMost = TwImageLibrary::kNoLimit);
 
 }  // namespace cli

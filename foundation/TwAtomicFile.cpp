@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -105,4 +107,16 @@ bool TwReadFile(const fs::path& path, std::string& out) {
     if (in.bad()) return false;
     out = buffer.str();
     return true;
+}
+
+fs::path TwKeepUnreadableCopy(const fs::path& file, std::string* error) {
+    std::error_code ec;
+    for (int number = 1; number < 1000; ++number) {
+        const std::string suffix = number == 1 ? ".unreadable" : ".unreadable-" + std::to_string(number);
+        const fs::path copy = file.parent_path() / (file.filename().string() + suffix);
+        if (fs::copy_file(file, copy, fs::copy_options::none, ec)) return copy;
+        if (ec != std::errc::file_exists) break;
+    }
+    if (error) *error = ec ? ec.message() : "too many kept copies";
+    return {};
 }

@@ -36,3 +36,9 @@ private:
 
 // Reads a whole file; false when it cannot be read.
 bool TwReadFile(const std::filesystem::path& path, std::string& out);
+
+// Keeps a per-user file that could not be read before a clean one is
+// written over it: copies it to "<name>.unreadable", or "<name>.unreadable-2",
+// -3, ... so that a copy kept earlier is never replaced. The copy's path;
+// empty with the reason in error when no copy could be made.
+std::filesystem::path TwKeepUnreadableCopy(const std::filesystem::path& file, std::string* error = nullptr);

@@ -1,24 +1,27 @@
 #include "TwImageLibrary.h"
 
+#include "TwAtomicFile.h"
 #include "TwDataFolder.h"
-#include "TwImageEncoder.h"
-#include "TwImportScratch.h"
 #include "TwLibraryFile.h"
 #include "TwLibraryImageFiles.h"
 #include "TwLibraryLog.h"
 #include "TwLibraryNames.h"
+#include "TwMd5.h"
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
+#include "TwPhotoFileTypes.h"
 #include "TwResources.h"
 #include "TwUtilities.h"
-
+#include "TwVipsRuntime.h"
 
 #include <algorithm>
-#include <memory>
+#include <cctype>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,9 +32,46 @@ std::unique_ptr<TwImageLibrary> g_shared;
 
 // Stored as they are; every other accepted type is stored as a JPEG.
 bool isWebType(const fs::path& path) {
-    const auto type = TwImageFileTypeFromExtension(path.extension().string());
-    return type == TwImageFileType::PNG || type == TwImageFileType::GIF || type == TwImageFileType::BMP ||
-           type == TwImageFileType::JPEG;
+    const std::optional<TwPhotoFileType> type = TwPhotoFileTypeOf(path);
+    return type && type->storedAsIs;
+}
+
+std::string upperExtension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension;
+}
+
+// What the user reads about a photo the decoder refused; the decoder's own
+// words go to the log.
+TwImportProblem decodeProblem(const fs::path& file, const TwDecodeProblem& why) {
+    TwLogLibraryProblem("cannot decode " + file.string() + ": " + why.detail);
+    switch (why.failure) {
+    case TwDecodeFailure::Unreadable:
+        return {file, "cannot read the file", TwImportProblemKind::Unreadable};
+    case TwDecodeFailure::TooLarge: {
+        // The decoders name the size after their own prefix ("BMP: 20000 × 20000 pixels").
+        const std::size_t size = why.detail.find_first_of("0123456789");
+        return {file,
+                "the photo is too large (" + (size == std::string::npos ? "" : why.detail.substr(size) + "; ") +
+                    "at most " + std::to_string(kTwMaxSourcePixels / 1'000'000) + " megapixels)",
+                TwImportProblemKind::TooLarge};
+    }
+    case TwDecodeFailure::UnsupportedType:
+        return {file, "the library cannot read this kind of " + upperExtension(file) + " file",
+                TwImportProblemKind::CannotDecodeType};
+    case TwDecodeFailure::None:
+    case TwDecodeFailure::Damaged:
+        break;
+    }
+    return {file, "the file is damaged or incomplete", TwImportProblemKind::Damaged};
+}
+
+bool isHidden(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.empty() || name.front() == '.';
 }
 
 // "IMG_0001.HEIC" is stored as "IMG_0001.jpg": the base name stays, since it
@@ -138,24 +178,84 @@ void TwImageLibrary::loadXMLFile() {
             loadProblem("cannot seed the library with the sample content: " + error);
     }
     const TwLibraryFileRead read = TwReadLibraryFile(m_folders.xmlFile);
-    if (read.exists && !read.readable) keepUnreadableCopy(read.problem);
-    else if (!read.problem.empty()) loadProblem(read.problem);
-    for (const TwLibraryEntry& entry : read.entries) {
-        TwImageLibraryRef ref = makeRef(entry.fileName);
-        ref.effect = entry.effect;
+    if (read.readable) {
+        if (!read.problem.empty()) loadProblem(read.problem);
+        for (const TwLibraryEntry& entry : read.entries) {
+            TwImageLibraryRef ref = makeRef(entry.fileName);
+            ref.effect = entry.effect;
+            ref.sourceSize = entry.sourceSize;
+            ref.sourceMD5 = entry.sourceMD5;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_images.push_back(std::move(ref));
+        }
+        return;
+    }
+
+    // No list, but perhaps photos: the folder is the truth. The next save
+    // writes a clean library.xml, so an unreadable one is kept beside it.
+    std::string what;
+    if (read.exists) {
+        std::string copyError;
+        const fs::path copy = TwKeepUnreadableCopy(m_folders.xmlFile, &copyError);
+        what = "library.xml cannot be read (" + read.problem + "); " +
+               (copy.empty() ? "no copy of it could be kept (" + copyError + ")"
+                             : "the file is kept as " + copy.string());
+    }
+    const std::size_t leftOut = rebuildFromFolder();
+    const std::size_t found = count();
+    if (found == 0 && leftOut == 0) {
+        if (read.exists) loadProblem(what + "; starting with an empty library");
+        return;
+    }
+    std::string text = (read.exists ? what + "; the library" : "library.xml is missing; the library") +
+                       " was rebuilt from the " + std::to_string(found) + " photos in " +
+                       m_folders.fullSize.string();
+    if (leftOut > 0) text += " (" + std::to_string(leftOut) + " files there cannot be read and were left out)";
+    std::string saveError;
+    if (found > 0 && !saveXMLFile(&saveError)) text += "; the rebuilt list could not be saved: " + saveError;
+    loadProblem(text);
+}
+
+std::size_t TwImageLibrary::rebuildFromFolder() {
+    struct Found {
+        fs::file_time_type modified;
+        fs::path path;
+    };
+    std::vector<Found> photos;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_folders.fullSize, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (isHidden(it->path()) || !it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+        if (!TwPhotoFileTypeOf(it->path())) continue;
+        photos.push_back({it->last_write_time(entryError), it->path()});
+    }
+    std::sort(photos.begin(), photos.end(), [](const Found& a, const Found& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
+    });
+    std::size_t leftOut = 0;
+    for (const Found& photo : photos) {
+        const wxString name = lastComponent(photo.path);
+        if (!TwIsUsableLibraryName(name) || TwStringToPath(name) != photo.path.filename()) {
+            ++leftOut;
+            continue;
+        }
+        const fs::path thumbnail = m_folders.thumbnails / photo.path.filename();
+        if (!isRegularFile(thumbnail)) {
+            TwDecodeProblem why;
+            const TwPlatformImage decoded = TwDecodeImageFile(photo.path, &why);
+            const TwPlatformImage small = decoded.isNone() ? TwPlatformImage() : TwMakeLibraryThumbnail(decoded, why);
+            std::string error;
+            if (small.isNone() || !TwWriteLibraryThumbnail(small, thumbnail, error)) {
+                TwLogLibraryProblem("cannot make a thumbnail of " + photo.path.string() + ": " + why.detail + error);
+                ++leftOut;
+                continue;
+            }
+        }
+        TwImageLibraryRef ref = makeRef(name);
         std::lock_guard<std::mutex> guard(m_lock);
         m_images.push_back(std::move(ref));
     }
-}
-
-// The library starts empty and leaves the photo folders alone; the next save
-// writes a clean library.xml, so the unreadable one is kept beside it.
-void TwImageLibrary::keepUnreadableCopy(const std::string& problem) {
-    std::error_code ec;
-    const fs::path copy = m_folders.xmlFile.string() + ".unreadable";
-    fs::copy_file(m_folders.xmlFile, copy, fs::copy_options::overwrite_existing, ec);
-    loadProblem("library.xml cannot be read (" + problem + "); starting with an empty library" +
-                (ec ? std::string() : ", the file is kept as " + copy.string()));
+    return leftOut;
 }
 
 void TwImageLibrary::loadProblem(const std::string& problem) {
@@ -179,7 +279,8 @@ bool TwImageLibrary::saveXMLFile(std::string* error) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         entries.reserve(m_images.size());
-        for (const TwImageLibraryRef& ref : m_images) entries.push_back({ref.fileName, ref.effect});
+        for (const TwImageLibraryRef& ref : m_images)
+            entries.push_back({ref.fileName, ref.effect, ref.sourceSize, ref.sourceMD5});
     }
     const TwWriteResult written = TwPlistWriteFile(m_folders.xmlFile, TwLibraryFileContent(entries));
     if (!written) {
@@ -263,7 +364,7 @@ bool TwImageLibrary::deleteImagesAtIndexes(const std::set<std::size_t>& indexes,
 
 // ---- import ----
 
-bool TwImageLibrary::addImages(std::vector<TwThumbAndFullPaths> requests) {
+bool TwImageLibrary::addImages(std::vector<TwThumbAndFullPaths> requests, std::size_t storeAtMost) {
     if (m_readOnly || m_fatalError) return false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -271,9 +372,12 @@ bool TwImageLibrary::addImages(std::vector<TwThumbAndFullPaths> requests) {
         m_isLoading = true;
         m_cancel = false;
         m_problems.clear();
+        m_stored.clear();
     }
     waitForWorker();  // the previous batch's thread has finished its work
-    m_worker = std::thread([this, requests = std::move(requests)]() mutable { runBatch(std::move(requests)); });
+    m_worker = std::thread([this, storeAtMost, requests = std::move(requests)]() mutable {
+        runBatch(std::move(requests), storeAtMost);
+    });
     return true;
 }
 
@@ -291,35 +395,53 @@ std::vector<TwImportProblem> TwImageLibrary::lastBatchProblems() const {
     return m_problems;
 }
 
-void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests) {
+std::vector<TwThumbAndFullPaths> TwImageLibrary::lastBatchStored() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_stored;
+}
+
+void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests, std::size_t storeAtMost) {
     postText(TW_BEGAN_ADDING_IMAGES_TO_LIBRARY_NOTIFICATION, kBeganText, TwDelivery::Soon);
-    bool storedAny = false;
+    std::size_t stored = 0;
+    bool wroteFiles = false;
     for (TwThumbAndFullPaths& request : requests) {
-        if (!request.fullPath.empty()) {
-            postText(TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, lastComponent(request.fullPath), TwDelivery::Now);
-            std::string problem;
-            const wxString stored = addImage(request.fullPath, request.thumbPath, problem);
-            if (!stored.empty()) {
-                storedAny = true;
-                request.savedImageName = stored;
-                TwNotification added;
-                added.name = TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION;
-                added.payload = std::make_shared<const TwThumbAndFullPaths>(request);
-                TwNotificationCenter::defaultCenter().post(std::move(added), TwDelivery::Now);
-            } else {
-                TwLogLibraryProblem("cannot import " + request.fullPath.string() + ": " + problem);
+        if (request.fullPath.empty()) continue;
+        if (stored >= storeAtMost) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_problems.push_back({request.fullPath, "not added: the photo limit was reached",
+                                  TwImportProblemKind::OverLimit});
+            continue;
+        }
+        postText(TW_ADDING_IMAGE_TO_LIBRARY_NOTIFICATION, lastComponent(request.fullPath), TwDelivery::Now);
+        TwImportProblem problem;
+        const std::size_t before = count();
+        const wxString name = addImage(request, problem);
+        if (!name.empty()) {
+            ++stored;
+            wroteFiles = wroteFiles || count() != before;
+            request.savedImageName = name;
+            {
                 std::lock_guard<std::mutex> guard(m_lock);
-                m_problems.push_back({request.fullPath, problem});
+                m_stored.push_back(request);
             }
+            TwNotification added;
+            added.name = TW_ADDED_IMAGE_TO_LIBRARY_NOTIFICATION;
+            added.payload = std::make_shared<const TwThumbAndFullPaths>(request);
+            TwNotificationCenter::defaultCenter().post(std::move(added), TwDelivery::Now);
+        } else {
+            TwLogLibraryProblem("cannot import " + request.fullPath.string() + ": " + problem.message);
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_problems.push_back(std::move(problem));
         }
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_cancel) break;
     }
-    if (storedAny) syncLibraryFiles();
+    if (wroteFiles) syncLibraryFiles();
     std::string saveError;
     if (!saveXMLFile(&saveError)) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_problems.push_back({m_folders.xmlFile, "the library's list could not be saved: " + saveError});
+        m_problems.push_back({m_folders.xmlFile, "the library's list could not be saved: " + saveError,
+                              TwImportProblemKind::NotStored});
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -353,74 +475,125 @@ bool TwImageLibrary::nameTaken(const wxString& name) const {
            fs::exists(fs::symlink_status(m_folders.thumbnails / file, ec));
 }
 
-std::optional<std::string> TwImageLibrary::checkImportable(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return "the file does not exist";
-    if (!isRegularFile(file)) return "not a file";
-    if (!TwUtilities::isAllowedFileType(TwPathToString(file))) return "not a photo type the library accepts";
-    const wxString name = lastComponent(file);
-    if (name.empty() || !TwIsUsableLibraryName(name)) return "the file name cannot be stored (not valid UTF-8)";
-    std::string problem;
-    if (!TwCanDecodeImage(file, problem)) return problem;
+// A photo holds the file's content when it was imported from a file of the
+// same size and MD5, or (for records of older versions, which kept no
+// digest) when its full-size copy is such a file: photos of the web types
+// are stored unchanged.
+std::optional<wxString> TwImageLibrary::storedCopyOf(std::uint64_t size, const std::string& md5) const {
+    const std::vector<TwImageLibraryRef> photos = getArrayOfAllImages();
+    for (const TwImageLibraryRef& photo : photos) {
+        std::error_code ec;
+        if (!fs::is_regular_file(photo.fullSizePath, ec) || !fs::exists(photo.thumbnailPath, ec)) continue;
+        if (!photo.sourceMD5.empty()) {
+            if (photo.sourceSize == size && photo.sourceMD5 == md5) return photo.fileName;
+            continue;
+        }
+        if (fs::file_size(photo.fullSizePath, ec) != size || ec) continue;
+        std::string stored;
+        if (TwMd5OfFile(photo.fullSizePath, stored) == TwMd5Result::Ok && stored == md5) return photo.fileName;
+    }
     return std::nullopt;
 }
 
-wxString TwImageLibrary::addImage(const fs::path& fullPath, const fs::path& thumbPath, std::string& problem) {
+std::optional<TwImportProblem> TwImageLibrary::checkFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return TwImportProblem{file, "the file does not exist", TwImportProblemKind::Unreadable};
+    if (!isRegularFile(file)) return TwImportProblem{file, "not a file", TwImportProblemKind::Unreadable};
+    if (!TwUtilities::isAllowedFileType(TwPathToString(file)))
+        return TwImportProblem{file, "not a photo type the library accepts", TwImportProblemKind::NotPhotoType};
+    const wxString name = lastComponent(file);
+    if (name.empty() || !TwIsUsableLibraryName(name))
+        return TwImportProblem{file, "the file name cannot be stored (not valid UTF-8)", TwImportProblemKind::Unreadable};
+    if (!std::ifstream(file, std::ios::binary).is_open())
+        return TwImportProblem{file, "cannot read the file", TwImportProblemKind::Unreadable};
+    return std::nullopt;
+}
+
+std::optional<std::string> TwImageLibrary::checkImportable(const fs::path& file) {
+    if (std::optional<TwImportProblem> refused = checkFile(file)) return refused->message;
+    TwDecodeProblem why;
+    if (TwDecodeImageFile(file, &why).isNone()) return decodeProblem(file, why).message;
+    return std::nullopt;
+}
+
+wxString TwImageLibrary::addImage(const TwThumbAndFullPaths& request, TwImportProblem& problem) {
+    const fs::path& fullPath = request.fullPath;
     if (m_readOnly || m_fatalError) {
-        problem = "the library folder cannot be written";
+        problem = {fullPath, "the library folder cannot be written", TwImportProblemKind::NotStored};
         return {};
     }
-    if (const std::optional<std::string> refused = checkImportable(fullPath)) {
-        problem = *refused;
+    if (std::optional<TwImportProblem> refused = checkFile(fullPath)) {
+        problem = std::move(*refused);
         return {};
     }
     std::error_code ec;
-    const wxString originalName = lastComponent(fullPath);
-
-    TwImportScratch scratch(m_folders.temp);
-    fs::path source = fullPath;
-    wxString name = originalName;
-    const std::string noScratch = "cannot create a temporary folder in " + m_folders.temp.string();
-    if (!isWebType(fullPath)) {
-        source = scratch.file("tempfullsize.jpg");
-        if (source.empty()) {
-            problem = noScratch;
-            return {};
-        }
-        if (!TwConvertToJpeg(fullPath, source, problem)) return {};
-        name = convertedName(originalName);
-    }
-    fs::path thumbSource = source;
-    if (!thumbPath.empty()) {
-        fs::path thumb = thumbPath;
-        if (!isWebType(thumbPath)) {
-            thumb = scratch.file("tempthumbnail.jpg");
-            if (thumb.empty()) {
-                problem = noScratch;
-                return {};
-            }
-            if (!TwConvertToJpeg(thumbPath, thumb, problem)) {
-                problem = "the thumbnail: " + problem;
-                return {};
-            }
-        }
-        if (isRegularFile(thumb) && TwUtilities::isAllowedFileType(TwPathToString(thumb))) thumbSource = thumb;
-    }
-
-    name = TwUniqueLibraryName(name, [this](const wxString& candidate) { return nameTaken(candidate); });
-    const fs::path storedFull = m_folders.fullSize / TwStringToPath(name);
-    const fs::path storedThumb = m_folders.thumbnails / TwStringToPath(name);
-    fs::copy_file(source, storedFull, fs::copy_options::none, ec);
-    if (ec) {
-        problem = "cannot copy into the library: " + ec.message();
-        if (ec != std::errc::file_exists) fs::remove(storedFull, ec);
+    const std::uint64_t size = fs::file_size(fullPath, ec);
+    std::string md5;
+    if (ec || TwMd5OfFile(fullPath, md5) != TwMd5Result::Ok) {
+        problem = {fullPath, "cannot read the file", TwImportProblemKind::Unreadable};
         return {};
     }
-    if (!TwWriteLibraryThumbnail(thumbSource, storedThumb, problem)) {
+    if (request.reuseStoredCopy) {
+        if (std::optional<wxString> stored = storedCopyOf(size, md5)) return *stored;
+    }
+
+    // Every pixel is read before anything is stored, so a photo cut off
+    // after its header is refused instead of stored with grey rows.
+    TwDecodeProblem why;
+    const TwPlatformImage photo = TwDecodeImageFile(fullPath, &why);
+    if (photo.isNone()) {
+        problem = decodeProblem(fullPath, why);
+        return {};
+    }
+    const bool asIs = isWebType(fullPath);
+    std::string converted;
+    if (!asIs && !TwEncodeLibraryJpeg(photo, converted, why)) {
+        problem = decodeProblem(fullPath, why);
+        return {};
+    }
+    TwPlatformImage thumbnail = TwMakeLibraryThumbnail(photo, why);
+    if (thumbnail.isNone()) {
+        problem = decodeProblem(fullPath, why);
+        return {};
+    }
+    // A source's ready-made thumbnail saves nothing now that the photo is
+    // read anyway, but it is what the source shows; one that cannot be read
+    // is replaced by the photo's own.
+    if (!request.thumbPath.empty() && isRegularFile(request.thumbPath) &&
+        TwUtilities::isAllowedFileType(TwPathToString(request.thumbPath))) {
+        TwDecodeProblem thumbWhy;
+        const TwPlatformImage ready = TwDecodeImageFile(request.thumbPath, &thumbWhy);
+        const TwPlatformImage readySmall = ready.isNone() ? TwPlatformImage() : TwMakeLibraryThumbnail(ready, thumbWhy);
+        if (!readySmall.isNone()) thumbnail = readySmall;
+    }
+
+    const wxString original = lastComponent(fullPath);
+    const wxString name = TwUniqueLibraryName(asIs ? original : convertedName(original),
+                                              [this](const wxString& candidate) { return nameTaken(candidate); });
+    const fs::path storedFull = m_folders.fullSize / TwStringToPath(name);
+    const fs::path storedThumb = m_folders.thumbnails / TwStringToPath(name);
+    std::string error;
+    if (asIs) {
+        fs::copy_file(fullPath, storedFull, fs::copy_options::none, ec);
+        if (ec) {
+            error = "cannot copy into the library: " + ec.message();
+            if (ec != std::errc::file_exists) fs::remove(storedFull, ec);
+        }
+    } else {
+        TwWriteNewLibraryFile(storedFull, converted, error);
+    }
+    if (!error.empty()) {
+        problem = {fullPath, error, TwImportProblemKind::NotStored};
+        return {};
+    }
+    if (!TwWriteLibraryThumbnail(thumbnail, storedThumb, error)) {
         fs::remove(storedFull, ec);  // no photo without its thumbnail
+        problem = {fullPath, error, TwImportProblemKind::NotStored};
         return {};
     }
     TwImageLibraryRef ref = makeRef(name);
+    ref.sourceSize = size;
+    ref.sourceMD5 = md5;
     std::lock_guard<std::mutex> guard(m_lock);
     m_images.push_back(std::move(ref));
     return name;

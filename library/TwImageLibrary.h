@@ -23,10 +23,22 @@
 #include <thread>
 #include <vector>
 
+// Why a file of a batch was not stored, in groups a window can show.
+enum class TwImportProblemKind {
+    NotPhotoType,      // not a photo type the library takes
+    Damaged,           // of a type it takes, but damaged, cut off or not what its name says
+    TooLarge,          // over the decoder's pixel limit
+    CannotDecodeType,  // a kind of file this system has no decoder for (a camera LibRaw does not know, ...)
+    Unreadable,        // missing, not a file, cannot be read, or a name that cannot be stored
+    OverLimit,         // not imported: the batch had stored as many photos as it was allowed
+    NotStored,         // the library could not store it (its folder, the disk, library.xml)
+};
+
 // A photo of a batch that was not stored, and why.
 struct TwImportProblem {
     std::filesystem::path file;
     std::string message;
+    TwImportProblemKind kind = TwImportProblemKind::NotStored;
 };
 
 class TwImageLibrary {
@@ -53,9 +65,14 @@ public:
     bool isLoading() const;
     const TwLibraryFolders& folders() const { return m_folders; }
 
+    static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
     // Starts a batch on a new worker thread and returns at once. False (and
-    // nothing done) while a batch runs or when the library is refused.
-    bool addImages(std::vector<TwThumbAndFullPaths> requests);
+    // nothing done) while a batch runs or when the library is refused. Once
+    // storeAtMost photos are stored the rest of the batch is not imported
+    // (each reported as OverLimit), so files that cannot be read take no
+    // place under a site's limit.
+    bool addImages(std::vector<TwThumbAndFullPaths> requests, std::size_t storeAtMost = kNoLimit);
     // Asks a running batch to stop after its current photo.
     void cancel();
     // Waits for the worker of the last batch to end (its notifications may
@@ -64,10 +81,17 @@ public:
     // The files the last batch could not store, with the reasons (and
     // library.xml when it could not be saved at the end).
     std::vector<TwImportProblem> lastBatchProblems() const;
+    // The requests of the last batch that were stored, in order, each with
+    // its savedImageName (the ones the "added" notifications carried).
+    std::vector<TwThumbAndFullPaths> lastBatchStored() const;
 
-    // Why a file cannot be imported (missing, not a file, a type the library
-    // does not take, a name it cannot store, not a readable image); none
-    // when it can. Reads only the file's header.
+    // Why a file cannot be imported (missing, not a file, not readable, a
+    // type the library does not take, a name it cannot store); none when it
+    // can. Looks only at the file system and the name.
+    static std::optional<TwImportProblem> checkFile(const std::filesystem::path& file);
+    // checkFile's reason, else why the image cannot be opened. Reads only the
+    // header of the libvips types (BMP and camera raw files are decoded
+    // whole), so a file cut off further on passes here and fails in a batch.
     static std::optional<std::string> checkImportable(const std::filesystem::path& file);
 
     std::vector<TwImageLibraryRef> getArrayOfImagesByFileName(const std::vector<wxString>& names) const;
@@ -86,22 +110,28 @@ public:
     // Writes library.xml atomically; false when refused or the write failed
     // (the list in memory is unchanged either way).
     [[nodiscard]] bool saveXMLFile(std::string* error = nullptr);
-    // Reads library.xml, seeding first on the first run.
+    // Reads library.xml, seeding first on the first run. When library.xml
+    // is missing or unreadable while photos are in "fullSize", the library
+    // is rebuilt from them (thumbnails made where missing) and saved.
     void loadXMLFile();
     // What the last load found wrong (an unreadable library.xml kept aside,
-    // dropped entries, a failed seeding), for the user to read.
+    // naming the kept copy; a rebuild from the folder; dropped entries; a
+    // failed seeding), for the user to read.
     std::vector<std::string> loadProblems() const;
 
 private:
     void setUpFolder(const std::filesystem::path& folder);
     TwImageLibraryRef makeRef(const wxString& fileName);
-    void runBatch(std::vector<TwThumbAndFullPaths> requests);
-    // Stores one photo; its stored name, or empty with the reason in problem.
-    wxString addImage(const std::filesystem::path& fullPath, const std::filesystem::path& thumbPath,
-                      std::string& problem);
+    void runBatch(std::vector<TwThumbAndFullPaths> requests, std::size_t storeAtMost);
+    // Stores one photo (or finds it stored already); its stored name, or
+    // empty with the reason in problem.
+    wxString addImage(const TwThumbAndFullPaths& request, TwImportProblem& problem);
+    std::optional<wxString> storedCopyOf(std::uint64_t size, const std::string& md5) const;
     bool nameTaken(const wxString& name) const;
     void syncLibraryFiles() const;
-    void keepUnreadableCopy(const std::string& problem);
+    // Records for the photos in "fullSize" (oldest first), with thumbnails
+    // made where missing; how many were left out because they cannot be read.
+    std::size_t rebuildFromFolder();
     void loadProblem(const std::string& problem);
 
     TwLibraryFolders m_folders;
@@ -116,6 +146,7 @@ private:
     bool m_cancel = false;
     std::uint32_t m_uidCounter = 1;
     std::vector<TwImportProblem> m_problems;
+    std::vector<TwThumbAndFullPaths> m_stored;
     std::vector<std::string> m_loadProblems;
 
     std::mutex m_saveLock;      // one library.xml write at a time, newest list last

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 class TwImageLibraryRef {
 public:
@@ -20,6 +21,8 @@ public:
     std::uint32_t version = 0;
     wxString UID;
     wxString title;         // set by the main window from the site's captions; never stored
+    std::uint64_t sourceSize = 0;  // of the file it was imported from; 0 with sourceMD5 empty: not known
+    std::string sourceMD5;
 
     const wxString& imageUID() const { return UID; }
     std::uint32_t imageVersion() const { return version; }

@@ -11,6 +11,8 @@ constexpr const char* kImagesKey = "images";
 constexpr const char* kInfoKey = "library info";
 constexpr const char* kFileNameKey = "fileName";
 constexpr const char* kEffectKey = "effect";
+constexpr const char* kSourceSizeKey = "sourceSize";
+constexpr const char* kSourceMD5Key = "sourceMD5";
 
 // "1", "2", ... as written by the library; anything else is not an entry.
 bool positionOf(const std::string& key, std::uint64_t& position) {
@@ -63,6 +65,12 @@ TwLibraryFileRead TwReadLibraryFile(const std::filesystem::path& path) {
         }
         if (const TwPlistValue* effect = value->find(kEffectKey); effect && effect->isDictionary())
             entry.effect = *effect;
+        const std::string digest = value->get(kSourceMD5Key).asString();
+        const std::optional<std::int64_t> size = value->get(kSourceSizeKey).asInteger();
+        if (digest.size() == 32 && size && *size >= 0) {
+            entry.sourceMD5 = digest;
+            entry.sourceSize = static_cast<std::uint64_t>(*size);
+        }
         result.entries.push_back(std::move(entry));
     }
     if (dropped > 0)
@@ -77,6 +85,10 @@ TwPlistValue TwLibraryFileContent(const std::vector<TwLibraryEntry>& entries) {
         TwPlistValue photo = TwPlistValue::dictionary();
         photo.set(kFileNameKey, entry.fileName);
         if (entry.effect.isDictionary()) photo.set(kEffectKey, entry.effect);
+        if (!entry.sourceMD5.empty()) {
+            photo.set(kSourceSizeKey, TwPlistValue::integer(static_cast<std::int64_t>(entry.sourceSize)));
+            photo.set(kSourceMD5Key, TwPlistValue::string(entry.sourceMD5));
+        }
         images.set(std::to_string(++position), std::move(photo));
     }
     TwPlistValue info = TwPlistValue::dictionary();

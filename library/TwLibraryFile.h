@@ -7,13 +7,18 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+// The size and MD5 of the file a photo was imported from tell a second
+// import of the same file; entries written by older versions have none.
 struct TwLibraryEntry {
     wxString fileName;
     TwPlistValue effect;  // none when the photo has none
+    std::uint64_t sourceSize = 0;
+    std::string sourceMD5;  // empty: not known
 };
 
 struct TwLibraryFileRead {

@@ -1,7 +1,11 @@
-// The image work of an import: the library's 300-pixel thumbnails, made
-// with one reduced decode of the source, and the JPEG conversion of photos
-// a browser cannot show.
+// The image work of an import: reading a photo with a reason for every
+// refusal, the library's 300-pixel thumbnails, and the files written into
+// the library folders (without a sync each: the batch syncs once before
+// library.xml names them).
 #pragma once
+
+#include "TwImageDecoder.h"
+#include "TwPlatformImage.h"
 
 #include <filesystem>
 #include <string>
@@ -17,15 +21,19 @@ struct TwThumbnailSize {
 // never below 1 pixel on either side. Photos within 300×300 keep their size.
 TwThumbnailSize TwLibraryThumbnailSize(int width, int height);
 
-// Writes the thumbnail of source to destination atomically, encoded as the
-// destination's extension names (png, gif, bmp, jpg/jpeg; JPEG for anything
-// else). False with the reason in error.
-bool TwWriteLibraryThumbnail(const std::filesystem::path& source, const std::filesystem::path& destination,
+// The thumbnail of a decoded photo with every pixel computed, so a photo cut
+// off after its header fails here (Damaged) rather than giving grey rows.
+TwPlatformImage TwMakeLibraryThumbnail(const TwPlatformImage& photo, TwDecodeProblem& problem);
+
+// The photo as a JPEG (default quality); reads every pixel, so a damaged
+// photo fails here. False with the reason.
+bool TwEncodeLibraryJpeg(const TwPlatformImage& photo, std::string& bytes, TwDecodeProblem& problem);
+
+// Writes a thumbnail to destination (replacing what is there), encoded as
+// the destination's extension names (png, gif, bmp, jpg/jpeg; JPEG for
+// anything else). False with the reason in error.
+bool TwWriteLibraryThumbnail(const TwPlatformImage& thumbnail, const std::filesystem::path& destination,
                              std::string& error);
 
-// Whether source opens as an image (header only); false with the reason.
-bool TwCanDecodeImage(const std::filesystem::path& source, std::string& error);
-
-// Decodes source (upright: EXIF orientation applied) and writes it as a JPEG (default quality) to destination.
-bool TwConvertToJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,
-                     std::string& error);
+// Writes bytes as a new file at destination; fails when something is there.
+bool TwWriteNewLibraryFile(const std::filesystem::path& destination, const std::string& bytes, std::string& error);

@@ -26,4 +26,7 @@ public:
     std::filesystem::path fullPath;
     std::filesystem::path thumbPath;   // empty: none
     wxString caption;                  // the photo's title in its source, for the site; empty: none
+    // A file whose content the library already holds gets that photo's name
+    // instead of a second copy (photos added from an album).
+    bool reuseStoredCopy = false;
 };

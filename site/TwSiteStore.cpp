@@ -1,5 +1,6 @@
 #include "TwSiteStore.h"
 
+#include "TwAtomicFile.h"
 #include "TwDataFolder.h"
 #include "TwResources.h"
 #include "TwSiteCollection.h"
@@ -38,9 +39,14 @@ TwSiteStoreLoad TwLoadSites() {
     result.sitesRead = sites.loadXMLFile(&error);
     if (!result.sitesRead && exists) {
         result.problem = error;
-        const fs::path copy = file.parent_path() / (file.filename().string() + ".unreadable");
-        if (fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec)) result.keptCopy = copy;
-        wxLogError("Cannot read the sites (%s); a copy is kept as %s", wxString::FromUTF8(error), TwPathToString(copy));
+        std::string copyError;
+        result.keptCopy = TwKeepUnreadableCopy(file, &copyError);
+        if (result.keptCopy.empty())
+            wxLogError("Cannot read the sites (%s), and no copy of the file could be kept: %s",
+                       wxString::FromUTF8(error), wxString::FromUTF8(copyError));
+        else
+            wxLogError("Cannot read the sites (%s); a copy is kept as %s", wxString::FromUTF8(error),
+                       TwPathToString(result.keptCopy));
     }
     return result;
 }

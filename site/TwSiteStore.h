@@ -10,7 +10,7 @@ struct TwSiteStoreLoad {
     int themes = 0;           // themes in the registry
     bool sitesRead = false;   // sites.xml was read (false when missing or unreadable)
     std::string problem;      // why an existing sites.xml could not be read
-    std::filesystem::path keptCopy;  // where the unreadable file was copied to
+    std::filesystem::path keptCopy;  // where the unreadable file was copied to; empty: no copy could be made
 };
 
 // The theme registry: shipped themes, then the user's; returns the count.
@@ -19,6 +19,7 @@ int TwLoadThemes();
 TwSiteStoreLoad TwLoadSites();
 
 // Loads the themes and the sites. An existing sites.xml that cannot be read
-// is copied to "sites.xml.unreadable" first, so that the next save (which
-// writes a clean file) loses nothing.
+// is copied to "sites.xml.unreadable" (-2, -3, ... when an earlier copy is
+// there) first, so that the next save (which writes a clean file) loses
+// nothing; problem and keptCopy tell the caller.
 TwSiteStoreLoad TwLoadThemesAndSites();

@@ -2,11 +2,11 @@
 
 #include "TwImageEncoder.h"
 #include "TwImageScaler.h"
+#include "TwPhotoFileTypes.h"
 
 #include <wx/wxcrt.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -91,18 +91,10 @@ std::optional<TwColor> TwUtilities::getColorFromHexString(const std::optional<wx
     return color;
 }
 
-std::span<const char* const> TwUtilities::allowedFileTypes() {
-    static const std::array<const char*, 15> kTypes = {"png", "gif",  "bmp",  "jpg",  "jpeg", "tif",  "tiff", "cr2",
-                                                       "nef", "raw",  "srf",  "heic", "heif", "webp", "avif"};
-    return kTypes;
-}
-
 bool TwUtilities::isAllowedFileType(const wxString& path) {
-    const std::span<const char* const> kTypes = allowedFileTypes();
     const wxString name = path.AfterLast('/');
     if (name.Find('.') == wxNOT_FOUND) return false;
-    const wxString extension = name.AfterLast('.').Lower();
-    return std::any_of(kTypes.begin(), kTypes.end(), [&](const char* type) { return extension == type; });
+    return TwPhotoFileTypeOfExtension(name.AfterLast('.').utf8_string()).has_value();
 }
 
 std::uint32_t TwUtilities::getFolderSize(const fs::path& folder) {

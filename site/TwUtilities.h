@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 
 class TwUtilities : public TwDataFolder {
 public:
@@ -33,11 +32,9 @@ public:
     // 0-7. None for none.
     static std::optional<TwColor> getColorFromHexString(const std::optional<wxString>& text);
 
-    // png, gif, bmp, jpg, jpeg, tif, tiff, cr2, nef, raw, srf, and the phone
-    // formats heic, heif, webp, avif (any case).
+    // A photo type the library takes, by extension (any case): the web and
+    // phone formats, TIFF, BMP, JPEG XL and camera raw files (TwPhotoFileTypes.h).
     static bool isAllowedFileType(const wxString& path);
-    // Those types' extensions, lower case.
-    static std::span<const char* const> allowedFileTypes();
 
     // Total size of the regular files below a folder (links not followed),
     // saturating at the largest 32-bit value.

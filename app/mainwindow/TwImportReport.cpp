@@ -10,8 +10,6 @@ namespace {
 // Enough names to find the files; the rest are counted.
 constexpr std::size_t kNamesPerLine = 5;
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 wxString reasonTitle(TwRefusalReason reason) {
     switch (reason) {
         case TwRefusalReason::NotPhotoType: return "Not a photo type";
@@ -31,15 +29,18 @@ wxString nameOf(const TwRefusedPhoto& photo) {
 
 }  // namespace
 
-TwRefusalReason TwRefusalReasonOf(const std::string& message) {
-    if (contains(message, "photo type") || contains(message, "not a type") || contains(message, "not supported"))
-        return TwRefusalReason::NotPhotoType;
-    // "damaged or too large" names both: the file could not be read at all.
-    const bool large = contains(message, "too large") || contains(message, "pixel limit");
-    if (large && !contains(message, "damaged")) return TwRefusalReason::TooLarge;
-    if (contains(message, "damaged") || contains(message, "truncated") || contains(message, "cut off") ||
-        contains(message, "not a readable image") || contains(message, "cannot decode"))
-        return TwRefusalReason::Damaged;
+TwRefusalReason TwRefusalReasonOf(TwImportProblemKind kind) {
+    switch (kind) {
+        case TwImportProblemKind::NotPhotoType: return TwRefusalReason::NotPhotoType;
+        case TwImportProblemKind::Damaged: return TwRefusalReason::Damaged;
+        case TwImportProblemKind::TooLarge: return TwRefusalReason::TooLarge;
+        case TwImportProblemKind::OverLimit: return TwRefusalReason::OverLimit;
+        // The library's words say which kind of file has no decoder, or what
+        // kept it from reading or storing the file.
+        case TwImportProblemKind::CannotDecodeType:
+        case TwImportProblemKind::Unreadable:
+        case TwImportProblemKind::NotStored: break;
+    }
     return TwRefusalReason::Other;
 }
 

@@ -3,6 +3,8 @@
 // shows it in one message over the photo grid, without stopping the user.
 #pragma once
 
+#include "TwImageLibrary.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -15,7 +17,7 @@ enum class TwRefusalReason {
     Damaged,       // cannot be decoded, or cut off
     TooLarge,      // over the size the program decodes
     OverLimit,     // the site had no free place left
-    Other,         // missing, unreadable, cannot be stored: the detail says
+    Other,         // missing, unreadable, no decoder for it, cannot be stored: the detail says
 };
 
 struct TwRefusedPhoto {
@@ -24,9 +26,8 @@ struct TwRefusedPhoto {
     wxString detail;  // the library's own words, for Other
 };
 
-// The reason a refusal of the image library's falls under, read from its
-// words.
-TwRefusalReason TwRefusalReasonOf(const std::string& libraryMessage);
+// The group a refusal of the image library's is shown under.
+TwRefusalReason TwRefusalReasonOf(TwImportProblemKind kind);
 
 struct TwImportReport {
     wxString siteName;

@@ -84,7 +84,10 @@ void TwPhotoImportQueue::startNext() {
             continue;
         }
         m_library.waitForWorker();  // the previous batch's worker is ending
-        if (!m_library.addImages(batch.requests)) {
+        // Photos the library cannot read take no place: it stores at most
+        // as many as the site has room for.
+        const std::size_t room = TwSite::kMaxImages - batch.target->numImages();
+        if (!m_library.addImages(batch.requests, room)) {
             m_alerts.alert("Oh no!", "The photo library cannot be written, so no photos can be added. "
                                      "Check that its folder exists and is writable.");
             m_total -= std::min(m_total, batch.requests.size());
@@ -147,7 +150,7 @@ void TwPhotoImportQueue::onFinished() {
             continue;
         }
         batch.handled.insert(problem.file);
-        batch.report.refuse(problem.file, TwRefusalReasonOf(problem.message), wxString::FromUTF8(problem.message));
+        batch.report.refuse(problem.file, TwRefusalReasonOf(problem.kind), wxString::FromUTF8(problem.message));
     }
     // Photos the library did not get to.
     for (const TwThumbAndFullPaths& request : batch.requests) {

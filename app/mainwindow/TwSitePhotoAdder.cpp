@@ -2,6 +2,7 @@
 
 #include "TwImageLibrary.h"
 #include "TwOfferedPhotoFiles.h"
+#include "TwPhotoFileTypes.h"
 #include "TwPhotoLimit.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 // case-sensitive).
 std::vector<wxString> TwSitePhotoAdder::imageFileExtensions() {
     std::vector<wxString> out;
-    for (const char* type : TwUtilities::allowedFileTypes()) {
+    for (const std::string& type : TwPhotoFileExtensions()) {
         out.push_back(wxString::FromUTF8(type).Lower());
         out.push_back(wxString::FromUTF8(type).Upper());
     }

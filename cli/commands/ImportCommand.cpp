@@ -40,37 +40,23 @@ int runImport(cli::Context& context) {
         return cli::kFailed;
     }
 
-    // Files that cannot be imported are set aside first, so they take no
-    // places under the limit.
-    std::vector<std::string> files;
-    std::vector<TwImportProblem> setAside;
-    for (const std::string& file : context.args) {
-        std::error_code ec;
-        const fs::path path = fs::absolute(file, ec);
-        if (const std::optional<std::string> problem = TwImageLibrary::checkImportable(path))
-            setAside.push_back({path, *problem});
-        else
-            files.push_back(file);
-    }
-    for (const TwImportProblem& problem : setAside)
-        context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
-    bool cut = false;
     const std::size_t present = site->numImages();
-    if (files.size() + present > kMaxSitePhotos) {
+    if (present >= kMaxSitePhotos) {
         context.err << "Oops! Your site can't have more than 20 images.\n";
-        if (present >= kMaxSitePhotos) return cli::kFailed;
-        files.resize(kMaxSitePhotos - present);
-        cut = true;
+        return cli::kFailed;
     }
     std::vector<TwThumbAndFullPaths> requests;
-    for (const std::string& file : files) {
+    for (const std::string& file : context.args) {
         std::error_code ec;
         TwThumbAndFullPaths request(fs::absolute(file, ec), fs::path());
         request.targetObject = site;
         requests.push_back(std::move(request));
     }
 
-    const cli::ImportBatchResult batch = cli::runImportBatch(context, library, std::move(requests));
+    // The library stops once the site is full, so files that cannot be read
+    // take no places under the limit.
+    const cli::ImportBatchResult batch =
+        cli::runImportBatch(context, library, std::move(requests), kMaxSitePhotos - present);
     if (!batch.started) {
         context.err << "folioset-cli: the library is busy; nothing was imported\n";
         return cli::kFailed;
@@ -84,10 +70,14 @@ int runImport(cli::Context& context) {
     }
     for (const auto& [file, name] : batch.stored)
         context.out << "imported " << file.string() << " as " << TwUtf8(name) << "\n";
-    for (const TwImportProblem& problem : batch.problems)
-        context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
+    bool cut = false;
+    for (const TwImportProblem& problem : batch.problems) {
+        if (problem.kind == TwImportProblemKind::OverLimit) cut = true;
+        else context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
+    }
+    if (cut) context.err << "Oops! Your site can't have more than 20 images.\n";
     context.out << TwUtf8(site->name()) << ": " << site->numImages() << " photos\n";
-    return batch.problems.empty() && setAside.empty() && !cut ? cli::kOk : cli::kFailed;
+    return batch.problems.empty() ? cli::kOk : cli::kFailed;
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 namespace {
 
 // Loaders for the photo formats we accept; everything else (PDF, SVG, raw
-// matrices, FITS, ...) stays blocked so a renamed file cannot reach them.
+// matrices, FITS, ImageMagick, ...) stays blocked so a renamed file cannot
+// reach them. libvips 8.14 marks its JPEG XL loader untrusted because that
+// decoder was new then; it is the only reader of JPEG XL we have, so it is
+// opened like the others. BMP and camera raw files have decoders of our own (TwImageDecoder.h).
 constexpr const char* kAllowedLoaders[] = {
-    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadTiff",
-    "VipsForeignLoadNsgif", "VipsForeignLoadWebp", "VipsForeignLoadHeif",
+    "VipsForeignLoadJpeg",  "VipsForeignLoadPng",  "VipsForeignLoadTiff", "VipsForeignLoadNsgif",
+    "VipsForeignLoadWebp",  "VipsForeignLoadHeif", "VipsForeignLoadJxl",
 };
 
 // libvips and GLib print their warnings ("error in tile 0 x 0") on the

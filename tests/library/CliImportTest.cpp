@@ -77,18 +77,33 @@ TEST_F(CliImportTest, TwentyPhotosPerSite) {
     EXPECT_EQ(refused.out.find("imported"), std::string::npos);
 }
 
-// 22 files of which 2 cannot be read: the 2 are set aside with their
-// reasons before the cut, so the site still gets 20 photos.
-TEST_F(CliImportTest, UnreadableFilesTakeNoPlaceUnderTheLimit) {
+// 20 good files and 2 damaged ones (one cut off mid-file, which passes a
+// look at its header), plus a missing one: the site gets 20 photos, each
+// file that was not imported is named with its reason, and a good file
+// after the twentieth is refused with the limit's message.
+TEST_F(CliImportTest, FilesThatCannotBeReadTakeNoPlaceUnderTheLimit) {
     ASSERT_EQ(cli("site new Mixed").code, 0);
     testing_support::writeFile(m_in / "notes.jpg", "this is not a photo");
+    library_fixtures::writePhoto(m_in / "whole.jpg", 400, 300, 7);
+    const std::string whole = testing_support::readFile(m_in / "whole.jpg");
+    testing_support::writeFile(m_in / "cut.jpg", whole.substr(0, whole.size() / 2));
+    const std::string twenty = photos(20, "m");
     const CliRun run = cli("import --site Mixed '" + (m_in / "notes.jpg").string() + "' '" +
-                           (m_in / "gone.jpg").string() + "'" + photos(20, "m"));
-    EXPECT_EQ(run.code, 1);  // two files were skipped
+                           (m_in / "cut.jpg").string() + "' '" + (m_in / "gone.jpg").string() + "'" + twenty);
+    EXPECT_EQ(run.code, 1);  // three files were skipped
     EXPECT_NE(run.out.find("Mixed: 20 photos"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("more than 20 images"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("notes.jpg: not a readable image"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("notes.jpg: the file is damaged or incomplete"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cut.jpg: the file is damaged or incomplete"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("gone.jpg: the file does not exist"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(m_data.path() / "Photo Library" / "fullSize" / "cut.jpg"));
+
+    ASSERT_EQ(cli("site new Second").code, 0);
+    const CliRun over = cli("import --site Second '" + (m_in / "cut.jpg").string() + "'" + twenty + photos(1, "x"));
+    EXPECT_EQ(over.code, 1);
+    EXPECT_NE(over.out.find("Second: 20 photos"), std::string::npos) << over.out;
+    EXPECT_NE(over.err.find("Oops! Your site can't have more than 20 images."), std::string::npos) << over.err;
+    EXPECT_EQ(over.out.find("x0.jpg"), std::string::npos) << over.out;
 }
 
 // A photo whose library file is gone: generate says so and exits 1; the

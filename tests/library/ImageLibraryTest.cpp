@@ -42,7 +42,9 @@ protected:
             writePhoto(m_sample.path() / "fullSize" / name, 400, 300);
             writePhoto(m_sample.path() / "thumbnails" / name, 300, 225);
         }
-        std::vector<TwLibraryEntry> entries{{"dunes.jpg", {}}, {"harbour.jpg", {}}};
+        std::vector<TwLibraryEntry> entries(2);
+        entries[0].fileName = "dunes.jpg";
+        entries[1].fileName = "harbour.jpg";
         ASSERT_TRUE(TwPlistWriteFile(m_sample.path() / "library.xml", TwLibraryFileContent(entries)));
         testing_support::writeFile(m_sample.path() / "sites.xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
     }

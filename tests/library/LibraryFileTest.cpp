@@ -67,13 +67,28 @@ TEST(LibraryFile, MissingUnreadableAndIncompleteFiles) {
 }
 
 TEST(LibraryFile, WrittenFileNumbersFromOneAndCountsThePhotos) {
-    const TwPlistValue root = TwLibraryFileContent({{"b.jpg", {}}, {"a.jpg", {}}});
+    std::vector<TwLibraryEntry> entries(2);
+    entries[0].fileName = "b.jpg";
+    entries[1].fileName = "a.jpg";
+    entries[1].sourceSize = 5'000'000'000;
+    entries[1].sourceMD5 = "0123456789abcdef0123456789abcdef";
+    const TwPlistValue root = TwLibraryFileContent(entries);
     EXPECT_EQ(root.get("images").get("1").get("fileName").asString(), "b.jpg");
     EXPECT_EQ(root.get("images").get("2").get("fileName").asString(), "a.jpg");
     EXPECT_TRUE(root.get("images").get("1").find("effect") == nullptr);
     EXPECT_EQ(root.get("library info").get("version").asString(), "1");
     EXPECT_EQ(root.get("library info").get("number of images").asString(), "2");
     EXPECT_TRUE(root.get("library info").get("number of images").isString());
+
+    // The source's size and digest are new keys beside the old ones, read back as written.
+    EXPECT_TRUE(root.get("images").get("1").find("sourceMD5") == nullptr);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(TwPlistWriteFile(dir / "library.xml", root));
+    const TwLibraryFileRead read = TwReadLibraryFile(dir / "library.xml");
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[0].sourceMD5, "");
+    EXPECT_EQ(read.entries[1].sourceSize, 5'000'000'000u);
+    EXPECT_EQ(read.entries[1].sourceMD5, entries[1].sourceMD5);
 }
 
 TEST(LibraryThumbnailSize, LongerSideIsAtMost300AndNoSideBelowOne) {

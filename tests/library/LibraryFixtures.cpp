@@ -1,5 +1,6 @@
 #include "LibraryFixtures.h"
 
+#include "TwImageEncoder.h"
 #include "TwImageLibrary.h"
 #include "TwNotifications.h"
 #include "TwVipsRuntime.h"
@@ -8,11 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <tiffio.h>
 #include <vips/vips8>
 
 #include <cstring>
-
 #include <fstream>
+#include <vector>
 
 using vips::VImage;
 
@@ -51,7 +53,71 @@ void writeHeifPhoto(const std::filesystem::path& path, const VImage& photo, int 
     heif_image_release(image);
 }
 
+void setDngTags(TIFF* tiff, int orientation) {
+    const std::uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tiff, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tiff, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(tiff, TIFFTAG_MAKE, "Folioset");
+    TIFFSetField(tiff, TIFFTAG_MODEL, "Test Camera");
+    TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Folioset Test Camera");
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, matrix);
+    const float neutral[3] = {1, 1, 1};
+    TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);  // D65
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+}
+
+void setLayout(TIFF* tiff, int width, int height, int bits, int samples, int photometric) {
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+}
+
 }  // namespace
+
+void writeDng(const std::filesystem::path& path, int width, int height, int orientation, int previewLongSide) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(tiff);
+    if (previewLongSide > 0) {
+        const int pw = previewLongSide;
+        const int ph = previewLongSide * 2 / 3;
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        setLayout(tiff, pw, ph, 8, 3, PHOTOMETRIC_RGB);
+        setDngTags(tiff, orientation);
+        std::uint64_t mosaic[1] = {0};
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, 1, mosaic);  // the next directory becomes its sub-directory
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(pw) * 3);
+        for (int x = 0; x < pw; ++x) {
+            row[x * 3] = 200;
+            row[x * 3 + 1] = 30;
+            row[x * 3 + 2] = 30;
+        }
+        for (int y = 0; y < ph; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
+    setLayout(tiff, width, height, 16, 1, PHOTOMETRIC_CFA);
+    const std::uint16_t repeat[2] = {2, 2};
+    TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
+    const std::uint8_t pattern[4] = {0, 1, 1, 2};  // red, green / green, blue
+    TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
+    const std::uint32_t white = 65535;
+    TIFFSetField(tiff, TIFFTAG_WHITELEVEL, 1, &white);
+    if (previewLongSide <= 0) setDngTags(tiff, orientation);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[x] = x < width / 2 && y < height / 2 ? 50000 : 8000;
+        TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+}
 
 void writePhoto(const std::filesystem::path& path, int width, int height, int seed, int orientation) {
     TwEnsureVips();
@@ -64,11 +130,17 @@ void writePhoto(const std::filesystem::path& path, int width, int height, int se
     const VImage photo = (VImage::bandjoin({r, g, b}) + noise)
                              .cast(VIPS_FORMAT_UCHAR)
                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const std::string extension = path.extension().string();
+    if (extension == ".bmp" || extension == ".BMP") {
+        ASSERT_TRUE(TwWriteImageFile(TwPlatformImage(photo), path, TwImageFileType::BMP));
+        return;
+    }
+    // The program opens JPEG XL files only; libvips' writer is allowed here.
+    if (extension == ".jxl") vips_operation_block_set("VipsForeignSaveJxl", FALSE);
     if (orientation == 0) {
         photo.write_to_file(path.c_str());
         return;
     }
-    const std::string extension = path.extension().string();
     if (extension == ".heic" || extension == ".HEIC" || extension == ".heif" || extension == ".avif") {
         writeHeifPhoto(path, photo, orientation, extension == ".avif");
         return;
@@ -129,6 +201,14 @@ std::vector<std::string> NotificationLog::names() const {
 bool waitForBatch(const NotificationLog& log) {
     // Generous: sanitizer builds on a loaded machine are slow.
     return testing_support::runUntil([&log] { return log.finished(); }, std::chrono::minutes(2));
+}
+
+bool runBatch(TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests, std::size_t storeAtMost) {
+    const NotificationLog log;
+    if (!library.addImages(std::move(requests), storeAtMost)) return false;
+    const bool finished = waitForBatch(log);
+    library.waitForWorker();
+    return finished;
 }
 
 }  // namespace library_fixtures

@@ -1,6 +1,7 @@
 // Generated photos and a recorder of the library's notifications.
 #pragma once
 
+#include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
 
 #include <wx/string.h>
@@ -12,9 +13,14 @@
 namespace library_fixtures {
 
 // A photo-like w×h image saved in the format its extension names (jpg/jpeg,
-// png, tif, gif, webp, heic, avif); a non-zero orientation is stored as the
+// png, tif, gif, webp, heic, avif, jxl, bmp); a non-zero orientation is stored as the
 // photo's EXIF orientation.
 void writePhoto(const std::filesystem::path& path, int width, int height, int seed = 0, int orientation = 0);
+// A camera raw file in DNG form, written with libtiff's DNG tags: a
+// width×height RGGB mosaic whose top-left quarter is bright and the rest
+// dark, with an EXIF orientation and, when previewLongSide > 0, an
+// embedded red RGB preview of that long side (3:2) in front of the mosaic.
+void writeDng(const std::filesystem::path& path, int width, int height, int orientation, int previewLongSide = 0);
 // Width and height of an image file, {0, 0} when it cannot be read.
 std::pair<int, int> imageSize(const std::filesystem::path& path);
 // The first bytes of a file ("\xff\xd8" for JPEG, "\x89PNG" for PNG).
@@ -45,5 +51,9 @@ private:
 
 // Runs the main loop until the batch's "finished" arrived.
 bool waitForBatch(const NotificationLog& log);
+
+// Runs one batch to its end; false when it did not start or finish.
+bool runBatch(TwImageLibrary& library, std::vector<TwThumbAndFullPaths> requests,
+              std::size_t storeAtMost = TwImageLibrary::kNoLimit);
 
 }  // namespace library_fixtures

@@ -88,7 +88,8 @@ TEST(Utilities, ReadsColorsFromHex) {
 TEST(Utilities, AllowsImageFileTypes) {
     for (const char* path : {"a.png", "b.GIF", "c.bmp", "/x/y.jpg", "photo.JPEG", "t.tif", "t.TIFF", "r.cr2",
                              "r.NEF", "r.raw", "r.srf", "dots.in.name.jpg", "a.heic", "p.HEIF", "w.webp",
-                             "v.avif"}) {
+                             "v.avif", "x.jxl", "s.BMP", "r.dng", "r.CR3", "r.arw", "r.orf", "r.raf", "r.rw2",
+                             "r.pef", "r.srw"}) {
         EXPECT_TRUE(TwUtilities::isAllowedFileType(path)) << path;
     }
     for (const char* path : {"a.svg", "noextension", "folder.jpg/file", "a.jpg.txt", "a.", ""}) {

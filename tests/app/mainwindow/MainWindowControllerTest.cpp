@@ -10,11 +10,11 @@
 #include "TwNotificationCenter.h"
 #include "TwNotifications.h"
 #include "TwPastedPicture.h"
+#include "TwPhotoFileTypes.h"
 #include "TwPhotoDragPayload.h"
 #include "TwPhotoLibraryTreeNode.h"
 #include "TwPlist.h"
 #include "TwSiteCollection.h"
-#include "TwUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -751,7 +751,7 @@ TEST_F(MainWindowControllerTest, AddPhotosStartsInPicturesThenWhereTheUserLastAd
     EXPECT_EQ(scripted.startFolders, expected) << "a folder that is gone is not offered";
 
     // The filter lists every type the library takes.
-    for (const char* type : TwUtilities::allowedFileTypes()) {
+    for (const std::string& type : TwPhotoFileExtensions()) {
         const wxString ext = wxString::FromUTF8(type);
         EXPECT_NE(std::find(scripted.offeredExtensions.begin(), scripted.offeredExtensions.end(), ext),
                   scripted.offeredExtensions.end()) << type;

@@ -171,17 +171,19 @@ TEST(ScreenFit, WindowsStayWithinTheWorkArea) {
     for (const Row& row : rows) EXPECT_EQ(TwFitToWorkArea(row.wanted, row.area, row.keepPlace), row.fitted) << row.why;
 }
 
-TEST(ImportReport, TheLibrarysWordsGiveTheReason) {
-    struct Row { const char* message; TwRefusalReason reason; };
+TEST(ImportReport, EachKindOfRefusalHasItsGroup) {
+    struct Row { TwImportProblemKind kind; TwRefusalReason reason; };
     const Row rows[] = {
-        {"not a photo type the library accepts", TwRefusalReason::NotPhotoType},
-        {"not a readable image (unknown format, damaged or too large)", TwRefusalReason::Damaged},
-        {"cannot decode the image (damaged or truncated)", TwRefusalReason::Damaged},
-        {"the image is too large (over the pixel limit)", TwRefusalReason::TooLarge},
-        {"the file does not exist", TwRefusalReason::Other},
-        {"cannot copy into the library: No space left on device", TwRefusalReason::Other},
+        {TwImportProblemKind::NotPhotoType, TwRefusalReason::NotPhotoType},
+        {TwImportProblemKind::Damaged, TwRefusalReason::Damaged},
+        {TwImportProblemKind::TooLarge, TwRefusalReason::TooLarge},
+        {TwImportProblemKind::OverLimit, TwRefusalReason::OverLimit},
+        // No decoder for this kind of file is not "damaged": the library's words say so.
+        {TwImportProblemKind::CannotDecodeType, TwRefusalReason::Other},
+        {TwImportProblemKind::Unreadable, TwRefusalReason::Other},
+        {TwImportProblemKind::NotStored, TwRefusalReason::Other},
     };
-    for (const Row& row : rows) EXPECT_EQ(TwRefusalReasonOf(row.message), row.reason) << row.message;
+    for (const Row& row : rows) EXPECT_EQ(TwRefusalReasonOf(row.kind), row.reason) << int(row.kind);
 }
 
 TEST(ImportReport, SaysHowManyWereAddedAndNamesEachRefusedFileWithItsReason) {
