@@ -114,6 +114,11 @@ TwPlistValue TwSiteRun::finishRecord() {
     return record;
 }
 
+std::optional<wxString> TwSiteRun::readThemeText(const fs::path& path) const {
+    if (!isThemeFile(path)) return std::nullopt;
+    return TwReadUtf8File(path);
+}
+
 void TwRemoveSiteFile(const fs::path& path) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);

@@ -35,9 +35,13 @@ std::optional<wxString> placeInside(const wxString& text, const fs::path& folder
 
 std::shared_ptr<const TwTheme> TwTheme::initWithThemeManifest(const fs::path& manifest,
                                                               std::string* error) {
+    const fs::path folder = manifest.parent_path();
+    if (!TwIsStrictlyInside(manifest, folder)) {
+        if (error) *error = "the manifest is a link to a file outside the theme's folder";
+        return nullptr;
+    }
     auto values = TwReadThemeManifest(manifest, error);
     if (!values) return nullptr;
-    const fs::path folder = manifest.parent_path();
     const fs::path previewPng = folder / "preview.png";
     TwThemeValues all = {
         {kManifestPath, TwPathToString(manifest)},
@@ -71,12 +75,18 @@ fs::path TwTheme::pathValue(const char* key) const { return TwStringToPath(value
 
 fs::path TwTheme::themeFolder() const { return pathValue(kThemePath); }
 fs::path TwTheme::htmlFolder() const { return pathValue(kHtmlPath); }
-fs::path TwTheme::previewFile() const { return pathValue(kPreviewPath); }
+fs::path TwTheme::previewFile() const {
+    const fs::path file = pathValue(kPreviewPath);
+    return isOwnFile(file) ? file : fs::path();
+}
+
+bool TwTheme::isOwnFile(const fs::path& path) const { return TwIsStrictlyInside(path, themeFolder()); }
 
 fs::path TwTheme::layoutFile(int page) const {
     static constexpr const char* kNames[] = {"home", "gallery", "contact", "about"};
     if (page < 1 || page > 4) return {};
     const fs::path base = themeFolder() / "layouts" / kNames[page - 1];
     const fs::path jpg = fs::path(base).replace_extension(".jpg");
-    return isFile(jpg) ? jpg : fs::path(base).replace_extension(".png");
+    const fs::path file = isFile(jpg) ? jpg : fs::path(base).replace_extension(".png");
+    return isOwnFile(file) ? file : fs::path();
 }

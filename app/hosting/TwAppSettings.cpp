@@ -26,6 +26,19 @@ wxString newPasswordKey() {
     return wxString::FromUTF8(key);
 }
 
+// "scheme://host[:port]" of a web address as written; empty for anything else.
+wxString serviceHostOf(const wxString& url) {
+    const int schemeEnd = url.Find("://");
+    if (schemeEnd == wxNOT_FOUND) return {};
+    const wxString scheme = url.Left(static_cast<size_t>(schemeEnd)).Lower();
+    if (scheme != "http" && scheme != "https") return {};
+    const size_t start = static_cast<size_t>(schemeEnd) + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    const wxString authority = url.Mid(start, end == wxString::npos ? wxString::npos : end - start);
+    if (authority.empty() || authority.Contains("@")) return {};
+    return scheme + "://" + authority;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& TwAppSettings::knownProperties() {
@@ -34,8 +47,8 @@ const std::vector<std::pair<std::string, std::string>>& TwAppSettings::knownProp
         {kDefaultSlug, "0"},
         {kServiceAPIBaseURL, "http://127.0.0.1:8787/api/skybin/"},
         {kServiceAccountHostURL, "http://127.0.0.1:8787"},
-        {kServiceLoginURL, "http://127.0.0.1:8787/login"},
-        {kServiceDashboardURL, "http://127.0.0.1:8787/dashboard"},
+        {kServiceLoginURL, "http://127.0.0.1:8787/skybin/login"},
+        {kServiceDashboardURL, "http://127.0.0.1:8787/skybin/dashboard"},
         {kServicePlansURL, "http://127.0.0.1:8787/skybin/plans"},
         // Empty: generated pages use the jQuery copy inside the site.
         {kScriptLibraryURL, ""},
@@ -157,6 +170,17 @@ wxString TwAppSettings::get(const std::string& name) const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto it = m_values.find(name);
     if (it != m_values.end()) return it->second;
+    // The service's other addresses go with the API's unless set apart.
+    static const std::map<std::string, const char*> onServiceHost = {
+        {kServiceAccountHostURL, ""},
+        {kServiceLoginURL, "/skybin/login"},
+        {kServiceDashboardURL, "/skybin/dashboard"},
+        {kServicePlansURL, "/skybin/plans"},
+    };
+    if (const auto derived = onServiceHost.find(name); derived != onServiceHost.end()) {
+        const wxString host = serviceHostOf(get(kServiceAPIBaseURL));
+        if (!host.empty()) return host + derived->second;
+    }
     for (const auto& [key, value] : knownProperties()) {
         if (key == name) return wxString::FromUTF8(value);
     }

@@ -29,10 +29,10 @@ std::optional<TwUploadTarget> TwAccountBinding::target(const TwSite& site) const
     const TwPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
     TwUploadTarget target;
     target.user = account->username;
-    target.password = account->password;
+    target.password = TwHostingAccountCollection::sharedInstance()->passwordFor(*account);
     target.postLocation = site.slug();
     target.active = location && location->siteActivated;
-    target.hasPassword = !account->password.empty();
+    target.hasPassword = !target.password.empty();
     return target;
 }
 

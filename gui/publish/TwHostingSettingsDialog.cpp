@@ -361,6 +361,15 @@ void TwHostingSettingsDialog::alert(const wxString& title, const wxString& messa
     wxMessageDialog(this, message, title, wxOK | wxICON_WARNING).ShowModal();
 }
 
+bool TwHostingSettingsDialog::confirm(const wxString& message, const wxString& detail, const wxString& action) {
+    // GNOME shows the message as the dialog's main text; the title only
+    // names the window.
+    wxMessageDialog question(this, message, action, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+    question.SetExtendedMessage(detail);
+    question.SetOKCancelLabels(action, _("Cancel"));
+    return question.ShowModal() == wxID_OK;
+}
+
 void TwHostingSettingsDialog::endSheet(int code) {
     if (m_ended) return;
     m_ended = true;
