@@ -61,7 +61,7 @@ public:
     // The theme file at `path`, when it is one of the theme's own (see
     // TwTheme::isOwnFile); otherwise nothing is read.
     std::optional<wxString> readThemeText(const std::filesystem::path& path) const;
-    bool isThemeFile(const std::filesystem::path& path) const { return theme && theme->isOwnFile(path); }
+    bool isThemeFile(const std::filesystem::path& path) const;
     TwSiteRunFolders folders;              // once open
     TwPlistValue record;
     std::vector<std::string> warnings;

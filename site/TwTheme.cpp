@@ -31,12 +31,24 @@ std::optional<wxString> placeInside(const wxString& text, const fs::path& folder
     return TwPathToString(absolute);
 }
 
+// Where the file really is, every link on the way followed (the last one
+// too), lies strictly inside the folder, wherever that folder really is.
+bool resolvesInside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    const fs::path realFolder = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(realFolder);
+    return !rel.empty() && rel != "." && rel.begin()->string() != "..";
+}
+
 }  // namespace
 
 std::shared_ptr<const TwTheme> TwTheme::initWithThemeManifest(const fs::path& manifest,
                                                               std::string* error) {
     const fs::path folder = manifest.parent_path();
-    if (!TwIsStrictlyInside(manifest, folder)) {
+    if (!resolvesInside(manifest, folder)) {
         if (error) *error = "the manifest is a link to a file outside the theme's folder";
         return nullptr;
     }
@@ -80,7 +92,9 @@ fs::path TwTheme::previewFile() const {
     return isOwnFile(file) ? file : fs::path();
 }
 
-bool TwTheme::isOwnFile(const fs::path& path) const { return TwIsStrictlyInside(path, themeFolder()); }
+bool TwTheme::isOwnFile(const fs::path& path) const {
+    return TwIsStrictlyInside(path, themeFolder()) && resolvesInside(path, themeFolder());
+}
 
 fs::path TwTheme::layoutFile(int page) const {
     static constexpr const char* kNames[] = {"home", "gallery", "contact", "about"};

@@ -132,6 +132,15 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
         address->SetName("siteAddress");
         address->SetFont(address->GetFont().Bold());
         sizer->Add(address, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+        const std::vector<wxString>& warnings = controller.generationWarnings();
+        if (!warnings.empty()) {
+            auto* heading = new wxStaticText(this, wxID_ANY, TwPublishController::kWarningsTitle + wxString(":"));
+            sizer->Add(heading, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+            auto* list = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(420, 110)),
+                                       wxArrayString(warnings.size(), warnings.data()), wxLB_SINGLE | wxLB_HSCROLL);
+            list->SetName("generationWarnings");
+            sizer->Add(list, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+        }
     }
     auto* yes = new wxButton(this, wxID_OK, viewSite ? browser ? "&View Site" : "&Close" : "&Upgrade");
     auto* no = new wxButton(this, wxID_CANCEL, viewSite ? "&Not Now" : "&Cancel");

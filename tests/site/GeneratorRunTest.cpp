@@ -347,6 +347,7 @@ TEST_F(GeneratorFixture, ThemeLinksToFilesOutsideTheThemeBringNothingIntoTheSite
     testing_support::writeFile(mine / "folder" / "key.txt", "SECRET key\n");
     std::filesystem::create_symlink(mine / "letter.html", theme / "contact.html");
     std::filesystem::create_symlink(mine / "notes.css", theme / "stylesheets" / "default.css");
+    std::filesystem::create_directories(theme / "placeholders");
     std::filesystem::create_symlink(mine / "portrait.png", theme / "placeholders" / "contact_1.png");
     std::filesystem::create_symlink(mine / "folder" / "key.txt", theme / "stylesheets" / "key.txt");
     std::filesystem::remove_all(theme / "images");
@@ -363,9 +364,10 @@ TEST_F(GeneratorFixture, ThemeLinksToFilesOutsideTheThemeBringNothingIntoTheSite
     EXPECT_FALSE(exists(site, "images/key.txt"));
     EXPECT_FALSE(exists(site, "images/contact_1.png"));
     std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folderOf(site), ec))
-        if (entry.is_regular_file())
-            EXPECT_EQ(testing_support::readFile(entry.path()).find("SECRET"), std::string::npos) << entry.path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folderOf(site), ec)) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(testing_support::readFile(entry.path()).find("SECRET"), std::string::npos) << entry.path();
+    }
 }
 
 // Page 1's "Next" leads to the gallery page only when this run writes it.
