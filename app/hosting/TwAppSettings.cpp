@@ -2,6 +2,7 @@
 
 #include "TwDataFolder.h"
 #include "TwPlist.h"
+#include "TwUrlOrigin.h"
 
 #include <openssl/rand.h>
 #include <wx/log.h>
@@ -26,17 +27,13 @@ wxString newPasswordKey() {
     return wxString::FromUTF8(key);
 }
 
-// "scheme://host[:port]" of a web address as written; empty for anything else.
+// "scheme://host[:port]" of a web address, its port left out where it is
+// the scheme's own; empty for anything else.
 wxString serviceHostOf(const wxString& url) {
-    const int schemeEnd = url.Find("://");
-    if (schemeEnd == wxNOT_FOUND) return {};
-    const wxString scheme = url.Left(static_cast<size_t>(schemeEnd)).Lower();
-    if (scheme != "http" && scheme != "https") return {};
-    const size_t start = static_cast<size_t>(schemeEnd) + 3;
-    const size_t end = url.find_first_of("/?#", start);
-    const wxString authority = url.Mid(start, end == wxString::npos ? wxString::npos : end - start);
-    if (authority.empty() || authority.Contains("@")) return {};
-    return scheme + "://" + authority;
+    wxString origin = TwOriginOf(url);
+    if (origin.StartsWith("http://") && origin.EndsWith(":80")) origin.RemoveLast(3);
+    if (origin.StartsWith("https://") && origin.EndsWith(":443")) origin.RemoveLast(4);
+    return origin;
 }
 
 }  // namespace
