@@ -8,6 +8,7 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -136,8 +137,10 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
         if (!warnings.empty()) {
             auto* heading = new wxStaticText(this, wxID_ANY, TwPublishController::kWarningsTitle + wxString(":"));
             sizer->Add(heading, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
-            auto* list = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(420, 110)),
-                                       wxArrayString(warnings.size(), warnings.data()), wxLB_SINGLE | wxLB_HSCROLL);
+            // Long lines (paths) wrap: nothing of them is cut off.
+            auto* list = new wxTextCtrl(this, wxID_ANY, wxJoin(wxArrayString(warnings.size(), warnings.data()), '\n', '\0'),
+                                        wxDefaultPosition, FromDIP(wxSize(420, 120)),
+                                        wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
             list->SetName("generationWarnings");
             sizer->Add(list, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
         }

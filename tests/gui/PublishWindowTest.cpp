@@ -233,6 +233,12 @@ protected:
 TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     startServer();
     openFrame();
+    // One photo of the site is damaged on disk: the site goes out without
+    // it, and the end of publishing says so.
+    const auto refs = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(
+        TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky")->images());
+    ASSERT_FALSE(refs.empty());
+    testing_support::writeFile(refs.front().fullSizePath, "not a photo");
     // Ctrl+P on an unbound site opens the hosting settings first.
     sim.Char('p', wxMOD_CONTROL);
     ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
@@ -252,6 +258,8 @@ TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     if (sawSaving) screenshot("publish-3-saving");
     ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
     screenshot("publish-4-view-site");
+    ASSERT_NE(child<wxTextCtrl>("generationWarnings"), nullptr);
+    EXPECT_NE(child<wxTextCtrl>("generationWarnings")->GetValue().Find("deep-field.jpg"), wxNOT_FOUND);
     const wxString address = child<wxStaticText>("siteAddress")->GetLabel();
     EXPECT_TRUE(address.StartsWith(wxString::FromUTF8(server->BaseUrl()))) << address;
     const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
