@@ -141,6 +141,8 @@ bool generateSite(cli::Context& context, TwSite& site) {
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << TwUtf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
+    if (!generation.saveError.empty())
+        context.err << "folioset-cli: warning: the sites could not be saved: " << generation.saveError << "\n";
     if (g_interrupted || generation.result.status == TwSiteGenerationResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
         return false;
