@@ -377,7 +377,10 @@ void TwUploadAdapter::OnFinished(TwHostingResult code, unsigned long, const wxSt
         self->ReportError(kTimedOut);
         return;
     }
-    if (code == RC_DONE) {
+    // Only a close that published the upload (reason 1 or 4) is followed by
+    // the clean-up: nothing leaves the service before the new files are there.
+    const int reason = self->m_client ? self->m_client->GetCloseReason() : 0;
+    if (code == RC_DONE && (reason == 1 || reason == 4)) {
         if (!self->m_cleanup) self->StartCleanup();
         return;
     }
