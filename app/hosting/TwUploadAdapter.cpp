@@ -31,19 +31,25 @@ TwUploadAdapter::TwUploadAdapter() = default;
 TwUploadAdapter::~TwUploadAdapter() { Release(); }
 
 bool TwUploadAdapter::Init(TwUploadListener* gui) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (m_initialised) return true;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_initialised) return true;
+    }
+    // The client is set up before the adapter's lock is taken: the lock
+    // order is the client's, then the adapter's (see below).
     TwTraceLog::Acquire("App Name", true);
-    m_client = std::make_unique<TwHostingClient>();
-    m_client->SetFtpWorker(nullptr, kApplicationId);
-    m_client->SetCallbacks(&TwUploadAdapter::OnConnect, &TwUploadAdapter::OnTransaction, &TwUploadAdapter::OnFinished, this,
-                           &TwUploadAdapter::OnOutput, &TwUploadAdapter::OnJobStatus);
+    auto client = std::make_unique<TwHostingClient>();
+    client->SetFtpWorker(nullptr, kApplicationId);
+    client->SetCallbacks(&TwUploadAdapter::OnConnect, &TwUploadAdapter::OnTransaction, &TwUploadAdapter::OnFinished, this,
+                         &TwUploadAdapter::OnOutput, &TwUploadAdapter::OnJobStatus);
     TwHostingConfig config;
     config.jsonResults = true;
     config.connections = TwAppSettings::sharedInstance()->uploadConnections();
     config.jobPause = std::chrono::milliseconds(TwAppSettings::sharedInstance()->uploadJobPauseMs());
-    m_client->Config(config);
-    m_client->SetCaFile(TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile));
+    client->Config(config);
+    client->SetCaFile(TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile));
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_client = std::move(client);
     m_gui = gui;
     m_initialised = true;
     return true;
