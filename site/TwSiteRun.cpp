@@ -114,6 +114,13 @@ TwPlistValue TwSiteRun::finishRecord() {
     return record;
 }
 
+bool TwSiteRun::isThemeFile(const fs::path& path) const { return theme && theme->isOwnFile(path); }
+
+std::optional<wxString> TwSiteRun::readThemeText(const fs::path& path) const {
+    if (!isThemeFile(path)) return std::nullopt;
+    return TwReadUtf8File(path);
+}
+
 void TwRemoveSiteFile(const fs::path& path) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);

@@ -58,6 +58,10 @@ public:
     TwSiteSettings& settings;
     const TwPageNames pages;
     std::shared_ptr<const TwTheme> theme;  // once open
+    // The theme file at `path`, when it is one of the theme's own (see
+    // TwTheme::isOwnFile); otherwise nothing is read.
+    std::optional<wxString> readThemeText(const std::filesystem::path& path) const;
+    bool isThemeFile(const std::filesystem::path& path) const;
     TwSiteRunFolders folders;              // once open
     TwPlistValue record;
     std::vector<std::string> warnings;

@@ -29,6 +29,7 @@ TwPngData TwSiteSettings::themeIcon(const wxString& themeName) {
     static std::mutex mutex;
     static std::map<std::filesystem::path, TwPngData> cache;
     const std::filesystem::path file = theme->htmlFolder() / "favicon.ico";
+    if (!theme->isOwnFile(file)) return std::nullopt;
     const std::lock_guard lock(mutex);
     const auto found = cache.find(file);
     if (found != cache.end()) return found->second;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 bool TwWriteDefaultStyleSheet(TwSiteRun& run) {
     const TwSiteSettings& settings = run.settings;
     const fs::path source = run.folders.themeStyles / "default.css";
-    const std::optional<wxString> css = TwReadUtf8File(source);
+    const std::optional<wxString> css = run.readThemeText(source);
     if (!css) {
         run.gap("The theme \"" + settings.themeName + "\" has no readable default.css; it is not rewritten");
         return true;

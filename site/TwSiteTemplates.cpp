@@ -16,7 +16,7 @@ constexpr std::array<const char*, 4> kTemplateNames = {"index.html", "gallery.ht
 
 TwSiteTemplates::TwSiteTemplates(TwSiteRun& run) : m_run(run) {
     for (std::size_t page = 0; page < 4; ++page) {
-        m_templates[page] = TwReadUtf8File(run.folders.themeHtml / kTemplateNames[page]);
+        m_templates[page] = run.readThemeText(run.folders.themeHtml / kTemplateNames[page]);
         if (!m_templates[page] && run.pages.shown[page])
             run.gap(wxString::Format("The theme \"%s\" has no readable template %s; that page is not written",
                                      run.settings.themeName, kTemplateNames[page]));
@@ -74,7 +74,7 @@ std::optional<wxString> TwSiteTemplates::pageVisual(int page) {
         const std::string name = contact ? "contact_1.png" : "about_1.png";
         const fs::path placeholder = m_run.folders.themeHtml / "placeholders" / name;
         std::error_code ec;
-        if (!fs::is_regular_file(placeholder, ec)) {
+        if (!fs::is_regular_file(placeholder, ec) || !m_run.isThemeFile(placeholder)) {
             m_run.gap("The theme has no placeholder image " + wxString(name));
             return std::nullopt;
         }

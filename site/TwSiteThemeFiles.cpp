@@ -11,9 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool copyFolder(TwSiteRun& run, const fs::path& from, const fs::path& to, const char* what) {
+bool copyFolder(TwSiteRun& run, const fs::path& from, const fs::path& to, const char* what, bool ofTheme) {
     std::error_code ec;
-    if (!fs::is_directory(from, ec)) {
+    // Links inside are skipped by the copy; the folder itself must not be one
+    // that leads out of the theme.
+    if (!fs::is_directory(from, ec) || (ofTheme && !run.isThemeFile(from))) {
         run.gap(wxString::Format("The %s folder \"%s\" is missing", what, TwPathToString(from)));
         fs::create_directories(to, ec);
         return true;
@@ -44,9 +46,9 @@ bool TwCopyThemeFiles(TwSiteRun& run) {
     const TwSiteRunFolders& folders = run.folders;
     for (const fs::path& folder : {folders.styles, folders.colorbox, folders.images})
         TwRemoveTreeInsideDataFolder(folder);
-    if (!copyFolder(run, folders.themeStyles, folders.styles, "theme's stylesheets") ||
-        !copyFolder(run, folders.themeImages, folders.images, "theme's images"))
+    if (!copyFolder(run, folders.themeStyles, folders.styles, "theme's stylesheets", true) ||
+        !copyFolder(run, folders.themeImages, folders.images, "theme's images", true))
         return false;
     if (!run.settings.popUpImages) return true;
-    return copyFolder(run, folders.viewerStyle, folders.colorbox, "pop-up viewer") && copyWebLibraries(run);
+    return copyFolder(run, folders.viewerStyle, folders.colorbox, "pop-up viewer", false) && copyWebLibraries(run);
 }

@@ -31,13 +31,29 @@ std::optional<wxString> placeInside(const wxString& text, const fs::path& folder
     return TwPathToString(absolute);
 }
 
+// Where the file really is, every link on the way followed (the last one
+// too), lies strictly inside the folder, wherever that folder really is.
+bool resolvesInside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    const fs::path realFolder = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(realFolder);
+    return !rel.empty() && rel != "." && rel.begin()->string() != "..";
+}
+
 }  // namespace
 
 std::shared_ptr<const TwTheme> TwTheme::initWithThemeManifest(const fs::path& manifest,
                                                               std::string* error) {
+    const fs::path folder = manifest.parent_path();
+    if (!resolvesInside(manifest, folder)) {
+        if (error) *error = "the manifest is a link to a file outside the theme's folder";
+        return nullptr;
+    }
     auto values = TwReadThemeManifest(manifest, error);
     if (!values) return nullptr;
-    const fs::path folder = manifest.parent_path();
     const fs::path previewPng = folder / "preview.png";
     TwThemeValues all = {
         {kManifestPath, TwPathToString(manifest)},
@@ -71,12 +87,20 @@ fs::path TwTheme::pathValue(const char* key) const { return TwStringToPath(value
 
 fs::path TwTheme::themeFolder() const { return pathValue(kThemePath); }
 fs::path TwTheme::htmlFolder() const { return pathValue(kHtmlPath); }
-fs::path TwTheme::previewFile() const { return pathValue(kPreviewPath); }
+fs::path TwTheme::previewFile() const {
+    const fs::path file = pathValue(kPreviewPath);
+    return isOwnFile(file) ? file : fs::path();
+}
+
+bool TwTheme::isOwnFile(const fs::path& path) const {
+    return TwIsStrictlyInside(path, themeFolder()) && resolvesInside(path, themeFolder());
+}
 
 fs::path TwTheme::layoutFile(int page) const {
     static constexpr const char* kNames[] = {"home", "gallery", "contact", "about"};
     if (page < 1 || page > 4) return {};
     const fs::path base = themeFolder() / "layouts" / kNames[page - 1];
     const fs::path jpg = fs::path(base).replace_extension(".jpg");
-    return isFile(jpg) ? jpg : fs::path(base).replace_extension(".png");
+    const fs::path file = isFile(jpg) ? jpg : fs::path(base).replace_extension(".png");
+    return isOwnFile(file) ? file : fs::path();
 }

@@ -44,9 +44,14 @@ public:
     wxString displayName() const { return value(kDisplayName).value_or(wxString()); }
     std::filesystem::path themeFolder() const;
     std::filesystem::path htmlFolder() const;
+    // Empty when the preview is no file of the theme's own.
     std::filesystem::path previewFile() const;
+    // A file or folder of the theme's own: strictly inside its folder, also
+    // with links resolved. A link in a downloaded theme that points at a
+    // file of the user's must never bring that file into a site.
+    bool isOwnFile(const std::filesystem::path& path) const;
     // The layout picture of page 1 to 4 (layouts/home.jpg, else .png, ...);
-    // empty for another page number.
+    // empty for another page number, or when it is no file of the theme's own.
     std::filesystem::path layoutFile(int page) const;
 
 private:

@@ -91,6 +91,9 @@ void TwHostingClient::OnErrorReply(TwTransferJob& job, int messageId, const Json
     if (TwJson::GetString(root, "status") == "success") {
         if (TwIsSyncMessage(messageId) || messageId == HOSTING_MSG_CLOSE_SESSION || TwIsLoginMessage(messageId))
             OnMessageFailed(job, messageId, _("The service answered without a message number."), RC_ERROR);
+        else
+            // Whoever waits for this job's answer hears that it came to nothing.
+            ReportOutput(RC_WARNING, number, _("The service answered without a message number."));
         return;
     }
     if (!TwJson::IsArrayMember(root, "errors"))

@@ -8,6 +8,8 @@
 #include "TwNotifications.h"
 #include "TwSiteCollection.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -30,6 +32,27 @@ void bind(TwSite& site, const TwHostingAccount& account, const TwPostLocation& l
     site.setSlug(static_cast<int>(number));
     if (!location.url.empty()) site.setSkybinURLSlug(location.url);
     site.setSkybinUserName(account.username);
+}
+
+std::shared_ptr<TwSite> siteBoundTo(const wxString& user, long postLocation, const TwSite& except) {
+    const TwSiteCollection* sites = TwSiteCollection::sharedSingleton();
+    if (!sites || user.empty()) return nullptr;
+    for (long i = 0; i < static_cast<long>(sites->count()); ++i) {
+        auto site = sites->getObjectByIndex(i);
+        if (site && site.get() != &except && site->name() != except.name() && site->publishTo().empty() &&
+            site->skybinUserName() == user && site->slug() == postLocation)
+            return site;
+    }
+    return nullptr;
+}
+
+wxString replaceQuestion(const TwSite& published, const TwSite& site) {
+    return wxString::Format(_("'%s' is published there. Replace it with '%s'?"), published.name(), site.name());
+}
+
+void unbind(TwSite& site) {
+    site.setSkybinUserName("");
+    site.setSkybinURLSlug("");
 }
 
 std::vector<TwSitePhotoRef> photoRecords(const TwSite& site, std::vector<wxString>* missing) {

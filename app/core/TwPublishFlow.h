@@ -24,6 +24,14 @@ namespace TwPublishFlow {
 std::shared_ptr<TwHostingAccount> boundAccount(const TwSite& site);
 // Binds the site to the account's post location (by its number).
 void bind(TwSite& site, const TwHostingAccount& account, const TwPostLocation& location);
+// Another site of the sites store bound to that account's post location:
+// published there, its pages would be replaced. None when there is none.
+std::shared_ptr<TwSite> siteBoundTo(const wxString& user, long postLocation, const TwSite& except);
+// "'Morning Light' is published there. Replace it with 'Summer'?"
+wxString replaceQuestion(const TwSite& published, const TwSite& site);
+// The published site that gives way: it no longer publishes to the
+// address, so publishing it again asks where.
+void unbind(TwSite& site);
 
 // The generator's records of the site's photos, in order; the names the
 // library does not have go into missing.

@@ -2,6 +2,7 @@
 
 #include "TwDataFolder.h"
 #include "TwPlist.h"
+#include "TwUrlOrigin.h"
 
 #include <openssl/rand.h>
 #include <wx/log.h>
@@ -26,6 +27,15 @@ wxString newPasswordKey() {
     return wxString::FromUTF8(key);
 }
 
+// "scheme://host[:port]" of a web address, its port left out where it is
+// the scheme's own; empty for anything else.
+wxString serviceHostOf(const wxString& url) {
+    wxString origin = TwOriginOf(url);
+    if (origin.StartsWith("http://") && origin.EndsWith(":80")) origin.RemoveLast(3);
+    if (origin.StartsWith("https://") && origin.EndsWith(":443")) origin.RemoveLast(4);
+    return origin;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& TwAppSettings::knownProperties() {
@@ -34,8 +44,8 @@ const std::vector<std::pair<std::string, std::string>>& TwAppSettings::knownProp
         {kDefaultSlug, "0"},
         {kServiceAPIBaseURL, "http://127.0.0.1:8787/api/skybin/"},
         {kServiceAccountHostURL, "http://127.0.0.1:8787"},
-        {kServiceLoginURL, "http://127.0.0.1:8787/login"},
-        {kServiceDashboardURL, "http://127.0.0.1:8787/dashboard"},
+        {kServiceLoginURL, "http://127.0.0.1:8787/skybin/login"},
+        {kServiceDashboardURL, "http://127.0.0.1:8787/skybin/dashboard"},
         {kServicePlansURL, "http://127.0.0.1:8787/skybin/plans"},
         // Empty: generated pages use the jQuery copy inside the site.
         {kScriptLibraryURL, ""},
@@ -157,6 +167,17 @@ wxString TwAppSettings::get(const std::string& name) const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto it = m_values.find(name);
     if (it != m_values.end()) return it->second;
+    // The service's other addresses go with the API's unless set apart.
+    static const std::map<std::string, const char*> onServiceHost = {
+        {kServiceAccountHostURL, ""},
+        {kServiceLoginURL, "/skybin/login"},
+        {kServiceDashboardURL, "/skybin/dashboard"},
+        {kServicePlansURL, "/skybin/plans"},
+    };
+    if (const auto derived = onServiceHost.find(name); derived != onServiceHost.end()) {
+        const wxString host = serviceHostOf(get(kServiceAPIBaseURL));
+        if (!host.empty()) return host + derived->second;
+    }
     for (const auto& [key, value] : knownProperties()) {
         if (key == name) return wxString::FromUTF8(value);
     }

@@ -40,7 +40,10 @@ public:
     // Whether `value` suits the property; `why` says what would.
     static bool isValidValue(const std::string& name, const wxString& value, std::string* why = nullptr);
 
-    wxString get(const std::string& name) const;  // the value, else the default
+    // The value, else the default. The service's account host, login,
+    // dashboard and plans addresses default to the host of the API's base
+    // address, so setting that one moves them all.
+    wxString get(const std::string& name) const;
     bool has(const std::string& name) const;       // stored in the file
     // Sets and saves when the text changed; false when the save failed.
     bool set(const std::string& name, const wxString& value, std::string* error = nullptr);

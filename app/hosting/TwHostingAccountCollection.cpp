@@ -40,18 +40,43 @@ TwHostingAccountCollection* TwHostingAccountCollection::loadSharedFromDataFolder
     TwHostingAccountCollection* accounts = sharedInstance();
     accounts->setSaveDir(TwDataFolder::getApplicationSupportDirectoryAsString());
     accounts->setSaveFileName("accounts.xml");
-    if (TwPasswordStore::usesKeyring())
-        accounts->setKeyringService(TwAppSettings::sharedInstance()->get(TwAppSettings::kServiceAccountHostURL));
+    accounts->m_keyringService.clear();
+    accounts->m_keyringSettled = false;
+    accounts->m_passwordsInFile = false;
+    accounts->m_askedKeyring.clear();
     accounts->loadXMLFile();
-    // The first start that finds a keyring moves the stored passwords into it.
-    if (accounts->m_passwordsInFile) {
-        accounts->m_passwordsInFile = false;
-        accounts->saveXMLFile();
-    }
     return accounts;
 }
 
 TwHostingAccountCollection::TwHostingAccountCollection() : TwManagedArray<TwHostingAccount>(TW_SKYBIN_ARRAY_CHANGE_NOTIFICATION, 0600) {}
+
+void TwHostingAccountCollection::setKeyringService(const wxString& service) {
+    m_keyringService = service;
+    m_keyringSettled = true;
+}
+
+void TwHostingAccountCollection::settleKeyring() const {
+    if (m_keyringSettled) return;
+    m_keyringSettled = true;
+    if (TwPasswordStore::usesKeyring())
+        m_keyringService = TwAppSettings::sharedInstance()->get(TwAppSettings::kServiceAccountHostURL);
+}
+
+bool TwHostingAccountCollection::usesKeyring() const {
+    settleKeyring();
+    return !m_keyringService.empty();
+}
+
+wxString TwHostingAccountCollection::passwordFor(TwHostingAccount& account) {
+    if (!usesKeyring()) return account.password;
+    // The first password needed where a keyring runs: the ones still in the
+    // file move into it (the save puts them there and leaves them out of
+    // the file).
+    if (m_passwordsInFile && saveXMLFile()) m_passwordsInFile = false;
+    if (account.password.empty() && !account.passwordFromFile() && m_askedKeyring.insert(account.username).second)
+        if (auto stored = TwPasswordStore::load(m_keyringService, account.username)) account.password = *stored;
+    return account.password;
+}
 
 std::optional<TwPlistValue> TwHostingAccountCollection::newSerializedObject(const TwHostingAccount& account) const {
     // A password the keyring would not take stays in the file, so it is not lost.
@@ -64,13 +89,8 @@ TwHostingAccountCollection::Object TwHostingAccountCollection::newDeSerializeObj
     auto account = std::make_shared<TwHostingAccount>();
     account->deserializeFromDictionary(dictionary);
     if (account->username.empty()) return nullptr;
-    if (usesKeyring()) {
-        if (account->passwordFromFile()) {
-            m_passwordsInFile = true;
-        } else if (auto stored = TwPasswordStore::load(m_keyringService, account->username)) {
-            account->password = *stored;
-        }
-    }
+    // Passwords kept in a keyring are read when needed (passwordFor).
+    if (account->passwordFromFile()) m_passwordsInFile = true;
     return account;
 }
 

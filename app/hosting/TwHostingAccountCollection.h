@@ -5,6 +5,8 @@
 #include "TwHostingAccount.h"
 #include "TwManagedArray.h"
 
+#include <set>
+
 class TwHostingAccountCollection : public TwManagedArray<TwHostingAccount> {
 public:
     static void initializeSingletonInstance();
@@ -13,16 +15,22 @@ public:
     // Ends the shared collection; the next start-up reads accounts.xml afresh.
     static void releaseSingleton();
     // Start-up: the shared collection on the data folder's accounts.xml,
-    // loaded. Where a desktop keyring runs, passwords are kept there and
-    // passwords still stored in the file move into it.
+    // loaded without asking the desktop keyring anything: a keyring asked
+    // at start-up may hold the window back behind its unlock prompt. Where
+    // passwords live is settled when one is first needed (passwordFor, or
+    // a save): where a keyring runs, passwords are kept there, and the
+    // ones still stored in the file move into it then, once.
     static TwHostingAccountCollection* loadSharedFromDataFolder();
 
     TwHostingAccountCollection();
 
     // Keep passwords in the desktop keyring under this service address
     // (empty: in accounts.xml, encrypted).
-    void setKeyringService(const wxString& service) { m_keyringService = service; }
-    bool usesKeyring() const { return !m_keyringService.empty(); }
+    void setKeyringService(const wxString& service);
+    bool usesKeyring() const;
+
+    // The account's password, read from the keyring when it is kept there.
+    wxString passwordFor(TwHostingAccount& account);
 
     std::optional<TwPlistValue> newSerializedObject(const TwHostingAccount& account) const override;
     Object newDeSerializeObject(const TwPlistValue& dictionary) const override;
@@ -43,6 +51,11 @@ public:
                           const Json::Value& skybinAccounts);
 
 private:
-    wxString m_keyringService;
-    mutable bool m_passwordsInFile = false;  // read from accounts.xml while a keyring runs
+    // Asks once whether a keyring runs, when a password is first needed.
+    void settleKeyring() const;
+
+    mutable bool m_keyringSettled = true;
+    mutable wxString m_keyringService;
+    mutable bool m_passwordsInFile = false;  // read from accounts.xml, not yet moved to a keyring
+    std::set<wxString> m_askedKeyring;       // accounts whose keyring item was looked up
 };

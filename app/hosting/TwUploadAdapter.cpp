@@ -12,6 +12,7 @@
 #include <json/reader.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 namespace {
 
@@ -30,19 +31,25 @@ TwUploadAdapter::TwUploadAdapter() = default;
 TwUploadAdapter::~TwUploadAdapter() { Release(); }
 
 bool TwUploadAdapter::Init(TwUploadListener* gui) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (m_initialised) return true;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_initialised) return true;
+    }
+    // The client is set up before the adapter's lock is taken: the lock
+    // order is the client's, then the adapter's (see below).
     TwTraceLog::Acquire("App Name", true);
-    m_client = std::make_unique<TwHostingClient>();
-    m_client->SetFtpWorker(nullptr, kApplicationId);
-    m_client->SetCallbacks(&TwUploadAdapter::OnConnect, &TwUploadAdapter::OnTransaction, &TwUploadAdapter::OnFinished, this,
-                           &TwUploadAdapter::OnOutput, nullptr);
+    auto client = std::make_unique<TwHostingClient>();
+    client->SetFtpWorker(nullptr, kApplicationId);
+    client->SetCallbacks(&TwUploadAdapter::OnConnect, &TwUploadAdapter::OnTransaction, &TwUploadAdapter::OnFinished, this,
+                         &TwUploadAdapter::OnOutput, &TwUploadAdapter::OnJobStatus);
     TwHostingConfig config;
     config.jsonResults = true;
     config.connections = TwAppSettings::sharedInstance()->uploadConnections();
     config.jobPause = std::chrono::milliseconds(TwAppSettings::sharedInstance()->uploadJobPauseMs());
-    m_client->Config(config);
-    m_client->SetCaFile(TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile));
+    client->Config(config);
+    client->SetCaFile(TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile));
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_client = std::move(client);
     m_gui = gui;
     m_initialised = true;
     return true;
@@ -230,6 +237,7 @@ int TwUploadAdapter::SortHostingAccounts(const wxString& json, wxString& out) {
         if (TwJson::GetString(element, "status") != "active") continue;
         TwHostingUserAccounts account;
         account.publishUrl = TwJson::GetString(element, "publish_url");
+        account.slug = TwJson::GetString(element, "slug");
         account.id = TwJson::GetInt(element, "id", -1);
         account.status = "active";
         if (account.id == m_accountId) {
@@ -254,9 +262,18 @@ bool TwUploadAdapter::StartSkybinUpload(long* accountId) {
     request.sourceRoot = wxString::FromUTF8(m_folder);
     request.targetRoot = "/";
     TwSyncList* list = m_client->EditFileList();
+    m_siteFiles.clear();
+    m_siteFolders.clear();
+    m_cleanup.reset();
     if (list) {
         list->SetTotal(0);
         GetFileListToUpload(list, m_folder, m_folder);
+        for (const auto& item : list->GetItems()) {
+            // "/" or "/images/" and the name: "images/logo.png".
+            const std::string path = std::string(item->GetRelPath().Mid(1).utf8_str()) +
+                                     std::string(item->GetFullName().utf8_str());
+            (item->GetType() == FT_FOLDER ? m_siteFolders : m_siteFiles).insert(path);
+        }
     }
     const long result = list ? m_client->StartSync(&request) : -2;
     if (result >= 0) return true;
@@ -296,11 +313,12 @@ bool TwUploadAdapter::GetFileListToUpload(TwSyncList* list, const std::string& f
     return true;
 }
 
-void TwUploadAdapter::OnConnect(TwHostingResult code, unsigned long, const wxString& text, void* data) {
+void TwUploadAdapter::OnConnect(TwHostingResult code, unsigned long job, const wxString& text, void* data) {
     auto* self = static_cast<TwUploadAdapter*>(data);
     LogCallback("Connect", code, text);
     std::lock_guard<std::recursive_mutex> guard(self->m_lock);
     if (self->m_mode == kCancelled) return;
+    if (code == RC_ERROR && self->m_mode == kUpload && self->CleanupJobFailed(job, text)) return;
     if (code == RC_ERROR) {
         self->ReportError(kCheckCredentials);
         return;
@@ -365,14 +383,79 @@ void TwUploadAdapter::OnFinished(TwHostingResult code, unsigned long, const wxSt
         self->ReportError(kTimedOut);
         return;
     }
+    // Only a close that published the upload (reason 1 or 4) is followed by
+    // the clean-up: nothing leaves the service before the new files are there.
+    const int reason = self->m_client ? self->m_client->GetCloseReason() : 0;
+    if (code == RC_DONE && (reason == 1 || reason == 4)) {
+        if (!self->m_cleanup) self->StartCleanup();
+        return;
+    }
     self->ReportFinished();
 }
 
-void TwUploadAdapter::OnOutput(TwHostingResult code, unsigned long, const wxString& text, void* data) {
+// Runs inside the finished callback of the close, in the ready state.
+void TwUploadAdapter::StartCleanup() {
+    m_cleanup = std::make_unique<TwHostedSiteCleanup>(m_siteFiles, m_siteFolders);
+    SendCleanupRequests();
+}
+
+void TwUploadAdapter::SendCleanupRequests() {
+    if (!m_cleanup || !m_client) return;
+    std::string slug;
+    for (const TwHostingUserAccounts& account : m_accounts)
+        if (account.id == m_accountId) slug = account.slug;
+    for (const TwHostedSiteCleanup::Request& request : m_cleanup->TakeRequests()) {
+        // The site's own slug leads the path, so the client keeps every
+        // operation inside this account's folder whatever the names are.
+        const wxString path = "/" + wxString::FromUTF8(slug) +
+                              (request.path.empty() ? wxString() : "/" + wxString::FromUTF8(request.path));
+        const int account = static_cast<int>(m_accountId);
+        const long job = request.kind == TwHostedSiteCleanup::Request::kList
+                             ? m_client->GetDirListing(account, path, 0)
+                             : m_client->Delete(account, path, request.recursive, 0);
+        if (job < 0)
+            m_cleanup->NotSent(request, TwHostingClient::GetErrorText(static_cast<int>(job)));
+        else
+            m_cleanup->Sent(static_cast<unsigned long>(job), request);
+    }
+    if (!m_cleanup->IsDone()) return;
+    const std::vector<wxString>& failures = m_cleanup->failures();
+    if (failures.empty()) {
+        ReportFinished();
+        return;
+    }
+    wxString text = _("The site was published, but files that left it could not be removed from the service:");
+    for (const wxString& failure : failures) text += "\n" + failure;
+    ReportError(text);
+}
+
+bool TwUploadAdapter::CleanupJobFailed(unsigned long job, const wxString& text) {
+    if (!m_cleanup || !m_cleanup->IsPending(job)) return false;
+    wxString reason = text;
+    reason.Trim(true).Trim(false);
+    m_cleanup->Failed(job, reason.empty() ? wxString(_("The service reported a failure.")) : reason);
+    SendCleanupRequests();
+    return true;
+}
+
+void TwUploadAdapter::OnJobStatus(int, unsigned long job, const wxString& text, void* data) {
+    auto* self = static_cast<TwUploadAdapter*>(data);
+    std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+    if (self->m_mode != kUpload || !self->m_cleanup || !self->m_cleanup->IsPending(job)) return;
+    Json::Value reply;
+    TwJson::Parse(std::string(text.utf8_str()), reply);
+    self->m_cleanup->Answered(job, reply);
+    self->SendCleanupRequests();
+}
+
+void TwUploadAdapter::OnOutput(TwHostingResult code, unsigned long job, const wxString& text, void* data) {
     auto* self = static_cast<TwUploadAdapter*>(data);
     LogCallback("Output", code, text);
     std::lock_guard<std::recursive_mutex> guard(self->m_lock);
     if (self->m_mode == kCancelled || !self->m_client) return;
+    if ((code == RC_ERROR || code == RC_FAILED || code == RC_WARNING) && self->m_mode == kUpload &&
+        self->CleanupJobFailed(job, text))
+        return;
     if (code == RC_ERROR || code == RC_FAILED) {
         // A file failed; the synchronisation goes on and its end is reported
         // by the finished callback. A failed login is reported once, by the

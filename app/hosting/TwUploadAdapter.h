@@ -4,6 +4,7 @@
 // into TwUploadListener calls. Owned by the upload window; it owns the client.
 #pragma once
 
+#include "TwHostedSiteCleanup.h"
 #include "TwHostingTypes.h"
 #include "TwUploadListener.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ class TwSyncList;
 
 struct TwHostingUserAccounts {
     std::string publishUrl;
+    std::string slug;
     int id = -1;
     std::string status;
 };
@@ -81,6 +84,7 @@ private:
     static void OnTransaction(TwHostingResult code, unsigned long job, const wxString& text, void* data);
     static void OnFinished(TwHostingResult code, unsigned long job, const wxString& text, void* data);
     static void OnOutput(TwHostingResult code, unsigned long job, const wxString& text, void* data);
+    static void OnJobStatus(int state, unsigned long job, const wxString& text, void* data);
     void Connect();
     void ReportError(const wxString& text);
     void ReportFinished();
@@ -89,6 +93,12 @@ private:
     bool StopRunningTransfer();
     // The close a cancel waited for has been answered.
     void OnCloseSettled(TwHostingResult code);
+    // The upload was published: what left the site goes from the service,
+    // then the upload is reported finished.
+    void StartCleanup();
+    void SendCleanupRequests();
+    // True when `job` was one of the clean-up's; its failure is noted.
+    bool CleanupJobFailed(unsigned long job, const wxString& text);
 
     bool m_initialised = false;
     std::unique_ptr<TwHostingClient> m_client;
@@ -103,6 +113,10 @@ private:
     long m_accountId = -1;
     std::vector<TwHostingUserAccounts> m_accounts;
     std::string m_folder;
+    // The site's files and folders as uploaded, relative to its folder.
+    std::set<std::string> m_siteFiles;
+    std::set<std::string> m_siteFolders;
+    std::unique_ptr<TwHostedSiteCleanup> m_cleanup;
     TwUploadListener* m_gui = nullptr;
     mutable std::recursive_mutex m_lock;
 };

@@ -6,6 +6,7 @@
 #include "TwSite.h"
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/tokenzr.h>
 
 namespace {
@@ -202,6 +203,15 @@ void TwHostingSettingsController::closeClick() {
     if (!canClose()) return;
     const TwPostLocation* location = m_account->getActivePostLocationByIndex(m_selected);
     if (!location) return;
+    long number = 0;
+    location->uid.ToLong(&number);
+    if (const auto published = TwPublishFlow::siteBoundTo(m_account->username, number, m_site)) {
+        const wxString detail = wxString::Format(
+            _("Publishing '%s' removes the pages of '%s' from that address."), m_site.name(), published->name());
+        if (!m_services.view.confirm(TwPublishFlow::replaceQuestion(*published, m_site), detail, _("Replace")))
+            return;
+        TwPublishFlow::unbind(*published);
+    }
     TwPublishFlow::bind(m_site, *m_account, *location);
     m_site.setPublishTo("");  // the service's location, not a server
     if (m_services.saveSites) m_services.saveSites();
@@ -210,12 +220,13 @@ void TwHostingSettingsController::closeClick() {
 
 void TwHostingSettingsController::refreshClick() {
     if (m_busy || !m_account) return;
-    if (m_account->password.empty()) {
+    const wxString stored = m_accounts.passwordFor(*m_account);
+    if (stored.empty()) {
         changeClick();
         return;
     }
     email = m_account->username;
-    password = m_account->password;
+    password = stored;
     loginClick();
 }
 

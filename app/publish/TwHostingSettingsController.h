@@ -22,6 +22,8 @@ public:
     virtual ~TwHostingSettingsView() = default;
     virtual void settingsChanged() = 0;  // mode, texts, list or busy state
     virtual void alert(const wxString& title, const wxString& message) = 0;
+    // A question with a button naming the action and "Cancel"; true for the action.
+    virtual bool confirm(const wxString& message, const wxString& detail, const wxString& action) = 0;
     // 1: the site is bound; -1: it was unbound; 0: cancelled.
     virtual void endSheet(int code) = 0;
     // Only ever called with http or https addresses.
@@ -91,7 +93,9 @@ public:
     int selectedLocation() const { return m_selected; }
     void selectLocation(int index);
     bool canClose() const { return !m_busy && m_account && m_selected >= 0; }
-    void closeClick();  // binds the site to the chosen location
+    // Binds the site to the chosen location; where another site is
+    // published, only once the user agreed to replace it.
+    void closeClick();
     void refreshClick();
     void manageClick();
 

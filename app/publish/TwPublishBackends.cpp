@@ -11,6 +11,7 @@
 #include "TwSkybinUploadWindow.h"
 
 #include <wx/app.h>
+#include <wx/intl.h>
 
 std::optional<TwServerLogin> TwRememberedServerLogins::find(const TwServerAddress& address) const {
     return TwServerLogins::shared().find(address);
@@ -29,10 +30,10 @@ std::optional<TwUploadTarget> TwAccountBinding::target(const TwSite& site) const
     const TwPostLocation* location = account->getPostLocation(wxString::Format("%d", site.slug()));
     TwUploadTarget target;
     target.user = account->username;
-    target.password = account->password;
+    target.password = TwHostingAccountCollection::sharedInstance()->passwordFor(*account);
     target.postLocation = site.slug();
     target.active = location && location->siteActivated;
-    target.hasPassword = !account->password.empty();
+    target.hasPassword = !target.password.empty();
     return target;
 }
 
@@ -54,7 +55,7 @@ std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwSite& site)
 }
 
 void TwSnapshotGeneration::prepare(TwSite& snapshot) {
-    TwPublishFlow::resolvePhotos(snapshot);
+    m_missingPhotos = TwPublishFlow::resolvePhotos(snapshot);
     m_scriptLibraryURL = TwAppSettings::sharedInstance()->get(TwAppSettings::kScriptLibraryURL);
 }
 
@@ -75,6 +76,9 @@ TwGenerationOutcome TwSnapshotGeneration::generate(TwSite& snapshot, const std::
     snapshot.settings().saveInfo = exporter.savedFiles();
     snapshot.TwimagesArray.clear();
     TwGenerationOutcome outcome;
+    for (const wxString& name : m_missingPhotos)
+        outcome.warnings.push_back(wxString::Format(_("The photo \"%s\" is not in the library; it was left out"), name));
+    for (const std::string& warning : result.warnings) outcome.warnings.push_back(wxString::FromUTF8(warning));
     if (result.status == TwSiteGenerationResult::Status::Cancelled) outcome.status = TwGenerationOutcome::Status::Cancelled;
     if (result.status == TwSiteGenerationResult::Status::Failed) {
         outcome.status = TwGenerationOutcome::Status::Failed;

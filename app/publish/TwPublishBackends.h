@@ -42,6 +42,7 @@ private:
     std::mutex m_lock;  // guards m_running
     TwSiteGenerator* m_running = nullptr;
     wxString m_scriptLibraryURL;
+    std::vector<wxString> m_missingPhotos;  // set by prepare, before the worker starts
 };
 
 class TwPublishUploads : public TwUploadStarter {

@@ -94,7 +94,10 @@ void TwPublishController::publish(TwSite& site) {
         m_view.alert(kWaitTitle, kWaitForImport);
         return;
     }
-    if (m_host.saveSites && !m_host.saveSites()) return;
+    // A failed save is told by the main window (and the changes stay in
+    // memory); the site is published from memory all the same, never
+    // left on nothing.
+    if (m_host.saveSites) m_host.saveSites();
     m_site = &site;
     if (m_binding.target(site)) {
         startGeneration();
@@ -110,6 +113,8 @@ void TwPublishController::hostingSettingsEnded(bool bound) {
         startGeneration();
         return;
     }
+    // Bound, but to an account or server whose password is not known.
+    if (bound) m_view.alert(kWaitTitle, kNeedsPassword);
     finish();
 }
 
@@ -119,6 +124,7 @@ void TwPublishController::startGeneration() {
     m_savingLabel.clear();
     m_savingDone = 0;
     m_savingTotal = 0;
+    m_warnings.clear();
     // The worker reads its own copy: the site in the collection stays the
     // main thread's.
     m_snapshot = std::make_unique<TwSite>(*m_site);
@@ -152,6 +158,7 @@ void TwPublishController::generationEnded(const TwGenerationOutcome& outcome) {
     keepGenerationRecord();
     if (m_host.saveSites) m_host.saveSites();
     if (m_stage != Stage::Saving) return;  // quit meanwhile
+    m_warnings = outcome.warnings;
     m_view.closeSheet(TwPublishSheet::Saving);
     switch (outcome.status) {
     case TwGenerationOutcome::Status::Cancelled:
@@ -349,7 +356,12 @@ void TwPublishController::onFinished(const wxString& text) {
         open(TwPublishSheet::ViewSite);
         return;
     }
+    const std::vector<wxString> warnings = m_warnings;
     finish();
+    if (!warnings.empty())
+        later([this, warnings] {
+            m_view.alert(kWarningsTitle, wxJoin(wxArrayString(warnings.size(), warnings.data()), '\n', '\0'));
+        });
 }
 
 bool TwPublishController::canViewSite() const { return TwIsWebAddress(m_siteAddress); }

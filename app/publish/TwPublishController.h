@@ -31,6 +31,7 @@ public:
     static constexpr const char* kHostKeyTitle = "Unknown server key";
     static constexpr const char* kHostKeyAdvice = "Connect only when it is the key of your server.";
     static constexpr const char* kHostKeyRefused = "The server's key was not accepted.";
+    static constexpr const char* kWarningsTitle = "Your site was published without some of its parts";
 
     enum class Stage { Idle, Binding, Saving, Uploading, ViewSite, Quota };
 
@@ -68,6 +69,8 @@ public:
     // View-site and quota sheets. The site's address; for a server without
     // a web address, where its files went (then nothing opens a browser).
     wxString siteAddress() const { return m_siteAddress; }
+    // What the published site was made without (the view-site sheet lists it).
+    const std::vector<wxString>& generationWarnings() const { return m_warnings; }
     bool canViewSite() const;
     void viewSiteYesClick();
     void viewSiteNoClick();
@@ -136,4 +139,5 @@ private:
     std::uintmax_t m_bytesDone = 0;
     std::uintmax_t m_bytesTotal = 0;
     wxString m_siteAddress;
+    std::vector<wxString> m_warnings;  // of the last generation
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TwSite;
 
@@ -64,6 +65,9 @@ struct TwGenerationOutcome {
     enum class Status { Done, Cancelled, Failed };
     Status status = Status::Done;
     wxString reason;  // why it failed
+    // What the site was written without (photos that could not be rendered,
+    // a missing template, ...): told once publishing ends.
+    std::vector<wxString> warnings;
 };
 
 class TwSiteGeneration {

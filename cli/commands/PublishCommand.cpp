@@ -1,7 +1,8 @@
 // publish NAME: generates the site and uploads it, to the server the site
 // is bound to (publishTo, or --to URL for one run) or else to the hosting
 // service, binding the site to an account's post location when asked (or
-// when the account has one active post location). Prints the upload's
+// when the account has one active post location; --replace lets it take
+// the place of another site published there). Prints the upload's
 // status lines and the site's address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
@@ -43,7 +44,8 @@ bool folderHasFiles(const wxString& folder) {
 
 // Chooses the account and post location: the options, else the site's
 // binding, else the only account's only active location.
-bool resolveBinding(cli::Context& context, TwSite& site, const std::string& email, const std::string& locationText) {
+bool resolveBinding(cli::Context& context, TwSite& site, const std::string& email, const std::string& locationText,
+                    bool replace) {
     TwHostingAccountCollection* accounts = TwHostingAccountCollection::sharedInstance();
     std::shared_ptr<TwHostingAccount> account;
     if (!email.empty()) {
@@ -92,21 +94,33 @@ bool resolveBinding(cli::Context& context, TwSite& site, const std::string& emai
         context.err << "folioset-cli: the post location " << TwUtf8(location->uid) << " is not active\n";
         return false;
     }
+    long number = 0;
+    location->uid.ToLong(&number);
+    if (const auto published = TwPublishFlow::siteBoundTo(account->username, number, site)) {
+        if (!replace) {
+            context.err << "folioset-cli: " << TwUtf8(TwPublishFlow::replaceQuestion(*published, site))
+                        << " Add --replace to replace it.\n";
+            return false;
+        }
+        TwPublishFlow::unbind(*published);
+    }
     TwPublishFlow::bind(site, *account, *location);
     return true;
 }
 
 constexpr const char* kPublishUsage =
-    "usage: folioset-cli publish NAME [--account EMAIL] [--location ID]\n"
+    "usage: folioset-cli publish NAME [--account EMAIL] [--location ID] [--replace]\n"
     "       folioset-cli publish NAME [--to URL] [--accept-host-key SHA256:...]\n";
 
 struct PublishOptions {
     std::string name, email, locationText, to, acceptHostKey;
+    bool replace = false;  // another site published at the chosen location gives way
 };
 
 std::optional<PublishOptions> readOptions(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     PublishOptions options;
+    options.replace = cli::takeFlag(args, "--replace");
     if (!cli::takeOptionIfGiven(args, "--account", options.email) ||
         !cli::takeOptionIfGiven(args, "--location", options.locationText) ||
         !cli::takeOptionIfGiven(args, "--to", options.to) ||
@@ -127,6 +141,8 @@ bool generateSite(cli::Context& context, TwSite& site) {
     for (const wxString& name : generation.missingPhotos)
         context.err << "folioset-cli: the photo \"" << TwUtf8(name) << "\" is not in the library; left out\n";
     for (const std::string& warning : generation.result.warnings) context.err << "folioset-cli: warning: " << warning << "\n";
+    if (!generation.saveError.empty())
+        context.err << "folioset-cli: warning: the sites could not be saved: " << generation.saveError << "\n";
     if (g_interrupted || generation.result.status == TwSiteGenerationResult::Status::Cancelled) {
         context.err << "folioset-cli: publishing was interrupted\n";
         return false;
@@ -142,9 +158,10 @@ bool generateSite(cli::Context& context, TwSite& site) {
     return true;
 }
 
-int uploadToHostingService(cli::Context& context, const TwHostingAccount& account, const TwSite& site) {
+int uploadToHostingService(cli::Context& context, TwHostingAccount& account, const TwSite& site) {
     cli::UploadReport report(context);
-    TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account.username, account.password, site.slug(),
+    const wxString password = TwHostingAccountCollection::sharedInstance()->passwordFor(account);
+    TwSkybinUploadWindow* window = TwUploadLauncher::uploadToSkybin(account.username, password, site.slug(),
                                                                     site.settings().outputDir);
     const bool ended = TwRunMainLoopUntil(
         [&] {
@@ -242,7 +259,7 @@ int runPublish(cli::Context& context) {
 
     std::shared_ptr<TwHostingAccount> account;
     if (!server) {
-        if (!resolveBinding(context, *site, options.email, options.locationText)) return cli::kFailed;
+        if (!resolveBinding(context, *site, options.email, options.locationText, options.replace)) return cli::kFailed;
         std::string saveError;
         if (!sites.saveXMLFile(&saveError)) {
             context.err << "folioset-cli: cannot save the sites: " << saveError << "\n";
@@ -265,7 +282,8 @@ int runPublish(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("publish", "NAME [--account EMAIL] [--location ID] [--to URL] [--accept-host-key SHA256:...]",
+FOLIOSET_CLI_COMMAND("publish",
+                     "NAME [--account EMAIL] [--location ID] [--replace] [--to URL] [--accept-host-key SHA256:...]",
                      "generate a site and upload it to its server (publishTo, or --to for one run) or to the "
                      "hosting service",
                      runPublish,

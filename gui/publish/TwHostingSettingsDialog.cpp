@@ -219,6 +219,11 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     const auto use = [this](wxCommandEvent&) {
         readServerFields();
         m_controller->useServerClick();
+        // A wrong address takes the focus, to be put right at once.
+        if (!m_controller->serverAddressError().empty())
+            m_address->SetFocus();
+        else if (!m_controller->webAddressError().empty())
+            m_webAddress->SetFocus();
     };
     m_use->Bind(wxEVT_BUTTON, use);
     for (wxTextCtrl* field : {m_address, m_serverPassword, m_webAddress}) field->Bind(wxEVT_TEXT_ENTER, use);
@@ -362,6 +367,17 @@ void TwHostingSettingsDialog::settingsChanged() {
 
 void TwHostingSettingsDialog::alert(const wxString& title, const wxString& message) {
     wxMessageDialog(this, message, title, wxOK | wxICON_WARNING).ShowModal();
+}
+
+bool TwHostingSettingsDialog::confirm(const wxString& message, const wxString& detail, const wxString& action) {
+    // GNOME shows the message as the dialog's main text; the title only
+    // names the window.
+    // GTK puts relabelled OK and Cancel buttons the wrong way round; as
+    // Yes and No they come in GNOME's order, Cancel first, the action last.
+    wxMessageDialog question(this, message, action, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    question.SetExtendedMessage(detail);
+    question.SetYesNoLabels(action, _("Cancel"));
+    return question.ShowModal() == wxID_YES;
 }
 
 void TwHostingSettingsDialog::endSheet(int code) {

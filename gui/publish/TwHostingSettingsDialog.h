@@ -36,6 +36,7 @@ private:
     // TwHostingSettingsView
     void settingsChanged() override;
     void alert(const wxString& title, const wxString& message) override;
+    bool confirm(const wxString& message, const wxString& detail, const wxString& action) override;
     void endSheet(int code) override;
     void openWebAddress(const wxString& address) override;
 

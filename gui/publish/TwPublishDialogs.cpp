@@ -9,6 +9,7 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -135,6 +136,17 @@ TwPublishEndDialog::TwPublishEndDialog(wxWindow* parent, TwPublishController& co
         address->SetName("siteAddress");
         address->SetFont(address->GetFont().Bold());
         sizer->Add(address, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+        const std::vector<wxString>& warnings = controller.generationWarnings();
+        if (!warnings.empty()) {
+            auto* heading = new wxStaticText(this, wxID_ANY, TwPublishController::kWarningsTitle + wxString(":"));
+            sizer->Add(heading, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+            // Long lines (paths) wrap: nothing of them is cut off.
+            auto* list = new wxTextCtrl(this, wxID_ANY, wxJoin(wxArrayString(warnings.size(), warnings.data()), '\n', '\0'),
+                                        wxDefaultPosition, FromDIP(wxSize(420, 120)),
+                                        wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+            list->SetName("generationWarnings");
+            sizer->Add(list, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+        }
     }
     auto* yes = new wxButton(this, wxID_OK, viewSite ? browser ? "&View Site" : "&Close" : "&Upgrade");
     auto* no = new wxButton(this, wxID_CANCEL, viewSite ? "&Not Now" : "&Cancel");

@@ -214,3 +214,30 @@ TEST(EndToEnd, AStoredPasswordThatCannotBeReadIsAskedForAgain) {
     ASSERT_EQ(cli(data.path(), {"account", "add", "pw@example.com"}, "right\n").exitCode, 0);
     EXPECT_EQ(cli(data.path(), {"publish", "Trip"}).exitCode, 0);
 }
+
+TEST(EndToEnd, ASecondSiteTakesAnAddressOnlyWithReplaceAndLeavesOnlyItsOwnFiles) {
+    TempDir data, root, photos;
+    skybin_test::SkybinLocal server({"--root", root.path().string(), "--user", "re@example.com:pw"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(prepareSite(data.path(), photos.path(), server, "re@example.com", "pw", 1));
+    const CliRun first = cli(data.path(), {"publish", "Trip", "--account", "re@example.com"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::string address = lastLine(first.output);
+    if (!address.empty() && address.back() != '/') address += '/';
+    ASSERT_EQ(skybin_test::Get(address + "thumbnails/photo0.jpg").status, 200) << first.output;
+
+    ASSERT_EQ(cli(data.path(), {"site", "new", "Walks"}).exitCode, 0);
+    const CliRun refused = cli(data.path(), {"publish", "Walks", "--account", "re@example.com"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("'Trip' is published there. Replace it with 'Walks'? Add --replace"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(skybin_test::Get(address + "thumbnails/photo0.jpg").status, 200);
+
+    const CliRun replaced = cli(data.path(), {"publish", "Walks", "--account", "re@example.com", "--replace"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.output;
+    EXPECT_EQ(skybin_test::Get(address + "thumbnails/photo0.jpg").status, 404);
+    EXPECT_EQ(skybin_test::Get(address + "index.html").status, 200);
+    // "Trip" gave the address up: publishing it there again asks first.
+    EXPECT_EQ(cli(data.path(), {"publish", "Trip"}).exitCode, 1);
+}

@@ -3,7 +3,8 @@
 // sheets, the view-site sheet with the address; an upload the service
 // fails, then Retry; a full account. Publishing to a local SFTP server:
 // binding through the same sheet, the question about the server's unknown
-// key. Screenshots of every sheet go to <build>/screenshots.
+// key; binding a site where another one is published. Screenshots of every
+// sheet go to <build>/screenshots.
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -59,19 +60,22 @@ bool pumpUntil(const std::function<bool()>& done, long ms = 20000) {
 
 void pump(long ms) { pumpUntil([] { return false; }, ms); }
 
-bool saveScreenArea(const wxRect& area, const fs::path& file) {
+bool saveScreenArea(wxRect area, const fs::path& file) {
+    // What lies beyond the screen cannot be read (a window taller than it).
+    area.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
     std::vector<unsigned char> rgb = ScreenPixels(area.x, area.y, area.width, area.height);
     if (rgb.empty()) return false;
     wxImage image(area.width, area.height, rgb.data(), true);
     return image.SaveFile(TwPathToString(file), wxBITMAP_TYPE_PNG);
 }
 
-// Answers the question about a server's unknown key once it is on the
-// screen (a native dialog, in its own modal loop), after a screenshot of it
-// over the window.
+// Answers a question (the server's unknown key, replacing a site) once it
+// is on the screen (a native dialog, in its own modal loop), after a
+// screenshot of it over the window.
 class HostKeyAnswer : public wxModalDialogHook {
 public:
-    HostKeyAnswer(wxWindow* frame, fs::path screenshots) : m_frame(frame), m_folder(std::move(screenshots)) {
+    HostKeyAnswer(wxWindow* frame, fs::path screenshots, const char* title = "Unknown server key")
+        : m_frame(frame), m_folder(std::move(screenshots)), m_title(title) {
         // Timers run in the dialog's own loop.
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { answer(); });
         Register();
@@ -86,7 +90,7 @@ public:
 private:
     int Enter(wxDialog* dialog) override {
         auto* message = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!message || message->GetTitle() != "Unknown server key") return wxID_NONE;
+        if (!message || message->GetTitle() != m_title) return wxID_NONE;
         questions.push_back(message->GetMessage());
         m_current = message;
         m_timer.StartOnce(1200);
@@ -97,7 +101,7 @@ private:
     void answer() {
         if (!m_current) return;
         int x = 0, y = 0, width = 0, height = 0;
-        EXPECT_TRUE(NamedWindowArea("Unknown server key", &x, &y, &width, &height));
+        EXPECT_TRUE(NamedWindowArea(m_title, &x, &y, &width, &height));
         wxRect area = m_frame->GetScreenRect();
         area.Union(wxRect(x, y, width, height));
         if (!m_screenshot.empty()) {
@@ -117,6 +121,7 @@ private:
 
     wxWindow* m_frame;
     fs::path m_folder;
+    const char* m_title;
     wxTimer m_timer;
     wxMessageDialog* m_current = nullptr;
     bool m_accept = false;
@@ -228,6 +233,12 @@ protected:
 TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     startServer();
     openFrame();
+    // One photo of the site is damaged on disk: the site goes out without
+    // it, and the end of publishing says so.
+    const auto refs = TwImageLibrary::sharedInstance().getArrayOfImagesByFileName(
+        TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky")->images());
+    ASSERT_FALSE(refs.empty());
+    testing_support::writeFile(refs.front().fullSizePath, "not a photo");
     // Ctrl+P on an unbound site opens the hosting settings first.
     sim.Char('p', wxMOD_CONTROL);
     ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
@@ -247,6 +258,8 @@ TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
     if (sawSaving) screenshot("publish-3-saving");
     ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
     screenshot("publish-4-view-site");
+    ASSERT_NE(child<wxTextCtrl>("generationWarnings"), nullptr);
+    EXPECT_NE(child<wxTextCtrl>("generationWarnings")->GetValue().Find("deep-field.jpg"), wxNOT_FOUND);
     const wxString address = child<wxStaticText>("siteAddress")->GetLabel();
     EXPECT_TRUE(address.StartsWith(wxString::FromUTF8(server->BaseUrl()))) << address;
     const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
@@ -265,6 +278,42 @@ TEST_F(PublishWindowTest, PublishesASiteFromTheWindowToTheStandIn) {
         EXPECT_EQ(reply.status, 200) << base << file;
         EXPECT_EQ(reply.body, testing_support::readFile(folder / file)) << file;
     }
+}
+
+TEST_F(PublishWindowTest, BindingWhereAnotherSiteIsPublishedAsksFirst) {
+    startServer();
+    bindOnTheService();  // "Night Sky" is published at the account's site
+    TwSiteCollection& sites = *TwSiteCollection::sharedSingleton();
+    auto summer = std::make_shared<TwSite>("Summer");
+    sites.addObject(summer);
+    frame = new TwMainFrame(TwImageLibrary::sharedInstance(), sites, data.path() / "window.xml");
+    frame->SetSize(wxSize(1366, 740));
+    frame->Show();
+    ASSERT_TRUE(pumpUntil([this] { return frame->IsShownOnScreen(); }));
+    HostKeyAnswer answers(frame, FOLIOSET_SCREENSHOT_DIR, "Replace");
+    TwAppSettings::sharedInstance()->setDefaultAccount(kUser);
+    frame->publishing().showHostingSettings(*summer);
+    ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
+    ASSERT_TRUE(child<wxWindow>("locationsView")->IsShown());
+    EXPECT_EQ(child<wxListBox>("locationList")->GetSelection(), 0);
+
+    // Cancel keeps both as they were and the sheet open.
+    answers.answerNext(false, "publish-13-replace-question");
+    press(child<wxWindow>("closeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !answers.questions.empty(); }));
+    pump(300);
+    EXPECT_EQ(answers.questions[0], "'Night Sky' is published there. Replace it with 'Summer'?");
+    EXPECT_TRUE(summer->skybinUserName().empty());
+    EXPECT_EQ(sites.getSiteByName("Night Sky")->skybinUserName(), kUser);
+    ASSERT_NE(sheetNamed("hostingSettingsSheet"), nullptr);
+
+    // Replace: "Summer" takes the address, "Night Sky" gives it up.
+    answers.answerNext(true, "publish-14-replace-accept");
+    press(child<wxWindow>("closeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+    EXPECT_EQ(answers.questions.size(), 2u);
+    EXPECT_EQ(summer->skybinUserName(), kUser);
+    EXPECT_TRUE(sites.getSiteByName("Night Sky")->skybinUserName().empty());
 }
 
 TEST_F(PublishWindowTest, AFailedUploadEndsOnAnErrorLineAndRetrySucceeds) {
@@ -319,10 +368,14 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     pump(100);
     ASSERT_TRUE(child<wxWindow>("serverView")->IsShown());
     EXPECT_TRUE(child<wxWindow>("serverAddress")->HasFocus());
+    // A wrong address, sent from the password field: the address takes the focus.
     child<wxTextCtrl>("serverAddress")->SetValue("ftp://nobody");
+    child<wxTextCtrl>("serverPassword")->SetFocus();
+    pump(50);
     sim.Char(WXK_RETURN);
     pump(100);
     EXPECT_FALSE(child<wxStaticText>("serverAddressError")->GetLabel().empty());
+    EXPECT_TRUE(child<wxWindow>("serverAddress")->HasFocus());
     const std::string folder = sftp.root().string() + "/site/";
     const std::string address = "sftp://" + sftp.user() + "@127.0.0.1:" + std::to_string(sftp.port()) + folder;
     child<wxTextCtrl>("serverAddress")->SetValue(address);

@@ -334,6 +334,42 @@ TEST_F(GeneratorFixture, BadInputStillGivesASiteFromWhatExists) {
     EXPECT_EQ(probed(gallery, "FAVICON"), "");
 }
 
+// A downloaded theme whose files are links to the user's own files: none of
+// them reaches the generated site.
+TEST_F(GeneratorFixture, ThemeLinksToFilesOutsideTheThemeBringNothingIntoTheSite) {
+    makeProbeTheme({"html/contact.html", "html/stylesheets/default.css", "html/placeholders/contact_1.png",
+                    "html/images/logo.png"});
+    const std::filesystem::path theme = m_data.path() / "themes" / "probe" / "html";
+    const std::filesystem::path mine = m_photos.path() / "mine";
+    testing_support::writeFile(mine / "letter.html", "SECRET letter\n");
+    testing_support::writeFile(mine / "notes.css", "/* SECRET notes */\n");
+    testing_support::writeFile(mine / "portrait.png", pngOf(30, 20, 10) + "SECRET");
+    testing_support::writeFile(mine / "folder" / "key.txt", "SECRET key\n");
+    std::filesystem::create_symlink(mine / "letter.html", theme / "contact.html");
+    std::filesystem::create_symlink(mine / "notes.css", theme / "stylesheets" / "default.css");
+    std::filesystem::create_directories(theme / "placeholders");
+    std::filesystem::create_symlink(mine / "portrait.png", theme / "placeholders" / "contact_1.png");
+    std::filesystem::create_symlink(mine / "folder" / "key.txt", theme / "stylesheets" / "key.txt");
+    std::filesystem::remove_all(theme / "images");
+    std::filesystem::create_symlink(mine / "folder", theme / "images");
+
+    TwSite site("Linked");
+    TwSiteSettings& s = site.settings();
+    s.themeName = "Probe";
+    s.showPage3 = true;
+    s.page3ImageorWidget = true;
+    s.pageThreeImageOption = 1;
+    ASSERT_EQ(generate(site, photos(1)).status, Status::Done);
+    EXPECT_FALSE(exists(site, "contact.html"));
+    EXPECT_FALSE(exists(site, "images/key.txt"));
+    EXPECT_FALSE(exists(site, "images/contact_1.png"));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folderOf(site), ec)) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(testing_support::readFile(entry.path()).find("SECRET"), std::string::npos) << entry.path();
+    }
+}
+
 // Page 1's "Next" leads to the gallery page only when this run writes it.
 TEST_F(GeneratorFixture, FirstPageLinksOnlyToAWrittenGalleryPage) {
     for (const bool galleryShown : {true, false}) {

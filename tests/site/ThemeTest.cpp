@@ -157,6 +157,11 @@ TEST(Theme, ManifestPathsStayInsideTheThemeFolder) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->value(c.element), wxString::FromUTF8(c.expected)) << c.element << " " << c.value;
     }
+    // A manifest that is a link to a file elsewhere is no theme.
+    writeFile(dir / "outside/manifest.xml", "<t><displayname>T</displayname></t>");
+    fs::remove(dir / "theme/manifest.xml");
+    fs::create_symlink(dir / "outside/manifest.xml", dir / "theme/manifest.xml");
+    EXPECT_FALSE(TwTheme::initWithThemeManifest(dir / "theme/manifest.xml"));
 }
 
 class ThemeDictionaryTest : public ::testing::Test {

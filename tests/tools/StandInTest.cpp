@@ -145,6 +145,10 @@ TEST_F(StandInTest, PublishesATransactionOnlyWhenItsUploadsAreCompleteAndCorrect
     EXPECT_EQ(Close(4)["status"].asString(), "success");
     EXPECT_EQ(SiteFile(""), "<p>one</p>");
     EXPECT_EQ(SiteFile("images/a.jpg"), "jpegbytes");
+    // The site's address without its final "/" leads to the site.
+    const HttpReply bare = Get(server->BaseUrl() + "/sites/me");
+    EXPECT_EQ(bare.status, 301);
+    EXPECT_NE(bare.headers.find("Location: /sites/me/\r\n"), std::string::npos) << bare.headers;
     const Json::Value upToDate = Manifest({FileEntry(1, "/", "index.html", "<p>one</p>")});
     EXPECT_EQ(upToDate["files"][0]["upload_code"].asInt(), 0);
     EXPECT_FALSE(upToDate["files"][0].isMember("reason_severity"));

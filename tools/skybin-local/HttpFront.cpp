@@ -229,7 +229,10 @@ void HttpFront::InstallRoutes() {
     server.Get(R"(/sites/([a-z0-9-]+)(/.*)?)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string slug = req.matches[1].str();
         if (!req.matches[2].matched) {
-            HtmlPage(res, 404, "Not found", "<p><a href=\"/sites/" + HtmlEscape(slug) + "/\">Open the site</a></p>");
+            // A site's address as people type it: its pages link relative
+            // to the folder, so they are served below the final "/". The
+            // API itself never redirects.
+            res.set_redirect("/sites/" + slug + "/", 301);
             return;
         }
         std::string name;

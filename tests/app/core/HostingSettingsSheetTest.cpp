@@ -7,6 +7,7 @@
 #include "TwAppSettings.h"
 #include "TwHostingSettingsController.h"
 #include "TwSite.h"
+#include "TwSiteCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,18 @@ class ScriptedSheet : public TwHostingSettingsView {
 public:
     void settingsChanged() override { ++changes; }
     void alert(const wxString& title, const wxString& message) override { alerts.push_back(title + ": " + message); }
+    bool confirm(const wxString& message, const wxString&, const wxString& action) override {
+        questions.push_back(message + " [" + action + "]");
+        return agree;
+    }
     void endSheet(int code) override { ended = code; }
     void openWebAddress(const wxString& address) override { opened.push_back(address); }
     int changes = 0;
     std::vector<wxString> alerts;
     std::optional<int> ended;
     std::vector<wxString> opened;
+    std::vector<wxString> questions;
+    bool agree = false;
 };
 
 // Answers at once, as the service would: "ann" with the right password has
@@ -237,4 +244,54 @@ TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
     controller->useServerClick();
     EXPECT_EQ(sheet.ended, -1);
     EXPECT_TRUE(site.publishTo().empty());
+}
+
+TEST_F(HostingSettingsSheetTest, BindingToWhereAnotherSiteIsPublishedAsksFirst) {
+    struct Row {
+        const char* why;
+        int otherLocation;        // where "Morning Light" is bound (0: nowhere)
+        bool otherOnServer;       // it publishes to a server instead
+        bool agree;               // the answer to the question
+        bool asked;
+        bool bound;               // "Walks" ends bound to location 7
+    } rows[] = {
+        {"published there, cancelled", 7, false, false, true, false},
+        {"published there, replaced", 7, false, true, true, true},
+        {"published at another location", 8, false, false, false, true},
+        {"publishes to a server", 7, true, false, false, true},
+        {"bound nowhere", 0, false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        TwSiteCollection::initializeSingletonInstance();
+        auto morning = std::make_shared<TwSite>("Morning Light");
+        if (row.otherLocation) {
+            morning->setSkybinUserName("ann@example.com");
+            morning->setSlug(row.otherLocation);
+        }
+        if (row.otherOnServer) morning->setPublishTo("sftp://ann@example.org/www/");
+        TwSiteCollection::sharedSingleton()->addObject(morning);
+        site.setSkybinUserName("");
+        site.setSlug(0);
+        sheet = ScriptedSheet();
+        sheet.agree = row.agree;
+
+        auto controller = open();
+        controller->email = "ann@example.com";
+        controller->password = "pa55word";
+        controller->loginClick();
+        controller->closeClick();
+        if (row.asked) {
+            EXPECT_EQ(sheet.questions,
+                      std::vector<wxString>{"'Morning Light' is published there. Replace it with 'Walks'? [Replace]"});
+        } else {
+            EXPECT_TRUE(sheet.questions.empty());
+        }
+        EXPECT_EQ(site.slug() == 7 && site.skybinUserName() == "ann@example.com", row.bound);
+        EXPECT_EQ(sheet.ended.has_value(), row.bound);
+        // The site that gave way no longer publishes there; one that was
+        // kept still does.
+        EXPECT_EQ(morning->skybinUserName().empty(), row.otherLocation == 0 || (row.asked && row.agree));
+        TwSiteCollection::releaseSingleton();
+    }
 }

@@ -96,7 +96,7 @@ public:
         m_changed.wait(lock, [&] { return !hold || cancelled; });
         snapshot.settings().saveInfo = TwPlistValue::dictionary();
         snapshot.settings().saveInfo.set("ran", TwPlistValue::string(std::string("yes")));
-        if (cancel) return {TwGenerationOutcome::Status::Cancelled, {}};
+        if (cancel) return {TwGenerationOutcome::Status::Cancelled, {}, {}};
         return outcome;
     }
     void cancel() override {
@@ -193,7 +193,7 @@ protected:
     TwPublishHost host() {
         return {[this] { return importing; }, [this] {
                     ++saves;
-                    return true;
+                    return saveWorks;
                 }};
     }
     void make() {
@@ -213,6 +213,7 @@ protected:
     testing_support::TempDir folder;
     TwSite site{"Walks"};
     bool importing = false;
+    bool saveWorks = true;
     int saves = 0;
     ScriptedView view;
     ScriptedBinding binding;
@@ -250,7 +251,7 @@ TEST_F(PublishControllerTest, StopsBeforeUploadingWhenItMust) {
 
     // Generation fails: an error line with Retry, no upload, no view-site.
     binding.bound = true;
-    generation.outcome = {TwGenerationOutcome::Status::Failed, "disk full"};
+    generation.outcome = {TwGenerationOutcome::Status::Failed, "disk full", {}};
     controller->publish(site);
     ASSERT_TRUE(testing_support::runUntil([&] { return controller->canRetryUpload(); }));
     EXPECT_TRUE(uploads.records.empty());
@@ -269,6 +270,42 @@ TEST_F(PublishControllerTest, StopsBeforeUploadingWhenItMust) {
     EXPECT_EQ(controller->statusLines(), std::vector<wxString>{TwPublishController::kNotBound});
     EXPECT_TRUE(controller->canRetryUpload());
     EXPECT_EQ(uploads.records.size(), before);
+}
+
+TEST_F(PublishControllerTest, APublishThatCannotGoOnOrLacksPartsEndsOnAMessage) {
+    make();
+    // sites.xml cannot be saved (the main window says so): the site is
+    // published from memory all the same.
+    saveWorks = false;
+    generation.outcome.warnings = {"The photo \"b.jpg\" could not be rendered; it was left out"};
+    publishToUpload();
+    ASSERT_EQ(controller->stage(), Stage::Uploading);
+    EXPECT_EQ(generation.prepared, 1);
+    // What the site was made without is listed once it is published.
+    post(TW_FINSHED_UPLOAD, "http://127.0.0.1:8787/sites/ann/");
+    ASSERT_TRUE(testing_support::runUntil([&] { return view.wasShown(Sheet::ViewSite); }));
+    EXPECT_EQ(controller->generationWarnings(), generation.outcome.warnings);
+    controller->viewSiteNoClick();
+
+    // Without an address to show, an alert tells it.
+    view.events.clear();
+    publishToUpload();
+    post(TW_FINSHED_UPLOAD, "");
+    ASSERT_TRUE(testing_support::runUntil([&] { return view.alerted(); }));
+    EXPECT_EQ(view.events.back(), (Event{Event::Alert, wxString(TwPublishController::kWarningsTitle) + ": " +
+                                                          generation.outcome.warnings.front()}));
+    EXPECT_EQ(controller->stage(), Stage::Idle);
+
+    // The sheet bound the site, but no password is known for it.
+    view.events.clear();
+    binding.bound = false;
+    controller->publish(site);
+    settle();
+    ASSERT_EQ(controller->stage(), Stage::Binding);
+    controller->hostingSettingsEnded(true);
+    EXPECT_EQ(controller->stage(), Stage::Idle);
+    EXPECT_EQ(view.events.back(), (Event{Event::Alert, wxString(TwPublishController::kWaitTitle) + ": " +
+                                                          TwPublishController::kNeedsPassword}));
 }
 
 TEST_F(PublishControllerTest, CancelDuringGenerationUploadsNothingAndKeepsTheRecord) {

@@ -80,3 +80,20 @@ TEST(TwAppSettings, UploadSettingsKeepToTheirRanges) {
     EXPECT_EQ(settings->uploadConnections(), 8);
     EXPECT_EQ(settings->uploadJobPauseMs(), 250);
 }
+
+TEST(TwAppSettings, TheServicePagesFollowTheServiceAddressUnlessSetApart) {
+    ScopedDataFolder data;
+    TwAppSettings::reloadSharedInstance();
+    TwAppSettings* settings = TwAppSettings::sharedInstance();
+    EXPECT_EQ(settings->get(TwAppSettings::kServiceLoginURL), "http://127.0.0.1:8787/skybin/login");
+    ASSERT_TRUE(settings->set(TwAppSettings::kServiceAPIBaseURL, "https://skybin.example:9443/api/skybin/"));
+    EXPECT_EQ(settings->get(TwAppSettings::kServiceAccountHostURL), "https://skybin.example:9443");
+    EXPECT_EQ(settings->get(TwAppSettings::kServiceLoginURL), "https://skybin.example:9443/skybin/login");
+    EXPECT_EQ(settings->get(TwAppSettings::kServiceDashboardURL), "https://skybin.example:9443/skybin/dashboard");
+    EXPECT_EQ(settings->get(TwAppSettings::kServicePlansURL), "https://skybin.example:9443/skybin/plans");
+    // An address set on its own stays where it was set.
+    ASSERT_TRUE(settings->set(TwAppSettings::kServicePlansURL, "https://shop.example/plans"));
+    EXPECT_EQ(settings->get(TwAppSettings::kServicePlansURL), "https://shop.example/plans");
+    EXPECT_EQ(settings->get(TwAppSettings::kServiceLoginURL), "https://skybin.example:9443/skybin/login");
+    TwAppSettings::reloadSharedInstance();
+}

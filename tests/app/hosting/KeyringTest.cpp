@@ -83,19 +83,24 @@ TEST(KeyringSession, AccountPasswordsLiveInTheKeyring) {
     }
     ASSERT_TRUE(fileMentions(file, "<key>password</key>"));
 
-    // The first start that finds the keyring moves the password there.
+    // Start-up asks the keyring nothing; the first password needed moves
+    // the stored ones there.
     TwHostingAccountCollection* accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
-    ASSERT_TRUE(accounts->usesKeyring());
-    EXPECT_EQ(accounts->getAccountByEmail(kUser)->password, "pa55word");
-    EXPECT_FALSE(fileMentions(file, "<key>password</key>"));
+    EXPECT_TRUE(fileMentions(file, "<key>password</key>"));
     const wxString service = TwAppSettings::sharedInstance()->get(TwAppSettings::kServiceAccountHostURL);
+    EXPECT_FALSE(TwPasswordStore::load(service, kUser));
+    EXPECT_EQ(accounts->passwordFor(*accounts->getAccountByEmail(kUser)), "pa55word");
+    EXPECT_TRUE(accounts->usesKeyring());
+    EXPECT_FALSE(fileMentions(file, "<key>password</key>"));
     EXPECT_EQ(TwPasswordStore::load(service, kUser).value_or("none"), "pa55word");
 
-    // The next start reads it from the keyring; a new password replaces it.
+    // The next start reads it from the keyring when it is needed, not
+    // before; a new password replaces it.
     TwHostingAccountCollection::releaseSingleton();
     accounts = TwHostingAccountCollection::loadSharedFromDataFolder();
     ASSERT_TRUE(accounts->getAccountByEmail(kUser));
-    EXPECT_EQ(accounts->getAccountByEmail(kUser)->password, "pa55word");
+    EXPECT_EQ(accounts->getAccountByEmail(kUser)->password, "");
+    EXPECT_EQ(accounts->passwordFor(*accounts->getAccountByEmail(kUser)), "pa55word");
     accounts->getAccountByEmail(kUser)->password = "n3w-pa55";
     ASSERT_TRUE(accounts->saveXMLFile());
     EXPECT_FALSE(fileMentions(file, "n3w"));

@@ -114,6 +114,42 @@ TEST_F(UploadWindowTest, PublishesAndEndsWithTheSiteAddress) {
     EXPECT_EQ(page.body, "<html>gallery</html>");
 }
 
+TEST_F(UploadWindowTest, PublishingAgainTakesWhatLeftTheSiteOffTheServiceAndNothingElse) {
+    // The user has a second site on the service; its folder must stay as it is.
+    testing_support::writeFile(root / "accounts.json", std::string(R"({"next_account_id": 1003, "users": [{"email": ")") +
+                                                           kUser + R"(", "accounts": [{"id": 1001, "slug": "ann"},
+                                                           {"id": 1002, "slug": "ann-two"}]}]})");
+    testing_support::writeFile(root / "sites" / "ann-two" / "thumbnails" / "a.jpg", "other site");
+    testing_support::writeFile(site / "thumbnails" / "a.jpg", std::string(700, 't'));
+    testing_support::writeFile(site / "fullsize" / "a.jpg", std::string(900, 'f'));
+    testing_support::writeFile(site / "about.html", "<html>about</html>");
+    startServer();
+    const long location = bind();
+    ASSERT_EQ(location, 1001);
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD));
+    std::string address = texts(TW_FINSHED_UPLOAD).back();
+    if (address.back() != '/') address += '/';
+    ASSERT_EQ(skybin_test::Get(address + "fullsize/a.jpg").status, 200);
+
+    // The photo left the site (its thumbnail and its whole folder), and so did a page.
+    fs::remove(site / "thumbnails" / "a.jpg");
+    fs::remove_all(site / "fullsize");
+    fs::remove(site / "about.html");
+    testing_support::writeFile(site / "index.html", "<html>home again</html>");
+    testing_support::runUntil([] { return TwUploadLauncher::current() == nullptr; });
+    seen.clear();
+    TwUploadLauncher::uploadToSkybin(kUser, kPassword, location, wxString::FromUTF8(site.string()));
+    ASSERT_TRUE(waitFor(TW_FINSHED_UPLOAD));
+    EXPECT_TRUE(texts(TW_ERROR_UPLOAD).empty()) << texts(TW_ERROR_UPLOAD).front();
+    for (const char* gone : {"thumbnails/a.jpg", "fullsize/a.jpg", "fullsize/", "about.html"})
+        EXPECT_EQ(skybin_test::Get(address + gone).status, 404) << gone;
+    EXPECT_EQ(skybin_test::Get(address + "index.html").body, "<html>home again</html>");
+    EXPECT_EQ(skybin_test::Get(address + "images/logo.png").status, 200);
+    EXPECT_TRUE(fs::is_directory(root / "sites" / "ann" / "thumbnails"));
+    EXPECT_EQ(skybin_test::Get(server->BaseUrl() + "/sites/ann-two/thumbnails/a.jpg").body, "other site");
+}
+
 TEST_F(UploadWindowTest, FailuresAreErrorsNeverFinishedWithAnAddress) {
     startServer();
     const long location = bind();
