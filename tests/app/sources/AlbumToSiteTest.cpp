@@ -32,9 +32,9 @@ protected:
             std::snprintf(file, sizeof file, "p%02d.jpg", i);
             library_fixtures::writePhoto(folder / file, 24, 16, i);
         }
-        std::string problem;
+        TwSourceReadReport report;
         const TwPhotoSourceTree root =
-            TwFolderSourceReader::pictures(m_pictures.path()).read([] { return false; }, problem);
+            TwFolderSourceReader::pictures(m_pictures.path()).read([] { return false; }, report);
         for (const TwPhotoSourceTree& child : root ? root->children : decltype(root->children){})
             if (child->name == wxString::FromUTF8(name)) return child;
         return nullptr;

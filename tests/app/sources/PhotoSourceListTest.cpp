@@ -37,7 +37,7 @@ public:
     FakeReader(TwPhotoSourceKind kind, std::vector<std::string> albums, bool present = true, Gate* gate = nullptr)
         : m_kind(kind), m_albums(std::move(albums)), m_present(present), m_gate(gate) {}
     TwPhotoSourceKind kind() const override { return m_kind; }
-    TwPhotoSourceTree read(const TwCancelCheck&, std::string&) const override {
+    TwPhotoSourceTree read(const TwCancelCheck&, TwSourceReadReport&) const override {
         if (m_gate) m_gate->wait();
         if (!m_present) return nullptr;
         auto store = std::make_shared<TwPhotoStore>(2);

@@ -47,9 +47,9 @@ protected:
 };
 
 TEST_F(ShotwellReaderTest, EventsAndTagsBecomeAlbums) {
-    std::string problem;
-    const TwPhotoSourceTree tree = TwShotwellReader(m_database, m_dir / "thumbs").read(kNeverCancelled, problem);
-    ASSERT_TRUE(tree) << problem;
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = TwShotwellReader(m_database, m_dir / "thumbs").read(kNeverCancelled, report);
+    ASSERT_TRUE(tree) << report.detail;
     // Photos in the order they were taken; the unnamed event goes by its
     // first photo's date (the missing photo does not count).
     const std::vector<std::string> expected = {
@@ -72,8 +72,8 @@ TEST_F(ShotwellReaderTest, CatalogueIsNeverWritten) {
     fs::permissions(m_database, fs::perms::owner_read, fs::perm_options::replace);
     fs::permissions(m_database.parent_path(), fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
-    std::string problem;
-    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, problem)) << problem;
+    TwSourceReadReport report;
+    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, report)) << report.detail;
     fs::permissions(m_database.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_EQ(testing_support::readFile(m_database), before);
     EXPECT_EQ(fs::last_write_time(m_database), modified);
@@ -92,19 +92,19 @@ TEST_F(ShotwellReaderTest, UnreadableCataloguesGiveNoTree) {
     for (const Case& c : cases) {
         const fs::path file = m_dir / "other.db";
         testing_support::writeFile(file, c.content);
-        std::string problem;
-        EXPECT_FALSE(TwShotwellReader(file, {}).read(kNeverCancelled, problem)) << c.why;
-        EXPECT_FALSE(problem.empty()) << c.why;
+        TwSourceReadReport report;
+        EXPECT_FALSE(TwShotwellReader(file, {}).read(kNeverCancelled, report)) << c.why;
+        EXPECT_FALSE(report.reason.empty()) << c.why;
     }
-    std::string problem;
-    EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, problem));
-    EXPECT_EQ(problem, "");  // no catalogue is not a problem
+    TwSourceReadReport report;
+    EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, report));
+    EXPECT_EQ(report.reason, "");  // no catalogue is not a problem
 }
 
 TEST_F(ShotwellReaderTest, CancelledAfterTheFirstPhotoGivesNoTree) {
     int asked = 0;
-    std::string problem;
-    EXPECT_FALSE(TwShotwellReader(m_database, {}).read([&asked] { return ++asked > 1; }, problem));
+    TwSourceReadReport report;
+    EXPECT_FALSE(TwShotwellReader(m_database, {}).read([&asked] { return ++asked > 1; }, report));
 }
 
 TEST(ShotwellTagListTest, OnlyPhotoIdsAreTaken) {
@@ -116,7 +116,8 @@ TEST(ShotwellTagListTest, OnlyPhotoIdsAreTaken) {
 }
 
 TEST(ShotwellTagListTest, DatabaseUriEscapesReservedCharacters) {
-    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db"), "file:/home/a%20b/50%25%3F%23.db?mode=ro&immutable=1");
+    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db", true), "file:/home/a%20b/50%25%3F%23.db?mode=ro&immutable=1");
+    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db", false), "file:/home/a%20b/50%25%3F%23.db?mode=ro");
 }
 
 }  // namespace

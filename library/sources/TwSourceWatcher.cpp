@@ -1,0 +1,197 @@
+#include "TwSourceWatcher.h"
+
+#include "TwUtilities.h"
+
+#include <gio/gio.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WatchRequest {
+    std::vector<fs::path> folders;
+    std::vector<fs::path> files;
+};
+
+// A change in a watched folder matters when it can change the tree: a
+// photo or a folder comes, goes or is renamed, or a folder's permissions
+// change. Hidden entries and other files are not listed, so they do not.
+bool folderChangeMatters(GFile* file, GFileMonitorEvent event) {
+    switch (event) {
+        case G_FILE_MONITOR_EVENT_CREATED:
+        case G_FILE_MONITOR_EVENT_DELETED:
+        case G_FILE_MONITOR_EVENT_MOVED_IN:
+        case G_FILE_MONITOR_EVENT_MOVED_OUT:
+        case G_FILE_MONITOR_EVENT_RENAMED:
+        case G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED:
+            break;
+        default:
+            return false;
+    }
+    char* base = g_file_get_basename(file);
+    const std::string name = base ? base : "";
+    g_free(base);
+    if (name.empty() || name.front() == '.') return false;
+    const GFileType type = g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr);
+    if (type == G_FILE_TYPE_DIRECTORY) return true;
+    if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) return false;
+    // Gone entries have no type left: a name without an extension may
+    // have been a folder.
+    const bool mayBeFolder = type == G_FILE_TYPE_UNKNOWN && fs::path(name).extension().empty();
+    return mayBeFolder || TwUtilities::isAllowedFileType(wxString::FromUTF8(name));
+}
+
+}  // namespace
+
+// Everything below runs on the watcher's thread, except what the lock guards.
+class TwSourceWatchState {
+public:
+    TwSourceWatchState(TwSourceWatcher::ChangedHandler changed, std::chrono::milliseconds quiet)
+        : m_changed(std::move(changed)), m_quiet(quiet), m_context(g_main_context_new()),
+          m_loop(g_main_loop_new(m_context, FALSE)) {}
+
+    ~TwSourceWatchState() {
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+
+    void run() {
+        g_main_context_push_thread_default(m_context);
+        g_main_loop_run(m_loop);
+        for (auto& [kind, monitors] : m_monitors) drop(monitors);
+        if (m_timer) g_source_destroy(m_timer), g_source_unref(m_timer);
+        // Dispatch what the cancelled monitors left, so nothing refers to them.
+        while (g_main_context_iteration(m_context, FALSE)) {}
+        g_main_context_pop_thread_default(m_context);
+    }
+
+    // Any thread: hands work to the watcher's thread.
+    void post(GSourceFunc function) {
+        GSource* idle = g_idle_source_new();
+        g_source_set_callback(idle, function, this, nullptr);
+        g_source_attach(idle, m_context);
+        g_source_unref(idle);
+    }
+
+    void stop() {
+        post([](gpointer self) {
+            g_main_loop_quit(static_cast<TwSourceWatchState*>(self)->m_loop);
+            return G_SOURCE_REMOVE;
+        });
+    }
+
+    void request(TwPhotoSourceKind kind, WatchRequest request) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_requests[kind] = std::move(request);
+        }
+        post([](gpointer self) {
+            static_cast<TwSourceWatchState*>(self)->applyRequests();
+            return G_SOURCE_REMOVE;
+        });
+    }
+
+private:
+    struct Monitor {
+        TwSourceWatchState* state;
+        TwPhotoSourceKind kind;
+        bool folder;
+        GFileMonitor* monitor = nullptr;
+    };
+    using Monitors = std::vector<std::unique_ptr<Monitor>>;
+
+    void drop(Monitors& monitors) {
+        for (const auto& watch : monitors) {
+            g_signal_handlers_disconnect_by_data(watch->monitor, watch.get());
+            g_file_monitor_cancel(watch->monitor);
+            g_object_unref(watch->monitor);
+        }
+        monitors.clear();
+    }
+
+    void applyRequests() {
+        std::map<TwPhotoSourceKind, WatchRequest> requests;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            requests.swap(m_requests);
+        }
+        for (auto& [kind, request] : requests) {
+            Monitors& monitors = m_monitors[kind];
+            drop(monitors);
+            std::set<fs::path> seen;
+            for (const fs::path& folder : request.folders)
+                if (seen.insert(folder).second) add(monitors, kind, folder, true);
+            for (const fs::path& file : request.files) {
+                std::error_code ec;
+                if (seen.insert(file).second && fs::is_directory(file.parent_path(), ec)) add(monitors, kind, file, false);
+            }
+        }
+    }
+
+    void add(Monitors& monitors, TwPhotoSourceKind kind, const fs::path& path, bool folder) {
+        GFile* file = g_file_new_for_path(path.c_str());
+        GFileMonitor* monitor =
+            folder ? g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr)
+                   : g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+        g_object_unref(file);
+        // A folder that cannot be watched (no more watches to be had) is
+        // still refreshed by View > Refresh.
+        if (!monitor) return;
+        auto watch = std::make_unique<Monitor>(Monitor{this, kind, folder, monitor});
+        g_signal_connect(monitor, "changed", G_CALLBACK(&TwSourceWatchState::onChanged), watch.get());
+        monitors.push_back(std::move(watch));
+    }
+
+    static void onChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer data) {
+        const auto* watch = static_cast<const Monitor*>(data);
+        if (watch->folder && !folderChangeMatters(file, event)) return;
+        watch->state->changed(watch->kind);
+    }
+
+    // Each change starts the quiet period again.
+    void changed(TwPhotoSourceKind kind) {
+        m_changedKinds.insert(kind);
+        if (m_timer) g_source_destroy(m_timer), g_source_unref(m_timer);
+        m_timer = g_timeout_source_new(static_cast<guint>(m_quiet.count()));
+        g_source_set_callback(m_timer, [](gpointer self) {
+            static_cast<TwSourceWatchState*>(self)->quietAgain();
+            return G_SOURCE_REMOVE;
+        }, this, nullptr);
+        g_source_attach(m_timer, m_context);
+    }
+
+    void quietAgain() {
+        g_source_unref(m_timer);
+        m_timer = nullptr;
+        std::vector<TwPhotoSourceKind> kinds(m_changedKinds.begin(), m_changedKinds.end());
+        m_changedKinds.clear();
+        m_changed(std::move(kinds));
+    }
+
+    const TwSourceWatcher::ChangedHandler m_changed;
+    const std::chrono::milliseconds m_quiet;
+    GMainContext* const m_context;
+    GMainLoop* const m_loop;
+    std::mutex m_lock;
+    std::map<TwPhotoSourceKind, WatchRequest> m_requests;  // guarded by m_lock
+    std::map<TwPhotoSourceKind, Monitors> m_monitors;
+    std::set<TwPhotoSourceKind> m_changedKinds;
+    GSource* m_timer = nullptr;
+};
+
+TwSourceWatcher::TwSourceWatcher(ChangedHandler changed, std::chrono::milliseconds quiet)
+    : m_state(std::make_unique<TwSourceWatchState>(std::move(changed), quiet)),
+      m_thread([state = m_state.get()] { state->run(); }) {}
+
+TwSourceWatcher::~TwSourceWatcher() {
+    m_state->stop();
+    m_thread.join();
+}
+
+void TwSourceWatcher::watch(TwPhotoSourceKind kind, std::vector<fs::path> folders, std::vector<fs::path> files) {
+    m_state->request(kind, WatchRequest{std::move(folders), std::move(files)});
+}
