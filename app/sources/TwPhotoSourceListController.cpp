@@ -107,13 +107,13 @@ void TwPhotoSourceListController::loadFinished() {
         else if (!report.delivered)
             replaceRoot(report.kind, read.reason.empty() ? nullptr
                                                          : TwUnreadableSourceRoot(report.kind, read.reason, read.detail));
-        if (m_watcher) m_watcher->watch(report.kind, read.watchedFolders, read.watchedFiles);
+        if (m_watcher) m_watcher->watch(report.kind, read.watchedFolders, read.watchedFiles, report.readAt);
     }
     // Sources without a reader this time are no longer there.
     for (const TwPhotoSourceKind kind : unreported) {
         m_problems[TwPhotoSourceOrder(kind)].reset();
         replaceRoot(kind, nullptr);
-        if (m_watcher) m_watcher->watch(kind, {}, {});
+        if (m_watcher) m_watcher->watch(kind, {}, {}, {});
     }
     m_loading = false;
     m_loadedOnce = true;

@@ -29,7 +29,7 @@ bool TwPhotoSourceLoader::load(std::vector<std::unique_ptr<TwPhotoSourceReader>>
     for (std::unique_ptr<TwPhotoSourceReader>& owned : readers) {
         std::shared_ptr<const TwPhotoSourceReader> reader(std::move(owned));
         operations.push_back([this, reader](const std::function<bool()>& cancelled) {
-            TwPhotoSourceReport report{reader->kind(), false, {}};
+            TwPhotoSourceReport report{reader->kind(), false, {}, std::filesystem::file_time_type::clock::now()};
             TwPhotoSourceTree tree = reader->read(cancelled, report.read);
             if (cancelled()) return;
             report.delivered = tree != nullptr;

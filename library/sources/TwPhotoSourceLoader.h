@@ -9,6 +9,7 @@
 #include "TwOperationQueue.h"
 #include "TwPhotoSourceReader.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,7 @@ struct TwPhotoSourceReport {
     TwPhotoSourceKind kind;
     bool delivered = false;  // its tree was posted
     TwSourceReadReport read;
+    std::filesystem::file_time_type readAt;  // when the read began
 };
 
 class TwPhotoSourceLoader {

@@ -15,7 +15,19 @@ namespace {
 struct WatchRequest {
     std::vector<fs::path> folders;
     std::vector<fs::path> files;
+    fs::file_time_type readAt;
 };
+
+// File times come from the kernel's coarse clock, a tick behind the clock
+// a read's start is taken from.
+constexpr auto kClockTick = std::chrono::milliseconds(50);
+
+// Whether path changed (or went) after the moment given.
+bool changedSince(const fs::path& path, fs::file_time_type since) {
+    std::error_code ec;
+    const fs::file_time_type modified = fs::last_write_time(path, ec);
+    return ec ? ec == std::errc::no_such_file_or_directory : modified + kClockTick >= since;
+}
 
 // A change in a watched folder matters when it can change the tree: a
 // photo or a folder comes, goes or is renamed, or a folder's permissions
@@ -63,7 +75,10 @@ public:
         g_main_context_push_thread_default(m_context);
         g_main_loop_run(m_loop);
         for (auto& [kind, monitors] : m_monitors) drop(monitors);
-        if (m_timer) g_source_destroy(m_timer), g_source_unref(m_timer);
+        if (m_timer) {
+            g_source_destroy(m_timer);
+            g_source_unref(m_timer);
+        }
         // Dispatch what the cancelled monitors left, so nothing refers to them.
         while (g_main_context_iteration(m_context, FALSE)) {}
         g_main_context_pop_thread_default(m_context);
@@ -102,14 +117,16 @@ private:
         bool folder;
         GFileMonitor* monitor = nullptr;
     };
-    using Monitors = std::vector<std::unique_ptr<Monitor>>;
+    using Monitors = std::map<fs::path, std::unique_ptr<Monitor>>;
+
+    static void drop(Monitor& watch) {
+        g_signal_handlers_disconnect_by_data(watch.monitor, &watch);
+        g_file_monitor_cancel(watch.monitor);
+        g_object_unref(watch.monitor);
+    }
 
     void drop(Monitors& monitors) {
-        for (const auto& watch : monitors) {
-            g_signal_handlers_disconnect_by_data(watch->monitor, watch.get());
-            g_file_monitor_cancel(watch->monitor);
-            g_object_unref(watch->monitor);
-        }
+        for (auto& [path, watch] : monitors) drop(*watch);
         monitors.clear();
     }
 
@@ -120,15 +137,29 @@ private:
             requests.swap(m_requests);
         }
         for (auto& [kind, request] : requests) {
-            Monitors& monitors = m_monitors[kind];
-            drop(monitors);
-            std::set<fs::path> seen;
-            for (const fs::path& folder : request.folders)
-                if (seen.insert(folder).second) add(monitors, kind, folder, true);
+            std::map<fs::path, bool> wanted;  // path -> folder
+            for (const fs::path& folder : request.folders) wanted.emplace(folder, true);
             for (const fs::path& file : request.files) {
                 std::error_code ec;
-                if (seen.insert(file).second && fs::is_directory(file.parent_path(), ec)) add(monitors, kind, file, false);
+                if (fs::is_directory(file.parent_path(), ec)) wanted.emplace(file, false);
             }
+            Monitors& monitors = m_monitors[kind];
+            for (auto it = monitors.begin(); it != monitors.end();) {
+                const auto found = wanted.find(it->first);
+                if (found != wanted.end() && found->second == it->second->folder) {
+                    wanted.erase(found);
+                    ++it;
+                } else {
+                    drop(*it->second);
+                    it = monitors.erase(it);
+                }
+            }
+            bool missed = false;
+            for (const auto& [path, folder] : wanted) {
+                add(monitors, kind, path, folder);
+                missed = missed || changedSince(path, request.readAt);
+            }
+            if (missed) changed(kind);
         }
     }
 
@@ -143,19 +174,24 @@ private:
         if (!monitor) return;
         auto watch = std::make_unique<Monitor>(Monitor{this, kind, folder, monitor});
         g_signal_connect(monitor, "changed", G_CALLBACK(&TwSourceWatchState::onChanged), watch.get());
-        monitors.push_back(std::move(watch));
+        monitors.emplace(path, std::move(watch));
     }
 
-    static void onChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer data) {
+    static void onChanged(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
         const auto* watch = static_cast<const Monitor*>(data);
-        if (watch->folder && !folderChangeMatters(file, event)) return;
+        // A rename inside the folder names the old entry and the new one.
+        if (watch->folder && !folderChangeMatters(file, event) && !(other && folderChangeMatters(other, event)))
+            return;
         watch->state->changed(watch->kind);
     }
 
     // Each change starts the quiet period again.
     void changed(TwPhotoSourceKind kind) {
         m_changedKinds.insert(kind);
-        if (m_timer) g_source_destroy(m_timer), g_source_unref(m_timer);
+        if (m_timer) {
+            g_source_destroy(m_timer);
+            g_source_unref(m_timer);
+        }
         m_timer = g_timeout_source_new(static_cast<guint>(m_quiet.count()));
         g_source_set_callback(m_timer, [](gpointer self) {
             static_cast<TwSourceWatchState*>(self)->quietAgain();
@@ -192,6 +228,7 @@ TwSourceWatcher::~TwSourceWatcher() {
     m_thread.join();
 }
 
-void TwSourceWatcher::watch(TwPhotoSourceKind kind, std::vector<fs::path> folders, std::vector<fs::path> files) {
-    m_state->request(kind, WatchRequest{std::move(folders), std::move(files)});
+void TwSourceWatcher::watch(TwPhotoSourceKind kind, std::vector<fs::path> folders, std::vector<fs::path> files,
+                            fs::file_time_type readAt) {
+    m_state->request(kind, WatchRequest{std::move(folders), std::move(files), readAt});
 }

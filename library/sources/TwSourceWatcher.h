@@ -35,9 +35,12 @@ public:
 
     // Replaces what is watched for one source: folders by their entries
     // (photos and folders coming, going, renamed), files by their content.
-    // Files whose folder does not exist are not watched.
+    // Files whose folder does not exist are not watched. readAt: when the
+    // read that named them began; a path watched anew that changed since
+    // then (before its monitor was there) counts as a change. Paths still
+    // watched keep their monitors, so nothing between two reads is missed.
     void watch(TwPhotoSourceKind kind, std::vector<std::filesystem::path> folders,
-               std::vector<std::filesystem::path> files);
+               std::vector<std::filesystem::path> files, std::filesystem::file_time_type readAt);
 
 private:
     std::unique_ptr<TwSourceWatchState> m_state;  // used on the watcher's thread
