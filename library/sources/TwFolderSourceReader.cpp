@@ -33,6 +33,8 @@ TwPhotoSourceTree TwFolderSourceReader::readBooth(const TwCancelCheck& cancelled
     TwFolderListing listing;
     std::error_code error;
     fs::path listed;
+    // The Pictures folder too: a booth folder made there later is found.
+    report.watchedFolders.push_back(m_folders.front().parent_path());
     for (const fs::path& folder : m_folders) {
         if (cancelled()) return nullptr;
         std::error_code ec;
