@@ -11,8 +11,6 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include <functional>
-
 namespace {
 
 const wxColour kListBackground(0xde, 0xe2, 0xe7);
@@ -108,17 +106,16 @@ TwPhotoSourceTree TwPhotoSourceListPanel::nodeOf(const wxTreeItemId& item) const
 
 wxTreeItemId TwPhotoSourceListPanel::itemOf(const wxString& path) const {
     const TwPhotoSourceTree wanted = m_sources.findAlbum(path);
-    if (!wanted) return wxTreeItemId();
-    std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk();
-             item = m_tree->GetNextChild(parent, cookie)) {
-            if (nodeOf(item) == wanted) return item;
-            if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
-        }
-        return wxTreeItemId();
-    };
-    return find(m_tree->GetRootItem());
+    return wanted ? itemOfNode(wanted, m_tree->GetRootItem()) : wxTreeItemId();
+}
+
+wxTreeItemId TwPhotoSourceListPanel::itemOfNode(const TwPhotoSourceTree& node, const wxTreeItemId& parent) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk(); item = m_tree->GetNextChild(parent, cookie)) {
+        if (nodeOf(item) == node) return item;
+        if (const wxTreeItemId inner = itemOfNode(node, item); inner.IsOk()) return inner;
+    }
+    return wxTreeItemId();
 }
 
 wxString TwPhotoSourceListPanel::rowKey(const wxTreeItemId& item) const {
@@ -175,16 +172,7 @@ void TwPhotoSourceListPanel::reloadSources() {
     for (const TwPhotoSourceTree& root : m_sources.roots()) addNode(m_tree->GetRootItem(), root);
     // A source arriving or read again keeps the row the user chose.
     if (const TwPhotoSourceTree& selected = m_sources.selectedNode()) {
-        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId {
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk();
-                 item = m_tree->GetNextChild(parent, cookie)) {
-                if (nodeOf(item) == selected) return item;
-                if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
-            }
-            return wxTreeItemId();
-        };
-        if (const wxTreeItemId item = find(m_tree->GetRootItem()); item.IsOk()) {
+        if (const wxTreeItemId item = itemOfNode(selected, m_tree->GetRootItem()); item.IsOk()) {
             m_tree->EnsureVisible(item);
             m_tree->SelectItem(item);
         }

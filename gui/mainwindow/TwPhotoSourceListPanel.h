@@ -40,6 +40,8 @@ private:
     void deselectAll() override;
 
     TwPhotoSourceTree nodeOf(const wxTreeItemId& item) const;
+    // The row showing node, searched below parent.
+    wxTreeItemId itemOfNode(const TwPhotoSourceTree& node, const wxTreeItemId& parent) const;
     // The row's names from its source down, which outlive the row.
     wxString rowKey(const wxTreeItemId& item) const;
     void addNode(const wxTreeItemId& parent, const TwPhotoSourceTree& node);
