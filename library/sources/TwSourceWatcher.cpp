@@ -74,12 +74,14 @@ public:
     void run() {
         g_main_context_push_thread_default(m_context);
         g_main_loop_run(m_loop);
+        m_stopped = true;
         for (auto& [kind, monitors] : m_monitors) drop(monitors);
         if (m_timer) {
             g_source_destroy(m_timer);
             g_source_unref(m_timer);
         }
-        // Dispatch what the cancelled monitors left, so nothing refers to them.
+        // Dispatch what the cancelled monitors and late requests left, so
+        // nothing refers to them.
         while (g_main_context_iteration(m_context, FALSE)) {}
         g_main_context_pop_thread_default(m_context);
     }
@@ -131,6 +133,7 @@ private:
     }
 
     void applyRequests() {
+        if (m_stopped) return;
         std::map<TwPhotoSourceKind, WatchRequest> requests;
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -217,6 +220,7 @@ private:
     std::map<TwPhotoSourceKind, Monitors> m_monitors;
     std::set<TwPhotoSourceKind> m_changedKinds;
     GSource* m_timer = nullptr;
+    bool m_stopped = false;
 };
 
 TwSourceWatcher::TwSourceWatcher(ChangedHandler changed, std::chrono::milliseconds quiet)
