@@ -87,10 +87,10 @@ public:
     // Tells the user when the walk left folders out.
     void reportLimits() const {
         if (!m_stoppedAtLimit) return;
-        m_report.reason = wxString::Format(_("Only the first %zu folders"), kMaxFolders);
+        m_report.reason = _("Some folders left out");
         m_report.detail = "the folder " + m_root.string() + " holds more than " + std::to_string(kMaxFolders) +
-                          " folders or folders more than " + std::to_string(kMaxDepth) +
-                          " levels deep; the others are not shown";
+                          " folders, or folders more than " + std::to_string(kMaxDepth) +
+                          " levels deep; those are not shown";
     }
 
 private:

@@ -218,7 +218,8 @@ TEST_F(PhotoSourceListTest, UnreadableSourceKeepsAGreyedRootThatSaysWhy) {
     bool readable = false;
     auto controller = make([&readable] {
         std::vector<std::unique_ptr<TwPhotoSourceReader>> readers;
-        readers.push_back(std::make_unique<FakeReader>(TwPhotoSourceKind::IPhoto, std::vector<std::string>{"A"}));
+        readers.push_back(std::make_unique<FakeReader>(TwPhotoSourceKind::IPhoto, std::vector<std::string>{"A"}, true,
+                                                       nullptr, "Some folders left out"));
         readers.push_back(std::make_unique<FakeReader>(TwPhotoSourceKind::Pictures, std::vector<std::string>{"Trip"},
                                                        readable, nullptr, readable ? "" : "No permission to read"));
         return readers;
@@ -234,16 +235,23 @@ TEST_F(PhotoSourceListTest, UnreadableSourceKeepsAGreyedRootThatSaysWhy) {
     EXPECT_TRUE(pictures->dataPointer.empty());
     EXPECT_FALSE(controller->setRightClickNode(pictures));
     EXPECT_FALSE(controller->findAlbum("PICTURES"));  // nothing to make a site from
-    ASSERT_EQ(controller->problems().size(), 1u);
-    EXPECT_EQ(controller->problems()[0].kind, TwPhotoSourceKind::Pictures);
-    EXPECT_EQ(controller->problems()[0].reason, "No permission to read");
+    // A source read in part keeps its albums and gets a greyed row at the end.
+    const TwPhotoSourceTree iphoto = controller->roots()[0];
+    EXPECT_TRUE(iphoto->problem.empty());
+    ASSERT_EQ(iphoto->children.size(), 2u);
+    EXPECT_EQ(iphoto->children[1]->name, "Some folders left out");
+    EXPECT_FALSE(iphoto->children[1]->problem.empty());
+    EXPECT_TRUE(controller->findAlbum("IPHOTO/A"));
+    ASSERT_EQ(controller->problems().size(), 2u);
+    EXPECT_EQ(controller->problems()[1].kind, TwPhotoSourceKind::Pictures);
+    EXPECT_EQ(controller->problems()[1].reason, "No permission to read");
 
     // Readable again: the source is back and the reason gone.
     readable = true;
     controller->loadAllPhotoLibrarys();
     ASSERT_TRUE(testing_support::runUntil([&] { return !controller->isLoading(); }));
     EXPECT_TRUE(controller->findAlbum("PICTURES/Trip"));
-    EXPECT_TRUE(controller->problems().empty());
+    EXPECT_EQ(controller->problems().size(), 1u);  // only the note of the part left out
 }
 
 // The Pictures folder on disk, followed while the list runs: photos and

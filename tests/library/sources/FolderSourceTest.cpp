@@ -74,6 +74,20 @@ TEST(FolderSourceTest, PicturesShowsItsFoldersAtAnyDepth) {
     EXPECT_FALSE(watches(report, pictures / "iPhoto Library" / "Masters"));
 }
 
+TEST(FolderSourceTest, AWalkThatStopsSaysSo) {
+    TempDir dir;
+    fs::path deep = dir / "Pictures";
+    for (int level = 0; level < 20; ++level) deep /= "level" + std::to_string(level);
+    touch(deep / "far.jpg");
+    touch(dir / "Pictures" / "level0" / "near.jpg");
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = TwFolderSourceReader::pictures(dir / "Pictures").read(kNeverCancelled, report);
+    ASSERT_TRUE(tree) << report.detail;
+    EXPECT_EQ(album(*tree, "level0")->dataPointer.size(), 1u);  // what lies within the bound is shown
+    EXPECT_EQ(report.reason, "Some folders left out");
+    EXPECT_NE(report.detail.find("levels deep"), std::string::npos) << report.detail;
+}
+
 TEST(FolderSourceTest, UnreadablePicturesFolderSaysWhy) {
     struct Case {
         const char* why;
