@@ -11,6 +11,7 @@ std::vector<TwThumbAndFullPaths> TwSourceImportRequests(const std::vector<TwPhot
                                     std::filesystem::path(photo.thumbnailPath));
         request.targetObject = site;
         request.caption = wxString::FromUTF8(photo.title);
+        request.reuseStoredCopy = true;  // an album offered again brings no second copy
         requests.push_back(std::move(request));
     }
     return requests;

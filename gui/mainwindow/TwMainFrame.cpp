@@ -269,6 +269,8 @@ void TwMainFrame::buildMenus() {
     auto* view = new wxMenu;
     view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++");
     view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-");
+    view->AppendSeparator();
+    view->Append(wxID_REFRESH, "&Refresh\tF5", "Look again for photos on this computer");
 
     auto* help = new wxMenu;
     help->Append(wxID_HELP, wxString(TwDataFolder::kApplicationName) + " &Help\tF1");
@@ -327,6 +329,7 @@ void TwMainFrame::buildMenus() {
     Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedSite(); }), ID_DELETE_SITE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() + 0.1); }, ID_ZOOM_IN);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() - 0.1); }, ID_ZOOM_OUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_sources->loadAllPhotoLibrarys(); }, wxID_REFRESH);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->helpClick(); }, wxID_HELP);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { TwShowAboutBox(this); }, wxID_ABOUT);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {

@@ -8,9 +8,8 @@
 #include <wx/dnd.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
-
-#include <functional>
 
 namespace {
 
@@ -31,6 +30,7 @@ constexpr IconArt kIcons[] = {
     {"last12months.tiff", "x-office-calendar", wxART_FOLDER},
     {"lastImport.tiff", "document-open-recent", wxART_FOLDER},
     {"folder.tiff", "folder", wxART_FOLDER},
+    {"warning.tiff", "dialog-warning", wxART_WARNING},
 };
 
 class NodeData : public wxTreeItemData {
@@ -77,12 +77,18 @@ TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceLi
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &TwPhotoSourceListPanel::onSelectionChanged, this);
     m_tree->Bind(wxEVT_TREE_ITEM_MENU, &TwPhotoSourceListPanel::onItemMenu, this);
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &TwPhotoSourceListPanel::onBeginDrag, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [this](wxTreeEvent& event) {
+        if (const TwPhotoSourceTree node = nodeOf(event.GetItem()); node && !node->problem.empty())
+            event.SetToolTip(node->problem);
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         const TwPhotoSourceTree album = m_sources.rightClickNode();
         if (album) CallAfter([this, album] { m_window.makeSiteWithAlbumClick(*album); });
     }, ID_MAKE_SITE);
 
     m_sources.setView(this);
+    // While the list is on screen it follows the sources on disk.
+    m_sources.watchForChanges();
     reloadSources();
     setLoading(m_sources.isLoading());
     setListEnabled(m_sources.isListEnabled());
@@ -100,16 +106,23 @@ TwPhotoSourceTree TwPhotoSourceListPanel::nodeOf(const wxTreeItemId& item) const
 
 wxTreeItemId TwPhotoSourceListPanel::itemOf(const wxString& path) const {
     const TwPhotoSourceTree wanted = m_sources.findAlbum(path);
-    if (!wanted) return wxTreeItemId();
-    wxTreeItemIdValue rootCookie;
-    for (wxTreeItemId root = m_tree->GetFirstChild(m_tree->GetRootItem(), rootCookie); root.IsOk();
-         root = m_tree->GetNextChild(m_tree->GetRootItem(), rootCookie)) {
-        if (nodeOf(root) == wanted) return root;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = m_tree->GetFirstChild(root, cookie); child.IsOk(); child = m_tree->GetNextChild(root, cookie))
-            if (nodeOf(child) == wanted) return child;
+    return wanted ? itemOfNode(wanted, m_tree->GetRootItem()) : wxTreeItemId();
+}
+
+wxTreeItemId TwPhotoSourceListPanel::itemOfNode(const TwPhotoSourceTree& node, const wxTreeItemId& parent) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk(); item = m_tree->GetNextChild(parent, cookie)) {
+        if (nodeOf(item) == node) return item;
+        if (const wxTreeItemId inner = itemOfNode(node, item); inner.IsOk()) return inner;
     }
     return wxTreeItemId();
+}
+
+wxString TwPhotoSourceListPanel::rowKey(const wxTreeItemId& item) const {
+    wxString key;
+    for (wxTreeItemId row = item; row.IsOk() && row != m_tree->GetRootItem(); row = m_tree->GetItemParent(row))
+        key = m_tree->GetItemText(row) + "\n" + key;
+    return key;
 }
 
 void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSourceTree& node) {
@@ -124,9 +137,29 @@ void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSo
         font.MakeBold();
     }
     m_tree->SetItemFont(item, font);
-    m_tree->SetItemTextColour(item, header ? kHeaderText : kAlbumText);
+    // A source that cannot be read is greyed, its reason too.
+    const wxColour text = !node->problem.empty() ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
+                          : header               ? kHeaderText
+                                                 : kAlbumText;
+    m_tree->SetItemTextColour(item, text);
     for (const TwPhotoSourceTree& child : node->children) addNode(item, child);
-    if (node->container && !node->children.empty()) m_tree->Expand(item);
+    if (node->children.empty()) return;
+    // Sources open at first, folders inside them closed; after that each
+    // row stays as the user left it.
+    const wxString key = rowKey(item);
+    if (m_shownRows.count(key) ? m_expandedRows.count(key) > 0 : header) m_tree->Expand(item);
+}
+
+void TwPhotoSourceListPanel::rememberRows(const wxTreeItemId& parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk(); item = m_tree->GetNextChild(parent, cookie)) {
+        if (!m_tree->ItemHasChildren(item)) continue;
+        const wxString key = rowKey(item);
+        m_shownRows.insert(key);
+        if (m_tree->IsExpanded(item)) m_expandedRows.insert(key);
+        else m_expandedRows.erase(key);
+        rememberRows(item);
+    }
 }
 
 // --- what the controller says ------------------------------------------------------
@@ -134,20 +167,15 @@ void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSo
 void TwPhotoSourceListPanel::reloadSources() {
     m_quiet = true;
     m_tree->Freeze();
+    rememberRows(m_tree->GetRootItem());
     m_tree->DeleteChildren(m_tree->GetRootItem());
     for (const TwPhotoSourceTree& root : m_sources.roots()) addNode(m_tree->GetRootItem(), root);
-    // A source arriving later keeps the row the user chose.
+    // A source arriving or read again keeps the row the user chose.
     if (const TwPhotoSourceTree& selected = m_sources.selectedNode()) {
-        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId {
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId item = m_tree->GetFirstChild(parent, cookie); item.IsOk();
-                 item = m_tree->GetNextChild(parent, cookie)) {
-                if (nodeOf(item) == selected) return item;
-                if (const wxTreeItemId inner = find(item); inner.IsOk()) return inner;
-            }
-            return wxTreeItemId();
-        };
-        if (const wxTreeItemId item = find(m_tree->GetRootItem()); item.IsOk()) m_tree->SelectItem(item);
+        if (const wxTreeItemId item = itemOfNode(selected, m_tree->GetRootItem()); item.IsOk()) {
+            m_tree->EnsureVisible(item);
+            m_tree->SelectItem(item);
+        }
     }
     m_tree->Thaw();
     m_quiet = false;

@@ -1,13 +1,18 @@
 // The photo-source list below the site list: each source's tree (its root
-// drawn as a header, albums with their icons), a spinner while the sources
-// load, one selection shared with the site list, a context menu that makes
-// a site from an album, and drags of an album to the grid or onto a site.
+// drawn as a header, albums and folders with their icons, a source that
+// cannot be read greyed with its reason, the full story as a tooltip), a
+// spinner while the sources load, one selection shared with the site list,
+// a context menu that makes a site from an album, and drags of an album to
+// the grid or onto a site. Rows keep their selection and their open or
+// closed state when the sources are read again.
 #pragma once
 
 #include "TwPhotoSourceListController.h"
 
 #include <wx/panel.h>
 #include <wx/treectrl.h>
+
+#include <set>
 
 class TwMainWindowController;
 class wxActivityIndicator;
@@ -35,7 +40,12 @@ private:
     void deselectAll() override;
 
     TwPhotoSourceTree nodeOf(const wxTreeItemId& item) const;
+    // The row showing node, searched below parent.
+    wxTreeItemId itemOfNode(const TwPhotoSourceTree& node, const wxTreeItemId& parent) const;
+    // The row's names from its source down, which outlive the row.
+    wxString rowKey(const wxTreeItemId& item) const;
     void addNode(const wxTreeItemId& parent, const TwPhotoSourceTree& node);
+    void rememberRows(const wxTreeItemId& parent);
     void onSelectionChanged(wxTreeEvent& event);
     void onItemMenu(wxTreeEvent& event);
     void onBeginDrag(wxTreeEvent& event);
@@ -45,4 +55,6 @@ private:
     wxTreeCtrl* m_tree = nullptr;
     wxActivityIndicator* m_spinner = nullptr;
     bool m_quiet = false;  // the list changes itself: no selection events
+    std::set<wxString> m_shownRows;     // rows with rows below them, by key
+    std::set<wxString> m_expandedRows;  // of those, the open ones
 };

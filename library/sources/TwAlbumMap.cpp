@@ -24,6 +24,12 @@ void TwAlbumMap::setAlbum(const wxString& name, std::vector<std::uint32_t> posit
     m_albums.push_back(Album{name, std::move(positions)});
 }
 
+void TwAlbumMap::addAlbum(const wxString& name, std::vector<std::uint32_t> positions) {
+    wxString unique = name;
+    for (int number = 2; m_byName.count(unique); ++number) unique = wxString::Format("%s (%d)", name, number);
+    setAlbum(unique, std::move(positions));
+}
+
 namespace {
 
 const char* specialIcon(const TwPhotoSourceInfo& info, const wxString& name) {

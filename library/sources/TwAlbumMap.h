@@ -1,6 +1,7 @@
 // What a reader finds: the source's photos, its complete list, and its
-// albums by name (a later album of a name replaces the earlier). Turned
-// into the source's tree of rows once reading is done.
+// albums by name (a later album of a name replaces the earlier, unless
+// added as one to keep apart). Turned into the source's tree of rows once
+// reading is done.
 #pragma once
 
 #include "TwPhotoLibraryTreeNode.h"
@@ -23,6 +24,9 @@ public:
 
     void setCompleteList(std::vector<std::uint32_t> positions) { m_complete = std::move(positions); }
     void setAlbum(const wxString& name, std::vector<std::uint32_t> positions);
+    // An album that never replaces another: a name already taken gets
+    // " (2)", " (3)", ... added.
+    void addAlbum(const wxString& name, std::vector<std::uint32_t> positions);
     std::size_t albumCount() const { return m_albums.size(); }
 
     // The root with one row per album: the source's special albums first, in

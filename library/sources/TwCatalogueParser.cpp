@@ -180,6 +180,7 @@ TwCatalogueParseResult TwParseCatalogue(const std::filesystem::path& file, TwCat
         result.problem = std::string("cannot open the catalogue: ") + std::strerror(errno);
         return result;
     }
+    result.opened = true;
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> xml(XML_ParserCreate("UTF-8"));
     if (!xml) {
         result.problem = "out of memory";

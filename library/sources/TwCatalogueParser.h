@@ -36,6 +36,7 @@ struct TwCatalogueParseResult {
     enum class Outcome { Read, Unreadable, Stopped };
     Outcome outcome = Outcome::Unreadable;
     std::string problem;           // why it is unreadable
+    bool opened = false;           // the file could be opened: unreadable means damaged
     bool hasMasterImageList = false;
     bool hasListOfAlbums = false;
 };

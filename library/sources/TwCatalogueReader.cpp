@@ -3,6 +3,8 @@
 #include "TwAlbumMap.h"
 #include "TwCatalogueParser.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -102,28 +104,27 @@ private:
 
 }  // namespace
 
-TwPhotoSourceTree TwCatalogueReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
+TwPhotoSourceTree TwCatalogueReader::read(const TwCancelCheck& cancelled, TwSourceReadReport& report) const {
+    report.watchedFiles.push_back(m_pathToLibrary);
     std::error_code ec;
     if (cancelled() || !fs::exists(m_pathToLibrary, ec)) return nullptr;
     Collector collector(m_kind, cancelled);
     const TwCatalogueParseResult result = TwParseCatalogue(m_pathToLibrary, collector);
+    const auto fail = [&](const wxString& reason, const std::string& why) {
+        report.reason = reason;
+        report.detail = "the catalogue " + m_pathToLibrary.string() + " cannot be read: " + why;
+        return nullptr;
+    };
     switch (result.outcome) {
         case TwCatalogueParseResult::Outcome::Stopped:
             return nullptr;
         case TwCatalogueParseResult::Outcome::Unreadable:
-            problem = result.problem;
-            return nullptr;
+            return fail(result.opened ? _("Catalogue damaged") : _("Cannot be read"), result.problem);
         case TwCatalogueParseResult::Outcome::Read:
             break;
     }
-    if (!result.hasMasterImageList) {
-        problem = "the catalogue has no \"Master Image List\"";
-        return nullptr;
-    }
-    if (!result.hasListOfAlbums) {
-        problem = "the catalogue has no \"List of Albums\"";
-        return nullptr;
-    }
+    if (!result.hasMasterImageList) return fail(_("Unknown catalogue version"), "it has no \"Master Image List\"");
+    if (!result.hasListOfAlbums) return fail(_("Unknown catalogue version"), "it has no \"List of Albums\"");
     if (!collector.resolve()) return nullptr;
     return collector.map().buildTree();
 }

@@ -16,7 +16,7 @@ public:
         : m_kind(kind), m_pathToLibrary(std::move(catalogue)) {}
 
     TwPhotoSourceKind kind() const override { return m_kind; }
-    TwPhotoSourceTree read(const TwCancelCheck& cancelled, std::string& problem) const override;
+    TwPhotoSourceTree read(const TwCancelCheck& cancelled, TwSourceReadReport& report) const override;
 
     static constexpr long kMasterAlbumId = 999000;                         // the photo library's
     static constexpr const char* kMasterAlbumName = "Aperture Library";   // the professional one's

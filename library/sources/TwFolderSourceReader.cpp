@@ -1,8 +1,8 @@
 #include "TwFolderSourceReader.h"
 
 #include "TwAlbumMap.h"
-#include "TwDataFolder.h"
 #include "TwPhotoFolder.h"
+#include "TwPhotoFolderWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -17,48 +17,48 @@ TwFolderSourceReader TwFolderSourceReader::photoBooth(const fs::path& picturesFo
                                 false);
 }
 
-namespace {
-
-// Adds the listed photos to the map; false when cancelled.
-bool addPhotos(TwAlbumMap& map, const std::vector<fs::path>& files, std::vector<std::uint32_t>& positions,
-               const TwCancelCheck& cancelled) {
-    for (const fs::path& file : files) {
-        TwPhotoLibraryRef ref;
-        ref.fullSizePath = file.native();
-        positions.push_back(map.addPhoto(std::move(ref)));
-        if (cancelled()) return false;
+TwPhotoSourceTree TwFolderSourceReader::read(const TwCancelCheck& cancelled, TwSourceReadReport& report) const {
+    if (!m_subFoldersAsAlbums) return readBooth(cancelled, report);
+    std::error_code ec;
+    if (cancelled() || m_folders.empty()) return nullptr;
+    if (!fs::exists(m_folders.front(), ec)) {
+        // Not there (yet): watched from where it will appear.
+        report.watchedFolders.push_back(m_folders.front().parent_path());
+        return nullptr;
     }
-    return true;
+    return TwWalkPhotoFolders(m_folders.front(), m_kind, cancelled, report);
 }
 
-}  // namespace
-
-TwPhotoSourceTree TwFolderSourceReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
+TwPhotoSourceTree TwFolderSourceReader::readBooth(const TwCancelCheck& cancelled, TwSourceReadReport& report) const {
     TwFolderListing listing;
-    bool listed = false;
-    std::string why;
+    std::error_code error;
+    fs::path listed;
+    // The Pictures folder too: a booth folder made there later is found.
+    report.watchedFolders.push_back(m_folders.front().parent_path());
     for (const fs::path& folder : m_folders) {
         if (cancelled()) return nullptr;
         std::error_code ec;
         if (!fs::exists(folder, ec)) continue;
-        if ((listed = TwListPhotoFolder(folder, listing, why))) break;
-    }
-    if (!listed) problem = why;
-    if (!listed || cancelled()) return nullptr;
-
-    TwAlbumMap map(m_kind);
-    std::vector<std::uint32_t> top;
-    if (!addPhotos(map, listing.photos, top, cancelled)) return nullptr;
-    map.setCompleteList(std::move(top));
-    if (m_subFoldersAsAlbums) {
-        for (const fs::path& folder : listing.subFolders) {
-            TwFolderListing inner;
-            std::string ignored;  // an unreadable sub-folder is simply not an album
-            if (!TwListPhotoFolder(folder, inner, ignored) || inner.photos.empty()) continue;
-            std::vector<std::uint32_t> positions;
-            if (!addPhotos(map, inner.photos, positions, cancelled)) return nullptr;
-            map.setAlbum(TwPathToString(folder.filename()), std::move(positions));
+        error = TwListPhotoFolder(folder, listing);
+        report.watchedFolders.push_back(folder);
+        if (!error) {
+            listed = folder;
+            break;
         }
     }
+    if (listed.empty()) {
+        if (error) TwDescribeUnreadableFolder(report.watchedFolders.back(), error, report);
+        return nullptr;
+    }
+    if (cancelled()) return nullptr;
+    TwAlbumMap map(m_kind);
+    std::vector<std::uint32_t> positions;
+    for (const fs::path& file : listing.photos) {
+        TwPhotoLibraryRef ref;
+        ref.fullSizePath = file.native();
+        positions.push_back(map.addPhoto(std::move(ref)));
+        if (cancelled()) return nullptr;
+    }
+    map.setCompleteList(std::move(positions));
     return map.buildTree();
 }

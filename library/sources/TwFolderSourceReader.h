@@ -1,8 +1,9 @@
-// The readers of the two folder sources. "PICTURES" lists the Pictures
-// folder's photos and shows each sub-folder holding photos (one level) as
-// an album. "PHOTO BOOTH" lists the first booth folder that can be read:
-// <Pictures>/Photo Booth, <Pictures>/Photo Booth Library/Pictures, then
-// <Pictures>/Webcam, where the desktop's webcam program saves.
+// The readers of the two folder sources. "PICTURES" shows the Pictures
+// folder's photos and its folders that hold photos, at any depth, as a
+// tree of albums (TwPhotoFolderWalk.h). "PHOTO BOOTH" lists the first booth
+// folder that can be read: <Pictures>/Photo Booth, <Pictures>/Photo Booth
+// Library/Pictures, then <Pictures>/Webcam, where the desktop's webcam
+// program saves.
 #pragma once
 
 #include "TwPhotoSourceReader.h"
@@ -16,11 +17,13 @@ public:
     static TwFolderSourceReader photoBooth(const std::filesystem::path& picturesFolder);
 
     TwPhotoSourceKind kind() const override { return m_kind; }
-    TwPhotoSourceTree read(const TwCancelCheck& cancelled, std::string& problem) const override;
+    TwPhotoSourceTree read(const TwCancelCheck& cancelled, TwSourceReadReport& report) const override;
 
 private:
     TwFolderSourceReader(TwPhotoSourceKind kind, std::vector<std::filesystem::path> folders, bool albums)
         : m_kind(kind), m_folders(std::move(folders)), m_subFoldersAsAlbums(albums) {}
+
+    TwPhotoSourceTree readBooth(const TwCancelCheck& cancelled, TwSourceReadReport& report) const;
 
     TwPhotoSourceKind m_kind;
     std::vector<std::filesystem::path> m_folders;  // tried in order, the first listable one is read

@@ -3,6 +3,7 @@
 #include "TwUtilities.h"
 
 #include <algorithm>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -33,27 +34,22 @@ bool isPhotoName(const std::string& name) { return TwUtilities::isAllowedFileTyp
 
 }  // namespace
 
-bool TwListPhotoFolder(const fs::path& folder, TwFolderListing& listing, std::string& problem) {
+std::error_code TwListPhotoFolder(const fs::path& folder, TwFolderListing& listing) {
     listing = {};
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) {
-        problem = "cannot list " + folder.string() + ": " + ec.message();
-        return false;
-    }
+    if (ec) return ec;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) {
-            problem = "cannot list " + folder.string() + ": " + ec.message();
-            return false;
-        }
+        if (ec) return ec;
         const fs::path& path = it->path();
         const std::string name = path.filename().native();
         if (name.empty() || name.front() == '.') continue;
         std::error_code typeError;
         if (it->is_symlink(typeError)) {
-            // A link counts when it leads to a photo file; linked folders
-            // are not walked.
-            if (it->is_regular_file(typeError) && isPhotoName(name)) listing.photos.push_back(path);
+            // Links count by what they lead to; the walk decides which
+            // linked folders it enters.
+            if (it->is_directory(typeError)) listing.linkedFolders.push_back(path);
+            else if (it->is_regular_file(typeError) && isPhotoName(name)) listing.photos.push_back(path);
         } else if (it->is_directory(typeError)) {
             listing.subFolders.push_back(path);
         } else if (it->is_regular_file(typeError) && isPhotoName(name)) {
@@ -62,5 +58,6 @@ bool TwListPhotoFolder(const fs::path& folder, TwFolderListing& listing, std::st
     }
     sortByName(listing.photos);
     sortByName(listing.subFolders);
-    return true;
+    sortByName(listing.linkedFolders);
+    return {};
 }

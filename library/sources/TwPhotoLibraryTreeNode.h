@@ -1,5 +1,6 @@
-// One row of the photo-source list: a source's root or one of its albums,
-// with the photos it shows and how the list treats it.
+// One row of the photo-source list: a source's root, one of its albums or
+// folders, or a row that says why a source cannot be read; with the photos
+// it shows and how the list treats it.
 #pragma once
 
 #include "TwPhotoList.h"
@@ -21,6 +22,9 @@ struct TwPhotoLibraryTreeNode {
     bool acceptsDragDrop = true;
     TwPhotoList dataPointer;       // the photos shown when the row is selected
     bool dontShowArrow = false;    // drawn in the header style
+    // Not empty on the rows that say why a source (or part of it) is not
+    // shown: the full story for the tooltip; the name says it in a few words.
+    wxString problem;
     std::vector<std::shared_ptr<const TwPhotoLibraryTreeNode>> children;
 
     static std::shared_ptr<TwPhotoLibraryTreeNode> nodeDataWithName(const wxString& name) {

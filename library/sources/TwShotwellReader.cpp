@@ -4,7 +4,11 @@
 #include "TwPercentEncoding.h"
 
 #include <sqlite3.h>
+#include <wx/translation.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -81,25 +85,92 @@ std::vector<std::int64_t> TwShotwellTagPhotoIds(std::string_view list) {
     return ids;
 }
 
-std::string TwSqliteReadOnlyUri(const fs::path& file) {
+std::string TwSqliteReadOnlyUri(const fs::path& file, bool immutable) {
     // A name that is not UTF-8 encodes to nothing and then fails to open.
     const wxString path = wxString::FromUTF8(file.native());
-    return "file:" + std::string(TwPercentEncodePath(path).utf8_str()) + "?mode=ro&immutable=1";
+    return "file:" + std::string(TwPercentEncodePath(path).utf8_str()) + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
-TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::string& problem) const {
+namespace {
+
+// How long a read waits for the manager to finish writing.
+constexpr int kBusyWaitMilliseconds = 1000;
+
+Database open(const fs::path& file, int& result) {
+    for (const bool immutable : {false, true}) {
+        sqlite3* raw = nullptr;
+        result = sqlite3_open_v2(TwSqliteReadOnlyUri(file, immutable).c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Database db(raw);
+        if (result == SQLITE_OK) {
+            sqlite3_busy_timeout(db.get(), kBusyWaitMilliseconds);
+            // Opening is lazy: the first read shows whether locks work here.
+            result = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (result != SQLITE_CANTOPEN || immutable) return db;
+        } else if (result != SQLITE_CANTOPEN || immutable) {
+            return db;
+        }
+    }
+    return nullptr;
+}
+
+// Why the catalogue cannot be read, in a few words and in full.
+void describeFailure(sqlite3* db, int code, const fs::path& file, TwSourceReadReport& report) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: report.reason = _("Catalogue in use"); break;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT: report.reason = _("Catalogue damaged"); break;
+        case SQLITE_ERROR: report.reason = _("Unknown catalogue version"); break;
+        case SQLITE_PERM:
+        case SQLITE_AUTH: report.reason = _("No permission to read"); break;
+        case SQLITE_CANTOPEN:
+            report.reason = ::access(file.c_str(), R_OK) != 0 && errno == EACCES ? _("No permission to read")
+                                                                                 : _("Cannot be read");
+            break;
+        default: report.reason = _("Cannot be read"); break;
+    }
+    report.detail = "the photo manager's catalogue " + file.string() + " cannot be read: " +
+                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+struct EventAlbum {
+    wxString name;     // as the manager keeps it; empty: none
+    wxString date;     // of its first photo; empty: unknown
+    std::int64_t id = 0;
+    std::vector<std::uint32_t> positions;
+};
+
+// Each event its own album (TwShotwellReader.h).
+void addEvents(TwAlbumMap& map, std::vector<EventAlbum>& events) {
+    std::map<wxString, int> uses;
+    for (EventAlbum& event : events) {
+        if (event.name.empty()) event.name = event.date;
+        if (event.name.empty()) event.name = wxString::Format("Event %lld", static_cast<long long>(event.id));
+        else if (event.name != event.date) ++uses[event.name];
+    }
+    for (EventAlbum& event : events) {
+        wxString name = event.name;
+        if (uses[name] > 1 && !event.date.empty()) name += " (" + event.date + ")";
+        map.addAlbum(name, std::move(event.positions));
+    }
+}
+
+}  // namespace
+
+TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, TwSourceReadReport& report) const {
+    report.watchedFiles.push_back(m_database);
     std::error_code ec;
     if (cancelled() || !fs::exists(m_database, ec)) return nullptr;
     if (!isRegularFile(m_database)) {
-        problem = m_database.string() + " is not a file";
+        report.reason = _("Cannot be read");
+        report.detail = "the photo manager's catalogue " + m_database.string() + " is not a file";
         return nullptr;
     }
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(TwSqliteReadOnlyUri(m_database).c_str(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const Database db(raw);
-    if (opened != SQLITE_OK) {
-        problem = std::string("cannot open the photo manager catalogue: ") + (raw ? sqlite3_errmsg(raw) : "no memory");
+    int result = SQLITE_OK;
+    const Database db = open(m_database, result);
+    if (result != SQLITE_OK) {
+        describeFailure(db.get(), result, m_database, report);
         return nullptr;
     }
     // Catalogues of older versions may lack the exposure time; photos are
@@ -108,16 +179,16 @@ TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::st
     Statement photos = prepare(db.get(),
                                "SELECT id, filename, event_id, title, exposure_time FROM PhotoTable "
                                "ORDER BY exposure_time, id");
-    if (!photos) {
+    if (!photos && sqlite3_errcode(db.get()) == SQLITE_ERROR) {
         haveTimes = false;
         photos = prepare(db.get(), "SELECT id, filename, event_id, title FROM PhotoTable ORDER BY id");
     }
-    Statement events = prepare(db.get(), "SELECT id, name FROM EventTable ORDER BY id");
-    Statement tags = prepare(db.get(), "SELECT name, photo_id_list FROM TagTable ORDER BY rowid");
+    Statement events = photos ? prepare(db.get(), "SELECT id, name FROM EventTable ORDER BY id") : nullptr;
     if (!photos || !events) {
-        problem = std::string("not a photo manager catalogue: ") + sqlite3_errmsg(db.get());
+        describeFailure(db.get(), sqlite3_errcode(db.get()), m_database, report);
         return nullptr;
     }
+    Statement tags = prepare(db.get(), "SELECT name, photo_id_list FROM TagTable ORDER BY rowid");
 
     TwAlbumMap map(TwPhotoSourceKind::Shotwell);
     std::vector<std::uint32_t> all;
@@ -147,21 +218,25 @@ TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::st
         if (cancelled()) return nullptr;
     }
     if (step != SQLITE_DONE) {
-        problem = std::string("cannot read the photos: ") + sqlite3_errmsg(db.get());
+        describeFailure(db.get(), step, m_database, report);
         return nullptr;
     }
     map.setCompleteList(std::move(all));
 
+    std::vector<EventAlbum> albums;
     while ((step = sqlite3_step(events.get())) == SQLITE_ROW) {
         const std::int64_t id = sqlite3_column_int64(events.get(), 0);
         const auto found = photosOfEvent.find(id);
         if (found == photosOfEvent.end()) continue;
-        wxString name = wxString::FromUTF8(columnText(events.get(), 1)).Trim().Trim(false);
-        if (name.empty()) name = dateName(found->second.firstExposure);
-        if (name.empty()) name = wxString::Format("Event %lld", static_cast<long long>(id));
-        map.setAlbum(name, std::move(found->second.positions));
+        albums.push_back({wxString::FromUTF8(columnText(events.get(), 1)).Trim().Trim(false),
+                          dateName(found->second.firstExposure), id, std::move(found->second.positions)});
         if (cancelled()) return nullptr;
     }
+    if (step != SQLITE_DONE) {
+        describeFailure(db.get(), step, m_database, report);
+        return nullptr;
+    }
+    addEvents(map, albums);
     // A catalogue without tags still has its events.
     while (tags && (step = sqlite3_step(tags.get())) == SQLITE_ROW) {
         const wxString name = wxString::FromUTF8(columnText(tags.get(), 0)).Trim().Trim(false);
@@ -170,7 +245,7 @@ TwPhotoSourceTree TwShotwellReader::read(const TwCancelCheck& cancelled, std::st
             const auto found = positionOfId.find(id);
             if (found != positionOfId.end()) positions.push_back(found->second);
         }
-        if (!name.empty() && !positions.empty()) map.setAlbum(name, std::move(positions));
+        if (!name.empty() && !positions.empty()) map.addAlbum(name, std::move(positions));
         if (cancelled()) return nullptr;
     }
     return map.buildTree();

@@ -30,11 +30,11 @@ protected:
         for (int i = 0; i < count; ++i) {
             char file[32];
             std::snprintf(file, sizeof file, "p%02d.jpg", i);
-            library_fixtures::writePhoto(folder / file, 24, 16, i);
+            library_fixtures::writePhoto(folder / file, 24 + i, 16, i);  // no two alike
         }
-        std::string problem;
+        TwSourceReadReport report;
         const TwPhotoSourceTree root =
-            TwFolderSourceReader::pictures(m_pictures.path()).read([] { return false; }, problem);
+            TwFolderSourceReader::pictures(m_pictures.path()).read([] { return false; }, report);
         for (const TwPhotoSourceTree& child : root ? root->children : decltype(root->children){})
             if (child->name == wxString::FromUTF8(name)) return child;
         return nullptr;
@@ -112,6 +112,23 @@ TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
     EXPECT_EQ(site->getCaptionForImageName("good.jpg").value_or("none"), wxString(std::string(125, 'A')));
     ASSERT_EQ(m_problems.size(), 2u);  // not an image, no file
     EXPECT_EQ(m_problems[0].file, fake);
+}
+
+TEST_F(AlbumToSiteTest, AnAlbumOfferedAgainBringsNoSecondCopy) {
+    const TwPhotoSourceTree summer = album(3, "Summer");
+    ASSERT_TRUE(summer);
+    const auto first = std::make_shared<TwSite>("First");
+    const auto second = std::make_shared<TwSite>("Second");
+    import(TwPlanSourceImport(summer->dataPointer.first(3), first).requests);
+    import(TwPlanSourceImport(summer->dataPointer.first(3), second).requests);
+    EXPECT_TRUE(m_problems.empty());
+    EXPECT_EQ(second->images(), first->images()) << "the second site gets the photos already stored";
+    std::size_t copies = 0;
+    for (const auto& entry : fs::directory_iterator(m_data.path() / "Photo Library" / "fullSize")) {
+        (void)entry;
+        ++copies;
+    }
+    EXPECT_EQ(copies, 3u);
 }
 
 TEST_F(AlbumToSiteTest, FullSiteTakesNothing) {

@@ -29,6 +29,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             library_fixtures::writePhoto(pictures / "Summer" / ("s" + std::to_string(i) + ".jpg"), 24, 16, i);
         library_fixtures::writePhoto(pictures / "top.jpg", 24, 16);
+        fs::create_directories(pictures / "2024" / "07 July");
+        library_fixtures::writePhoto(pictures / "2024" / "07 July" / "j.jpg", 24, 16);
         testing_support::writeFile(
             pictures / "iPhoto Library" / "AlbumData.xml",
             catalogueXml({{"1", "Image", (pictures / "top.jpg").string(), ""}},
@@ -62,8 +64,19 @@ TEST_F(CliSourcesTest, ListsSourcesInTheirOrderWithCounts) {
               "SHOTWELL\t1 photo\n"
               "SHOTWELL/Lake\t1 photo\n"
               "PICTURES\t1 photo\n"
+              "PICTURES/2024\t0 photos\n"
+              "PICTURES/2024/07 July\t1 photo\n"
               "PICTURES/Summer\t3 photos\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(cli("sources extra").code, 2);
+
+    // A damaged catalogue is not listed, and says why.
+    testing_support::writeFile(m_home / ".local/share/shotwell/data/photo.db", std::string(200, 'x'));
+    const CliRun damaged = cli("sources");
+    EXPECT_EQ(damaged.code, 0);
+    EXPECT_EQ(damaged.out.find("SHOTWELL"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.err.find("SHOTWELL: Catalogue damaged (the photo manager's catalogue "), std::string::npos)
+        << damaged.err;
 }
 
 TEST_F(CliSourcesTest, MakesASiteFromAnAlbum) {
@@ -76,6 +89,9 @@ TEST_F(CliSourcesTest, MakesASiteFromAnAlbum) {
     run = cli("site new Summer --from-album PICTURES/Summer");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(cli("sites").out.find("Summer\t3 photos"), std::string::npos);
+    run = cli("site new July --from-album 'PICTURES/2024/07 July'");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(cli("sites").out.find("July\t1 photos"), std::string::npos);
 
     struct Refused {
         const char* arguments;

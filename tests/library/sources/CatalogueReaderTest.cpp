@@ -17,8 +17,8 @@ namespace {
 
 const TwCancelCheck kNeverCancelled = [] { return false; };
 
-TwPhotoSourceTree readCatalogue(TwPhotoSourceKind kind, const fs::path& file, std::string& problem) {
-    return TwCatalogueReader(kind, file).read(kNeverCancelled, problem);
+TwPhotoSourceTree readCatalogue(TwPhotoSourceKind kind, const fs::path& file, TwSourceReadReport& report) {
+    return TwCatalogueReader(kind, file).read(kNeverCancelled, report);
 }
 
 class CatalogueReaderTest : public ::testing::Test {
@@ -48,9 +48,9 @@ TEST_F(CatalogueReaderTest, PhotoLibraryTreeFollowsTheAlbumRules) {
                                                {"Trips", "<integer>10</integer>", {"13"}},
                                                {"Last 12 Months", "<integer>11</integer>", {"11", "14"}},
                                            }));
-    std::string problem;
-    const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::IPhoto, file, problem);
-    ASSERT_TRUE(tree) << problem;
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::IPhoto, file, report);
+    ASSERT_TRUE(tree) << report.detail;
     // The master album fills the root and has no row; a movie, a key the
     // master list lacks and a relative path are left out; "Empty" has no
     // row; the later "Trips" replaces the earlier; the special albums stand
@@ -89,9 +89,9 @@ TEST_F(CatalogueReaderTest, MasterAlbumIdMayBeAStringHoldingTheNumber) {
     for (const Case& c : cases) {
         const fs::path file = m_dir / "AlbumData.xml";
         writeFile(file, catalogueXml(photos(), {{"Photos", c.idElement, {"13"}}}));
-        std::string problem;
-        const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::IPhoto, file, problem);
-        ASSERT_TRUE(tree) << problem;
+        TwSourceReadReport report;
+        const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::IPhoto, file, report);
+        ASSERT_TRUE(tree) << report.detail;
         EXPECT_EQ(tree->dataPointer.size(), c.master ? 1u : 0u) << c.idElement;
         EXPECT_EQ(album(*tree, "Photos") != nullptr, !c.master) << c.idElement;
     }
@@ -110,9 +110,9 @@ TEST_F(CatalogueReaderTest, ProfessionalLibraryUsesItsOwnMasterAndSpecialAlbums)
                                                {"In the Last Month", "<integer>4</integer>", {"11"}},
                                            }));
     ASSERT_EQ(TwFindApertureCatalogue(pictures), file);
-    std::string problem;
-    const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::Aperture, file, problem);
-    ASSERT_TRUE(tree) << problem;
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = readCatalogue(TwPhotoSourceKind::Aperture, file, report);
+    ASSERT_TRUE(tree) << report.detail;
     const std::vector<std::string> expected = {
         "APERTURE: Aperture0 a.jpg, Aperture1 b.jpg",
         "  In the Last Week [lastImport.tiff]: Aperture1 b.jpg",
@@ -130,23 +130,27 @@ TEST_F(CatalogueReaderTest, UnreadableCataloguesGiveNoTreeAndSayWhy) {
     struct Case {
         const char* why;
         std::string content;  // "-" for no file at all
-        const char* problem;
+        const char* problem;  // in the detail
+        const char* reason;   // the row's words
     } cases[] = {
-        {"missing", "-", ""},
-        {"not XML", "this is not a catalogue", "not a property list"},
-        {"cut off", catalogueXml(photos(), {}).substr(0, 300), "not a property list"},
-        {"no master list", "<plist><dict><key>List of Albums</key><array/></dict></plist>", "Master Image List"},
-        {"no album list", withoutAlbums, "List of Albums"},
-        {"entities", "<!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict/></plist>", "entities"},
+        {"missing", "-", "", ""},
+        {"not XML", "this is not a catalogue", "not a property list", "Catalogue damaged"},
+        {"cut off", catalogueXml(photos(), {}).substr(0, 300), "not a property list", "Catalogue damaged"},
+        {"no master list", "<plist><dict><key>List of Albums</key><array/></dict></plist>", "Master Image List",
+         "Unknown catalogue version"},
+        {"no album list", withoutAlbums, "List of Albums", "Unknown catalogue version"},
+        {"entities", "<!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict/></plist>", "entities",
+         "Catalogue damaged"},
     };
     for (const Case& c : cases) {
         const fs::path file = m_dir / "AlbumData.xml";
         fs::remove(file);
         if (c.content != "-") writeFile(file, c.content);
-        std::string problem;
-        EXPECT_FALSE(readCatalogue(TwPhotoSourceKind::IPhoto, file, problem)) << c.why;
-        if (*c.problem) EXPECT_NE(problem.find(c.problem), std::string::npos) << c.why << ": " << problem;
-        else EXPECT_EQ(problem, "") << c.why;
+        TwSourceReadReport report;
+        EXPECT_FALSE(readCatalogue(TwPhotoSourceKind::IPhoto, file, report)) << c.why;
+        EXPECT_EQ(report.reason, c.reason) << c.why;
+        EXPECT_NE(report.detail.find(c.problem), std::string::npos) << c.why << ": " << report.detail;
+        EXPECT_EQ(report.watchedFiles, std::vector<fs::path>{file}) << c.why;  // back by itself once repaired
     }
 }
 
@@ -154,10 +158,10 @@ TEST_F(CatalogueReaderTest, CancelledAfterTheFirstPhotoGivesNoTree) {
     const fs::path file = m_dir / "AlbumData.xml";
     writeFile(file, catalogueXml(photos(), {{"Photos", "<integer>999000</integer>", {"11", "13"}}}));
     int asked = 0;
-    std::string problem;
+    TwSourceReadReport report;
     const TwCancelCheck afterFirstPhoto = [&asked] { return ++asked > 1; };
-    EXPECT_FALSE(TwCatalogueReader(TwPhotoSourceKind::IPhoto, file).read(afterFirstPhoto, problem));
-    EXPECT_TRUE(problem.empty());
+    EXPECT_FALSE(TwCatalogueReader(TwPhotoSourceKind::IPhoto, file).read(afterFirstPhoto, report));
+    EXPECT_TRUE(report.reason.empty());
     EXPECT_EQ(asked, 2);  // the check before reading, then one photo
 }
 

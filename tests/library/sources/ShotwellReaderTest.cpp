@@ -6,6 +6,8 @@
 
 #include "TestSupport.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -47,9 +49,9 @@ protected:
 };
 
 TEST_F(ShotwellReaderTest, EventsAndTagsBecomeAlbums) {
-    std::string problem;
-    const TwPhotoSourceTree tree = TwShotwellReader(m_database, m_dir / "thumbs").read(kNeverCancelled, problem);
-    ASSERT_TRUE(tree) << problem;
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = TwShotwellReader(m_database, m_dir / "thumbs").read(kNeverCancelled, report);
+    ASSERT_TRUE(tree) << report.detail;
     // Photos in the order they were taken; the unnamed event goes by its
     // first photo's date (the missing photo does not count).
     const std::vector<std::string> expected = {
@@ -72,8 +74,8 @@ TEST_F(ShotwellReaderTest, CatalogueIsNeverWritten) {
     fs::permissions(m_database, fs::perms::owner_read, fs::perm_options::replace);
     fs::permissions(m_database.parent_path(), fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
-    std::string problem;
-    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, problem)) << problem;
+    TwSourceReadReport report;
+    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, report)) << report.detail;
     fs::permissions(m_database.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_EQ(testing_support::readFile(m_database), before);
     EXPECT_EQ(fs::last_write_time(m_database), modified);
@@ -85,26 +87,74 @@ TEST_F(ShotwellReaderTest, UnreadableCataloguesGiveNoTree) {
     struct Case {
         const char* why;
         std::string content;
+        const char* reason;
     } cases[] = {
-        {"not a database", "hello"},
-        {"no tables", ""},
+        {"not a database", "hello, this is not a database, only some text long enough to be looked at", "Catalogue damaged"},
+        {"no tables", "", "Unknown catalogue version"},
     };
     for (const Case& c : cases) {
         const fs::path file = m_dir / "other.db";
         testing_support::writeFile(file, c.content);
-        std::string problem;
-        EXPECT_FALSE(TwShotwellReader(file, {}).read(kNeverCancelled, problem)) << c.why;
-        EXPECT_FALSE(problem.empty()) << c.why;
+        TwSourceReadReport report;
+        EXPECT_FALSE(TwShotwellReader(file, {}).read(kNeverCancelled, report)) << c.why;
+        EXPECT_EQ(report.reason, c.reason) << c.why << ": " << report.detail;
+        EXPECT_NE(report.detail.find(file.string()), std::string::npos) << c.why;
+        EXPECT_EQ(report.watchedFiles, std::vector<fs::path>{file}) << c.why;
     }
-    std::string problem;
-    EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, problem));
-    EXPECT_EQ(problem, "");  // no catalogue is not a problem
+    TwSourceReadReport report;
+    EXPECT_FALSE(TwShotwellReader(m_dir / "none.db", {}).read(kNeverCancelled, report));
+    EXPECT_EQ(report.reason, "");  // no catalogue is not a problem
+}
+
+// The manager may be writing while the list reads: a read waits for the
+// write's lock, says so when it lasts, and reads once it is over.
+TEST_F(ShotwellReaderTest, CatalogueInUseSaysSoAndIsReadOnceFree) {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(m_database.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TwSourceReadReport report;
+    EXPECT_FALSE(TwShotwellReader(m_database, {}).read(kNeverCancelled, report));
+    EXPECT_EQ(report.reason, "Catalogue in use") << report.detail;
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    report = {};
+    EXPECT_TRUE(TwShotwellReader(m_database, {}).read(kNeverCancelled, report)) << report.detail;
+}
+
+// Two events of one name, or two unnamed ones of one day, are two albums.
+TEST_F(ShotwellReaderTest, EventsOfOneNameOrOneDayStayApart) {
+    for (const char* name : {"q1.jpg", "q2.jpg", "q3.jpg", "q4.jpg", "q5.jpg", "q6.jpg"}) touch(m_dir / "photos" / name);
+    const fs::path database = m_dir / "apart.db";
+    writeShotwellDatabase(database,
+                          {{1, photo("q1.jpg"), 1, "", kMay17},
+                           {2, photo("q2.jpg"), 2, "", kMay17 + kDay},
+                           {3, photo("q3.jpg"), 3, "", kMay17 + 5 * kDay},
+                           {4, photo("q4.jpg"), 4, "", kMay17 + 5 * kDay + 3600},
+                           {5, photo("q5.jpg"), 5, "", kMay17 + 7 * kDay},
+                           {6, photo("q6.jpg"), 6, "", kMay17 + 7 * kDay + 60}},
+                          {{1, "Trip"}, {2, "Trip"}, {3, ""}, {4, ""}, {5, "Walk"}, {6, "Walk"}},
+                          {{"Trip", thumbId(1) + ","}});
+    TwSourceReadReport report;
+    const TwPhotoSourceTree tree = TwShotwellReader(database, {}).read(kNeverCancelled, report);
+    ASSERT_TRUE(tree) << report.detail;
+    const std::vector<std::string> expected = {
+        "SHOTWELL: shotwell0 q1.jpg, shotwell1 q2.jpg, shotwell2 q3.jpg, shotwell3 q4.jpg, shotwell4 q5.jpg, "
+        "shotwell5 q6.jpg",
+        "  2024-05-22 [photo.tiff]: shotwell2 q3.jpg",
+        "  2024-05-22 (2) [photo.tiff]: shotwell3 q4.jpg",
+        "  Trip [photo.tiff]: shotwell0 q1.jpg",  // the tag
+        "  Trip (2024-05-17) [photo.tiff]: shotwell0 q1.jpg",
+        "  Trip (2024-05-18) [photo.tiff]: shotwell1 q2.jpg",
+        "  Walk (2024-05-24) [photo.tiff]: shotwell4 q5.jpg",
+        "  Walk (2024-05-24) (2) [photo.tiff]: shotwell5 q6.jpg",
+    };
+    EXPECT_EQ(describe(*tree), expected);
 }
 
 TEST_F(ShotwellReaderTest, CancelledAfterTheFirstPhotoGivesNoTree) {
     int asked = 0;
-    std::string problem;
-    EXPECT_FALSE(TwShotwellReader(m_database, {}).read([&asked] { return ++asked > 1; }, problem));
+    TwSourceReadReport report;
+    EXPECT_FALSE(TwShotwellReader(m_database, {}).read([&asked] { return ++asked > 1; }, report));
 }
 
 TEST(ShotwellTagListTest, OnlyPhotoIdsAreTaken) {
@@ -116,7 +166,8 @@ TEST(ShotwellTagListTest, OnlyPhotoIdsAreTaken) {
 }
 
 TEST(ShotwellTagListTest, DatabaseUriEscapesReservedCharacters) {
-    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db"), "file:/home/a%20b/50%25%3F%23.db?mode=ro&immutable=1");
+    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db", true), "file:/home/a%20b/50%25%3F%23.db?mode=ro&immutable=1");
+    EXPECT_EQ(TwSqliteReadOnlyUri("/home/a b/50%?#.db", false), "file:/home/a%20b/50%25%3F%23.db?mode=ro");
 }
 
 }  // namespace

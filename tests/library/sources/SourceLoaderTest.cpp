@@ -39,6 +39,14 @@ protected:
         return testing_support::runUntil([this] { return m_finished > 0; });
     }
 
+    // The sources that could not be read, with their reasons.
+    std::vector<std::pair<TwPhotoSourceKind, wxString>> problems() const {
+        std::vector<std::pair<TwPhotoSourceKind, wxString>> found;
+        for (const TwPhotoSourceReport& report : m_loader.reports())
+            if (!report.read.reason.empty()) found.emplace_back(report.kind, report.read.reason);
+        return found;
+    }
+
     TempDir m_home;
     ScopedEnv m_homeEnv{"HOME", m_home.path().string()};
     ScopedEnv m_config{"XDG_CONFIG_HOME", std::nullopt};
@@ -62,7 +70,8 @@ TEST_F(SourceLoaderTest, EverySourceArrivesThenTheLoadEnds) {
     std::sort(m_roots.begin(), m_roots.end());
     EXPECT_EQ(m_roots, (std::vector<std::string>{"IPHOTO", "PHOTO BOOTH", "PICTURES", "SHOTWELL"}));
     EXPECT_EQ(m_finished, 1);
-    EXPECT_TRUE(m_loader.problems().empty());
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(m_loader.reports().size(), 4u);
     EXPECT_FALSE(m_loader.isLoading());
 }
 
@@ -70,14 +79,14 @@ TEST_F(SourceLoaderTest, NothingToReadStillEndsTheLoad) {
     ASSERT_TRUE(load());
     EXPECT_TRUE(m_roots.empty());
     EXPECT_EQ(m_finished, 1);
-    EXPECT_TRUE(m_loader.problems().empty());  // a source that is not there is no problem
+    EXPECT_TRUE(problems().empty());  // a source that is not there is no problem
 
     fs::create_directories(m_home / "Pictures");
     testing_support::writeFile(m_home / "Pictures" / "iPhoto Library" / "AlbumData.xml", "damaged");
     ASSERT_TRUE(load());
     EXPECT_EQ(m_roots, std::vector<std::string>{"PICTURES"});
-    ASSERT_EQ(m_loader.problems().size(), 1u);
-    EXPECT_EQ(m_loader.problems()[0].kind, TwPhotoSourceKind::IPhoto);
+    EXPECT_EQ(problems(), (std::vector<std::pair<TwPhotoSourceKind, wxString>>{
+                              {TwPhotoSourceKind::IPhoto, "Catalogue damaged"}}));
 }
 
 }  // namespace
