@@ -213,7 +213,11 @@ TEST_F(ImportMessagesTest, PastingImageDataAddsThePhoto) {
         data->SetData(bytes.size(), bytes.data());
         ASSERT_TRUE(wxTheClipboard->SetData(data));
     }
+    // Coming back from the browser to the window: Paste is offered again.
+    wxActivateEvent back(wxEVT_ACTIVATE, true);
+    frame->GetEventHandler()->ProcessEvent(back);
     frame->controller().selectRow(rowOf("Night Sky"));
+    pump(100);
     const std::size_t before = frame->grid()->itemCount();
     frame->grid()->SetFocus();
     wxUIActionSimulator().Char('v', wxMOD_CONTROL);

@@ -12,8 +12,11 @@
 #include <tiffio.h>
 #include <vips/vips8>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <vector>
 
 using vips::VImage;
@@ -121,15 +124,29 @@ void writeDng(const std::filesystem::path& path, int width, int height, int orie
 
 void writePhoto(const std::filesystem::path& path, int width, int height, int seed, int orientation) {
     TwEnsureVips();
-    const VImage xy = VImage::xyz(width, height).cast(VIPS_FORMAT_FLOAT);
+    // Pixels made here rather than by a libvips pipeline: every photo is its
+    // own, byte for byte, whatever else runs libvips meanwhile (the library
+    // takes files of equal content for one photo).
+    std::mt19937 noise(static_cast<std::uint32_t>(seed) * 2654435761u + 1u);
+    std::normal_distribution<double> grain(0.0, 6.0);
     const double f = 1.0 + seed * 0.37;
-    const VImage r = (xy[0] * (f * 6.28 / width)).sin() * 60 + 130;
-    const VImage g = (xy[1] * (f * 4.0 / height)).cos() * 60 + 115;
-    const VImage b = ((xy[0] - xy[1]) * (3.0 / (width + height))).sin() * 60 + 100;
-    const VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 6.0));
-    const VImage photo = (VImage::bandjoin({r, g, b}) + noise)
-                             .cast(VIPS_FORMAT_UCHAR)
-                             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double channels[3] = {
+                std::sin(x * (f * 6.28 / width)) * 60 + 130,
+                std::cos(y * (f * 4.0 / height)) * 60 + 115,
+                std::sin((x - y) * (3.0 / (width + height))) * 60 + 100,
+            };
+            for (int c = 0; c < 3; ++c) {
+                const double value = std::clamp(channels[c] + grain(noise), 0.0, 255.0);
+                pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c] = static_cast<unsigned char>(value);
+            }
+        }
+    }
+    const VImage photo = VImage::new_from_memory(pixels.data(), pixels.size(), width, height, 3, VIPS_FORMAT_UCHAR)
+                             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                             .copy_memory();
     const std::string extension = path.extension().string();
     if (extension == ".bmp" || extension == ".BMP") {
         ASSERT_TRUE(TwWriteImageFile(TwPlatformImage(photo), path, TwImageFileType::BMP));
