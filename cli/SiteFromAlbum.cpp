@@ -10,6 +10,7 @@
 #include "TwSiteStore.h"
 #include "TwSourcePhotosToSite.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace cli {
@@ -51,11 +52,11 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
         return kFailed;
     }
     context.out << "created site \"" << TwUtf8(made.site->name()) << "\"\n";
-    if (made.plan.overLimit)
-        context.out << "taking the first " << made.plan.requests.size() << " of the album's "
-                    << album->dataPointer.size() << " photos (" << kTwPhotoLimitMessage << ")\n";
-
-    const ImportBatchResult batch = runImportBatch(context, library, std::move(made.plan.requests));
+    // Every photo of the album is offered and the site takes the first 20
+    // that can be read, so a damaged photo takes no place.
+    const ImportBatchResult batch =
+        runImportBatch(context, library, TwSourceImportRequests(album->dataPointer.first(album->dataPointer.size()), made.site),
+                       TwSite::kMaxImages);
     if (!batch.started) {
         context.err << "folioset-cli: the library is busy; no photos were imported\n";
         return kFailed;
@@ -68,8 +69,15 @@ int runSiteNewFromAlbum(Context& context, const std::string& name, const std::st
     }
     for (const TwImportProblem& problem : batch.problems)
         context.err << "folioset-cli: skipped " << problem.file.string() << ": " << problem.message << "\n";
+    const auto overLimit = static_cast<std::size_t>(std::count_if(
+        batch.problems.begin(), batch.problems.end(),
+        [](const TwImportProblem& problem) { return problem.kind == TwImportProblemKind::OverLimit; }));
+    if (overLimit > 0)
+        context.out << "took " << batch.stored.size() << " of the album's " << album->dataPointer.size() << " photos ("
+                    << kTwPhotoLimitMessage << ")\n";
     context.out << TwUtf8(made.site->name()) << ": " << made.site->numImages() << " photos\n";
-    return batch.problems.empty() ? kOk : kFailed;
+    // Photos past the limit are the rule at work, not a failure.
+    return batch.problems.size() == overLimit ? kOk : kFailed;
 }
 
 }  // namespace cli

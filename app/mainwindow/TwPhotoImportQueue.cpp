@@ -85,8 +85,13 @@ void TwPhotoImportQueue::startNext() {
         }
         m_library.waitForWorker();  // the previous batch's worker is ending
         // Photos the library cannot read take no place: it stores at most
-        // as many as the site has room for.
-        const std::size_t room = TwSite::kMaxImages - batch.target->numImages();
+        // as many as the site has room for. Photos of an album may be on the
+        // site already and take no new place; for them the site's own count
+        // (onAdded) stops the batch.
+        const bool mayBeOnSite = std::any_of(batch.requests.begin(), batch.requests.end(),
+                                             [](const TwThumbAndFullPaths& r) { return r.reuseStoredCopy; });
+        const std::size_t room =
+            mayBeOnSite ? TwImageLibrary::kNoLimit : TwSite::kMaxImages - batch.target->numImages();
         if (!m_library.addImages(batch.requests, room)) {
             m_alerts.alert("Oh no!", "The photo library cannot be written, so no photos can be added. "
                                      "Check that its folder exists and is writable.");
