@@ -2,6 +2,7 @@
 // shows the info bar over the grid naming it (and its close button takes it
 // away), and the alert after start-up names the copy of an unreadable
 // sites.xml. Screenshots go to <build>/screenshots.
+#include "GuiPump.h"
 #include "LibraryFixtures.h"
 #include "ScreenPixels.h"
 #include "TestSupport.h"
@@ -37,19 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kScreenshots = FOLIOSET_SCREENSHOT_DIR;
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 10000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
-void pump(long ms) { pumpUntil([] { return false; }, ms); }
 
 // The window's own pixels, as MainFrameTest saves them.
 void saveWindow(wxWindow* frame, const std::string& name) {

@@ -3,6 +3,7 @@
 // sites.xml, typing a caption, zoom and scroll, and the photo sources of a
 // home folder made by the test. Each test saves a screenshot under
 // <build>/screenshots for a person to look at.
+#include "GuiPump.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -36,25 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void pump(long ms = 150) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();  // windows closed meanwhile are destroyed on idle
-        wxMilliSleep(5);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 5000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return done();
-}
 
 // Answers the site-name dialog with what it offers, and remembers it.
 class ExpectSiteName : public wxExpectModalBase<wxTextEntryDialog, ExpectSiteName> {

@@ -3,6 +3,7 @@
 // greyed with its reason, a photo added on disk reaching the selected
 // album, and View > Refresh (F5) reading the sources again. Screenshots go
 // under <build>/screenshots.
+#include "GuiPump.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -30,25 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void pump(long ms = 150) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 10000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return done();
-}
 
 // A home folder with Pictures kept by year and month, and a photo
 // manager's catalogue that is damaged.

@@ -5,6 +5,7 @@
 // binding through the same sheet, the question about the server's unknown
 // key; binding a site where another one is published. Screenshots of every
 // sheet go to <build>/screenshots.
+#include "GuiPump.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -46,19 +47,6 @@ namespace {
 
 constexpr const char* kUser = "ann@example.com";
 constexpr const char* kPassword = "pa55word";
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 20000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
-void pump(long ms) { pumpUntil([] { return false; }, ms); }
 
 bool saveScreenArea(wxRect area, const fs::path& file) {
     // What lies beyond the screen cannot be read (a window taller than it).

@@ -3,6 +3,7 @@
 // icons and the first photo shown with the effect chosen by keyboard, the
 // alert when no page is on, the text editor opened from the keyboard, and an
 // applied change that reaches sites.xml and the next generated site.
+#include "GuiPump.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
@@ -41,20 +42,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 10000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        TwNotificationCenter::defaultCenter().deliverPending();
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
-void pump(long ms) { pumpUntil([] { return false; }, ms); }
 
 struct RecordedAlerts : TwAlerts {
     std::vector<wxString> titles;

@@ -5,6 +5,7 @@
 // and the first window and the site editor within the screen (ctest runs
 // those again on an 800x600 and a 1366x768 screen with a window manager). Screenshots of the
 // screen go to <build>/screenshots.
+#include "GuiPump.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -40,20 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done, long ms = 5000) {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        TwNotificationCenter::defaultCenter().deliverPending();
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
-void pump(long ms = 150) { pumpUntil([] { return false; }, ms); }
 
 // The whole screen as the X server shows it: menus and window frames too.
 void screenshot(const std::string& name) {

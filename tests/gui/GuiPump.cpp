@@ -1,0 +1,21 @@
+#include "GuiPump.h"
+
+#include "TwNotificationCenter.h"
+
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+bool pumpUntil(const std::function<bool()>& done, long ms) {
+    wxStopWatch watch;
+    while (watch.Time() < ms) {
+        if (done()) return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        TwNotificationCenter::defaultCenter().deliverPending();
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+void pump(long ms) { pumpUntil([] { return false; }, ms); }
