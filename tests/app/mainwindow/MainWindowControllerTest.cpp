@@ -291,6 +291,25 @@ TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {
     }
 }
 
+// Photos of an album that are on the site already take no new place: the
+// rest of the album fills the site up to its limit.
+TEST_F(MainWindowControllerTest, AnAlbumPartlyOnTheSiteFillsItsFreePlaces) {
+    const std::vector<fs::path> files = photoFiles(5, "album");
+    const auto target = addSiteWith("Partly", 15);
+    const auto dropAlbum = [&](const std::vector<fs::path>& photos) {
+        TwDropData drop;
+        drop.photoDrag = controller->dragPayloadForAlbum(albumOf(photos)->dataPointer);
+        EXPECT_TRUE(controller->dropOnRow(rowOf("Partly"), drop));
+        ASSERT_TRUE(waitForImports());
+    };
+    dropAlbum({files[0], files[1]});
+    ASSERT_EQ(target->numImages(), 17u);
+    controller->dismissImportReports();
+    dropAlbum(files);
+    EXPECT_EQ(target->numImages(), 20u);
+    EXPECT_TRUE(controller->importReports().empty()) << "nothing refused: all five are on the site";
+}
+
 TEST_F(MainWindowControllerTest, NewSiteFromASelectionTakesAtMostTwenty) {
     auto big = std::make_shared<TwSite>("Big");
     sites().addObject(big);
