@@ -2,7 +2,7 @@
 // shows the info bar over the grid naming it (and its close button takes it
 // away), and the alert after start-up names the copy of an unreadable
 // sites.xml. Screenshots go to <build>/screenshots.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "LibraryFixtures.h"
 #include "ScreenPixels.h"
 #include "TestSupport.h"
@@ -101,20 +101,14 @@ class ImportMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
-        reset();
+        releaseSharedStores();
     }
     void TearDown() override {
         if (frame) {
             frame->Destroy();
             pump(100);
         }
-        reset();
-    }
-    static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
+        releaseSharedStores();
     }
     TwStartupReport start() {
         const TwStartupReport report = TwAppDelegate().applicationDidFinishLaunching();
@@ -217,7 +211,7 @@ TEST_F(ImportMessagesTest, PastingImageDataAddsThePhoto) {
 
 TEST_F(ImportMessagesTest, TheStartUpAlertNamesTheKeptCopy) {
     TwAppDelegate().applicationDidFinishLaunching();  // the sample sites
-    reset();
+    releaseSharedStores();
     testing_support::writeFile(data.path() / "sites.xml", "<plist><array><dict>");
     const TwStartupReport report = start();
     ASSERT_TRUE(TwStartupAlertFor(report));

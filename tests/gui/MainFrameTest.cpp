@@ -3,7 +3,7 @@
 // sites.xml, typing a caption, zoom and scroll, and the photo sources of a
 // home folder made by the test. Each test saves a screenshot under
 // <build>/screenshots for a person to look at.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
         home = std::make_unique<TestHome>(data.path() / "home");
-        reset();
+        releaseSharedStores();
         TwAppDelegate().applicationDidFinishLaunching();
         frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
                                 data.path() / "window.xml");
@@ -88,13 +88,7 @@ protected:
             frame->Destroy();
             pump(100);
         }
-        reset();
-    }
-    static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
+        releaseSharedStores();
     }
 
     void screenshot(const std::string& name) {

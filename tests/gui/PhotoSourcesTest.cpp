@@ -3,7 +3,7 @@
 // greyed with its reason, a photo added on disk reaching the selected
 // album, and View > Refresh (F5) reading the sources again. Screenshots go
 // under <build>/screenshots.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
         home = std::make_unique<SortedHome>(data.path() / "home");
-        reset();
+        releaseSharedStores();
         TwAppDelegate().applicationDidFinishLaunching();
         frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
                                 data.path() / "window.xml");
@@ -81,13 +81,7 @@ protected:
             frame->Destroy();
             pump(100);
         }
-        reset();
-    }
-    static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
+        releaseSharedStores();
     }
 
     wxTreeCtrl* tree() { return frame->photoSourceList()->tree(); }

@@ -5,7 +5,7 @@
 // binding through the same sheet, the question about the server's unknown
 // key; binding a site where another one is published. Screenshots of every
 // sheet go to <build>/screenshots.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -134,10 +134,7 @@ protected:
         TwTraceLog::ReleaseShared();
     }
     static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
+        releaseSharedStores();
         TwAppSettings::reloadSharedInstance();
         TwServerLogins::reloadShared();
     }

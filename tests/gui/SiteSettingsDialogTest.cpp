@@ -3,7 +3,7 @@
 // icons and the first photo shown with the effect chosen by keyboard, the
 // alert when no page is on, the text editor opened from the keyboard, and an
 // applied change that reaches sites.xml and the next generated site.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwDataFolder.h"
@@ -66,7 +66,7 @@ class SiteSettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
-        reset();
+        releaseSharedStores();
         TwAppDelegate().applicationDidFinishLaunching();
         ASSERT_GT(sites().count(), 0u);
         site = sites().getObjectByIndex(0);
@@ -77,7 +77,7 @@ protected:
         close();
         if (owner) owner->Destroy();
         pump(100);
-        reset();
+        releaseSharedStores();
     }
     void open(bool expanded, const wxSize& size) {
         TwSiteSettingsDialog::setPreviewShownAtOpening(expanded);
@@ -107,12 +107,6 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
-    }
-    static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
     }
     static TwSiteCollection& sites() { return *TwSiteCollection::sharedSingleton(); }
     template <typename T>

@@ -5,7 +5,7 @@
 // and the first window and the site editor within the screen (ctest runs
 // those again on an 800x600 and a 1366x768 screen with a window manager). Screenshots of the
 // screen go to <build>/screenshots.
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -80,19 +80,13 @@ class WindowControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
-        reset();
+        releaseSharedStores();
         TwAppDelegate().applicationDidFinishLaunching();
     }
     void TearDown() override {
         if (frame) frame->Destroy();
         pump(100);
-        reset();
-    }
-    static void reset() {
-        TwImageLibrary::releaseSharedInstance();
-        TwSiteCollection::releaseSingleton();
-        TwHostingAccountCollection::releaseSingleton();
-        TwNotificationCenter::defaultCenter().deliverPending();
+        releaseSharedStores();
     }
     void openWindow() {
         frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),

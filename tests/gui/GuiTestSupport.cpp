@@ -1,6 +1,9 @@
-#include "GuiPump.h"
+#include "GuiTestSupport.h"
 
+#include "TwHostingAccountCollection.h"
+#include "TwImageLibrary.h"
 #include "TwNotificationCenter.h"
+#include "TwSiteCollection.h"
 
 #include <wx/app.h>
 #include <wx/stopwatch.h>
@@ -19,3 +22,10 @@ bool pumpUntil(const std::function<bool()>& done, long ms) {
 }
 
 void pump(long ms) { pumpUntil([] { return false; }, ms); }
+
+void releaseSharedStores() {
+    TwImageLibrary::releaseSharedInstance();
+    TwSiteCollection::releaseSingleton();
+    TwHostingAccountCollection::releaseSingleton();
+    TwNotificationCenter::defaultCenter().deliverPending();
+}
