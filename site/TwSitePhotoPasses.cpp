@@ -125,7 +125,8 @@ bool TwSitePhotoPasses::runPass(TwImageExportSettings& settings, unsigned startF
     files = exporter.getSavedPaths();
     files.resize(m_images.size());
     if (exporter.errorFiles() > 0)
-        m_run.gap(wxString::Format("%d photos of the site have no file in %s", exporter.errorFiles(),
-                                   wxString::FromUTF8(settings.outputDir)));
+        m_run.gap(wxString::Format(exporter.errorFiles() == 1 ? "%d photo of the site has no file in %s"
+                                                              : "%d photos of the site have no file in %s",
+                                   exporter.errorFiles(), wxString::FromUTF8(settings.outputDir)));
     return true;
 }

@@ -84,6 +84,7 @@ protected:
         TwAppDelegate().applicationDidFinishLaunching();
     }
     void TearDown() override {
+        if (!wxTheApp) return;  // skipped
         if (frame) frame->Destroy();
         pump(100);
         releaseSharedStores();
