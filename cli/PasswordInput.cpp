@@ -6,11 +6,13 @@
 
 namespace cli {
 
-std::string readPassword(Context& context) {
+std::string readPassword(Context& context) { return readPassword(context, "Password: "); }
+
+std::string readPassword(Context& context, const std::string& prompt) {
     const bool terminal = ::isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
-        context.err << "Password: " << std::flush;
+        context.err << prompt << std::flush;
         ::tcgetattr(STDIN_FILENO, &saved);
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);

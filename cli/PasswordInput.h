@@ -10,5 +10,7 @@ namespace cli {
 // One line from standard input; on a terminal it asks "Password: " on
 // standard error and does not echo what is typed.
 std::string readPassword(Context& context);
+// The same with another question ("Passphrase for KEY: ").
+std::string readPassword(Context& context, const std::string& prompt);
 
 }  // namespace cli

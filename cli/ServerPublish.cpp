@@ -22,9 +22,10 @@ HostKey answerHostKey(Context& context, TwServerUpload& upload, const ServerTarg
     if (offered.empty()) return HostKey::NotAsked;
     const std::string host = TwUtf8(target.address.origin());
     if (target.acceptHostKey.empty()) {
-        context.err << "folioset-cli: the server " << host << " offers a key that is not known yet: "
-                    << TwUtf8(offered) << "\nIf it is the key of your server, publish again with: --accept-host-key "
-                    << TwUtf8(offered) << "\n";
+        context.err << "folioset-cli: the server " << host << " offers a key that is not known yet.\n"
+                    << TwUtf8(upload.offeredHostKeySentence())
+                    << "\nIf it is the key of your server, publish again with: --accept-host-key " << TwUtf8(offered)
+                    << "\n";
         return HostKey::Refused;
     }
     if (offered != wxString::FromUTF8(target.acceptHostKey)) {
@@ -37,7 +38,7 @@ HostKey answerHostKey(Context& context, TwServerUpload& upload, const ServerTarg
         context.err << "folioset-cli: cannot remember the server's key: " << TwUtf8(error) << "\n";
         return HostKey::Refused;
     }
-    context.out << "Trusting the key " << TwUtf8(offered) << " of " << host << "\n";
+    context.out << "Trusting the key of " << host << ": " << TwUtf8(upload.offeredHostKeySentence()) << "\n";
     return HostKey::Accepted;
 }
 

@@ -55,7 +55,7 @@ std::optional<ServerTarget> serverTarget(Context& context, const std::optional<T
                     << "\n";
         return std::nullopt;
     }
-    if (login->keyFile.empty() && login->password.empty()) {
+    if (!login->logsInWithKey() && login->password.empty()) {
         context.err << "folioset-cli: the password for " << TwUtf8(address->user) << " at " << TwUtf8(address->origin())
                     << " cannot be read; add the server again: folioset-cli server add " << TwUtf8(address->url())
                     << "\n";

@@ -3,6 +3,8 @@
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
 
+#include <string_view>
+
 namespace {
 // The one scheme a job may use, also after a redirect: a URL or a redirect
 // can never turn an upload into a file read or a mail.
@@ -51,8 +53,19 @@ void ApplyProtocol(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& k
     }
 }
 
-void ApplyCredentials(TwCurlHandle& curlInfo, const TwTransferJob& job) {
-    const bool keyLogin = job.protocol == PROTO_SFTP && !job.sshKeyFile.empty();
+// libssh2 tells only in libcurl's informational text that a key file
+// could not be read with its passphrase; the login then just fails.
+int WatchKeyLogin(CURL*, curl_infotype type, char* text, size_t size, void* data) {
+    static constexpr std::string_view kUnusableKey = "Unable to extract public key from private key file";
+    if (type == CURLINFO_TEXT && std::string_view(text, size).find(kUnusableKey) != std::string_view::npos)
+        static_cast<TwTransferJob*>(data)->sshKeyUnusable = true;
+    return 0;
+}
+
+void ApplyCredentials(TwCurlHandle& curlInfo, TwTransferJob& job) {
+    const bool sftp = job.protocol == PROTO_SFTP;
+    const bool keyLogin = sftp && !job.sshKeyFile.empty();
+    const bool agentLogin = sftp && !keyLogin && job.sshAgent;
     // Credentials go through libcurl's own options, never inside a URL.
     if (!job.credentials.empty()) {
         const wxString user = job.credentials.BeforeFirst(':');
@@ -60,13 +73,20 @@ void ApplyCredentials(TwCurlHandle& curlInfo, const TwTransferJob& job) {
         // UTF-8 whatever the locale: a name the locale cannot spell must
         // not turn into an empty credential.
         curlInfo.SetOpt(CURLOPT_USERNAME, user.utf8_str().data());
-        curlInfo.SetOpt(keyLogin ? CURLOPT_KEYPASSWD : CURLOPT_PASSWORD, password.utf8_str().data());
+        if (!agentLogin)
+            curlInfo.SetOpt(keyLogin ? CURLOPT_KEYPASSWD : CURLOPT_PASSWORD, password.utf8_str().data());
     }
     if (keyLogin) {
         // The key alone logs in; libssh2 derives the public half from it.
         curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
         curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, job.sshKeyFile.fn_str().data());
         curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
+        job.sshKeyUnusable = false;
+        curlInfo.SetOpt(CURLOPT_DEBUGFUNCTION, &WatchKeyLogin);
+        curlInfo.SetOpt(CURLOPT_DEBUGDATA, &job);
+        curlInfo.SetOpt(CURLOPT_VERBOSE, 1L);
+    } else if (agentLogin) {
+        curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_AGENT));
     }
 }
 }  // namespace

@@ -2,7 +2,9 @@
 // checked against a known_hosts file (the data folder's unless the owner
 // names another). A key that matches passes; an unknown key fails the job
 // with its fingerprint, which the owner may show, accept and store with
-// Accept(); a key that differs from the stored one always fails.
+// Accept(); a key that differs from the stored one always fails. A key is
+// stored under the type its blob names, so that ECDSA keys on each curve
+// (nistp256, nistp384, nistp521) are found again.
 #pragma once
 
 #include "TwCurlHandle.h"
@@ -23,6 +25,8 @@ public:
     static wxString DefaultFile();
     // "SHA256:..." of a base64 key blob, as ssh-keygen -l shows it.
     static wxString Fingerprint(const std::string& keyBlob);
+    // "ECDSA key fingerprint is SHA256:...", in OpenSSH's words.
+    static wxString FingerprintSentence(const std::string& keyBlob);
 
 private:
     static int KeyCallback(CURL* handle, const struct curl_khkey* known, const struct curl_khkey* found,

@@ -76,6 +76,7 @@ bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYPEER, 1L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
+    m_curlInfo.SetOpt(CURLOPT_VERBOSE, 0L);
     if (m_job) {
         // libcurl expands a leading "/~/" of quote paths to the home folder.
         if (m_job->protocol == PROTO_SFTP) {
@@ -83,7 +84,6 @@ bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data
         }
         TwCurlJobOptions::ApplyJob(m_curlInfo, *m_job, m_settings.knownHostsFile, m_hostKeys);
     }
-    m_curlInfo.SetOpt(CURLOPT_VERBOSE, 0L);
     return true;
 }
 
@@ -198,6 +198,10 @@ bool TwTransferCommand::GetFeedback() {
         }
         m_job->resultText = text;
     }
+    if (m_result == CURLE_LOGIN_DENIED && m_job->sshKeyUnusable)
+        m_job->resultText = wxString::Format(_("The key file \"%s\" could not be unlocked: its passphrase is wrong, "
+                                               "or it holds no private key in a format that can be read."),
+                                             m_job->sshKeyFile);
     if (m_retryDecider && m_retryDecider(m_job)) return true;
     m_job->finish(STATE_FAILED);
     return true;

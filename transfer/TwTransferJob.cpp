@@ -34,6 +34,7 @@ TwTransferJob::TwTransferJob(const TwTransferJob* other)
       remoteUrl(other->remoteUrl),
       serverId(other->serverId),
       sshKeyFile(other->sshKeyFile),
+      sshAgent(other->sshAgent),
       remoteName(other->remoteName),
       options(other->options),
       bufferSink(other->bufferSink),

@@ -41,6 +41,10 @@ public:
     // SFTP: a private key file that logs in in place of the password; the
     // password part of `credentials` then unlocks the key (may be empty).
     wxString sshKeyFile;
+    // SFTP: log in with the keys a running ssh-agent holds (SSH_AUTH_SOCK).
+    bool sshAgent = false;
+    // SFTP: the key file could not be read with the passphrase given.
+    bool sshKeyUnusable = false;
     wxString remoteName;
     wxString options;
     wxString resultText;

@@ -37,13 +37,14 @@ std::optional<TwUploadTarget> TwAccountBinding::target(const TwSite& site) const
     return target;
 }
 
-// A server whose login can log in: with its password, or an SFTP key file.
+// A server whose login can log in: with its password, an SFTP key file
+// (with its passphrase where it has one) or the SSH agent.
 std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwSite& site) const {
     const auto address = TwServerAddress::parse(site.publishTo());
     if (!address) return std::nullopt;
     std::optional<TwServerLogin> login = m_logins.find(*address);
     if (!login) return std::nullopt;
-    const bool keyLogin = address->scheme == TwServerAddress::Scheme::Sftp && !login->keyFile.empty();
+    const bool keyLogin = address->scheme == TwServerAddress::Scheme::Sftp && login->logsInWithKey();
     if (login->password.empty() && !keyLogin) return std::nullopt;
     TwUploadTarget target;
     target.user = address->user;
@@ -124,7 +125,7 @@ public:
         return true;
     }
     void cancel() override { m_upload->cancel(); }
-    wxString offeredHostKeyFingerprint() const override { return m_upload->offeredHostKeyFingerprint(); }
+    wxString offeredHostKeyFingerprint() const override { return m_upload->offeredHostKeySentence(); }
     bool acceptOfferedHostKey(wxString* error) override { return m_upload->acceptOfferedHostKey(error); }
 
 private:

@@ -308,7 +308,7 @@ void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fi
     const auto live = [&] { return m_stage == Stage::Uploading && m_upload && m_upload->identity() == upload; };
     if (!live() || !m_server) return;
     const wxString text = "The server " + serverName(*m_server) +
-                          " identifies itself with a key that Folioset has not seen before. Its fingerprint is:\n\n" +
+                          " identifies itself with a key that Folioset has not seen before.\n\n" +
                           fingerprint + "\n\n" + kHostKeyAdvice;
     const bool accepted = m_view.confirm(kHostKeyTitle, text);
     if (!live()) return;

@@ -97,7 +97,8 @@ public:
     virtual bool retry() = 0;
     virtual void cancel() = 0;
     // After an attempt stopped at an SFTP server whose key is not known yet:
-    // the key's fingerprint ("SHA256:..."); empty otherwise.
+    // the key's type and fingerprint in OpenSSH's words ("ECDSA key
+    // fingerprint is SHA256:..."); empty otherwise.
     virtual wxString offeredHostKeyFingerprint() const = 0;
     // Trusts the offered key from now on; retry() then connects.
     virtual bool acceptOfferedHostKey(wxString* error) = 0;

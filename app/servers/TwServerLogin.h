@@ -8,5 +8,11 @@ struct TwServerLogin {
     TwServerAddress address;  // its folder is where `server add` pointed
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the folder is seen
-    wxString password;        // in memory only, never written with the login
+    // The password, or with a key file the key's passphrase (may be empty);
+    // in memory only, never written with the login.
+    wxString password;
+    bool sshAgent = false;  // SFTP: the keys of the running ssh-agent, when no key file is named
+
+    // Logs in with a key (file or agent), not a password.
+    bool logsInWithKey() const { return !keyFile.empty() || sshAgent; }
 };

@@ -6,10 +6,13 @@
 #include "TwPasswordCipher.h"
 #include "TwPasswordStore.h"
 #include "TwPlist.h"
+#include "TwSshKeyFormat.h"
 #include "TwTraceLog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr const char* kAddress = "address";
 constexpr const char* kKeyFile = "keyFile";
+constexpr const char* kSshAgent = "sshAgent";
 constexpr const char* kWebAddress = "webAddress";
 constexpr const char* kPassword = "password";
 
@@ -54,6 +58,12 @@ TwServerLogins::TwServerLogins(fs::path file, bool useKeyring) : m_file(std::mov
 
 bool TwServerLogins::passwordsInKeyring() { return TwPasswordStore::usesKeyring(); }
 
+bool TwServerLogins::sshAgentRuns() {
+    const char* socket = std::getenv("SSH_AUTH_SOCK");
+    struct stat info {};
+    return socket && *socket && ::stat(socket, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 bool TwServerLogins::isWebAddress(const wxString& text) {
     const wxString lower = text.Lower();
     const size_t hostStart = lower.StartsWith("https://") ? 8 : lower.StartsWith("http://") ? 7 : 0;
@@ -90,6 +100,7 @@ void TwServerLogins::load() {
         Entry entry;
         entry.login.address = *address;
         entry.login.keyFile = item.get(kKeyFile).asWxString();
+        entry.login.sshAgent = entry.login.keyFile.empty() && item.get(kSshAgent).asBool(false);
         entry.login.webAddress = item.get(kWebAddress).asWxString();
         entry.filePassword = item.get(kPassword).asString();
         m_entries.push_back(std::move(entry));
@@ -102,6 +113,7 @@ bool TwServerLogins::save(const std::vector<Entry>& entries, wxString* error) co
         TwPlistValue item = TwPlistValue::dictionary();
         item.set(kAddress, entry.login.address.url());
         if (!entry.login.keyFile.empty()) item.set(kKeyFile, entry.login.keyFile);
+        if (entry.login.sshAgent) item.set(kSshAgent, TwPlistValue::boolean(true));
         if (!entry.login.webAddress.empty()) item.set(kWebAddress, entry.login.webAddress);
         if (!entry.filePassword.empty()) item.set(kPassword, TwPlistValue::string(entry.filePassword));
         root.append(std::move(item));
@@ -126,7 +138,7 @@ std::optional<TwServerLogin> TwServerLogins::find(const TwServerAddress& address
     const Entry* entry = entryFor(address);
     if (!entry) return std::nullopt;
     TwServerLogin login = entry->login;
-    if (!login.keyFile.empty()) return login;
+    if (login.sshAgent) return login;
     if (!entry->filePassword.empty()) {
         if (auto plain = TwPasswordCipher::decrypt(entry->filePassword, passwordKey()))
             login.password = wxString::FromUTF8(*plain);
@@ -138,10 +150,14 @@ std::optional<TwServerLogin> TwServerLogins::find(const TwServerAddress& address
 
 TwServerLogins::PasswordPlace TwServerLogins::passwordPlace(const TwServerAddress& address) const {
     const Entry* entry = entryFor(address);
-    if (!entry || !entry->login.keyFile.empty()) return PasswordPlace::None;
+    if (!entry || entry->login.sshAgent) return PasswordPlace::None;
     if (!entry->filePassword.empty())
         return TwPasswordCipher::decrypt(entry->filePassword, passwordKey()) ? PasswordPlace::File
                                                                                  : PasswordPlace::Unreadable;
+    // A key file may have no passphrase at all.
+    if (!entry->login.keyFile.empty())
+        return m_useKeyring && TwPasswordStore::load(address.origin(), address.user) ? PasswordPlace::Keyring
+                                                                                     : PasswordPlace::None;
     return m_useKeyring ? PasswordPlace::Keyring : PasswordPlace::Unreadable;
 }
 
@@ -155,30 +171,52 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     if (!m_loadError.empty()) return fail(error, m_loadError);
     Entry entry;
     entry.login = login;
-    entry.login.password.clear();
     if (!login.webAddress.empty() && !isWebAddress(login.webAddress))
         return fail(error, "The web address must start with http:// or https:// and name a host: " + login.webAddress);
+    const bool sftp = login.address.scheme == TwServerAddress::Scheme::Sftp;
     if (!login.keyFile.empty()) {
-        if (login.address.scheme != TwServerAddress::Scheme::Sftp)
-            return fail(error, "A key file logs in to SFTP servers only; FTP servers take a password.");
+        if (!sftp) return fail(error, "A key file logs in to SFTP servers only; FTP servers take a password.");
         std::error_code ec;
         const fs::path key = fs::absolute(TwStringToPath(login.keyFile), ec).lexically_normal();
         if (ec || !fs::is_regular_file(key, ec))
             return fail(error, "There is no key file " + login.keyFile);
+        using Status = TwSshKeyFormat::PrivateKeyFile::Status;
+        switch (TwSshKeyFormat::InspectPrivateKey(key).status) {
+            case Status::Unreadable: return fail(error, "The key file " + login.keyFile + " cannot be read.");
+            case Status::NotAPrivateKey:
+                return fail(error, "The file " + login.keyFile +
+                                       " holds no private key. Choose the private half of the key (the file "
+                                       "without \".pub\").");
+            case Status::Encrypted:
+                if (login.password.empty())
+                    return fail(error, "The key file " + login.keyFile +
+                                           " is protected by a passphrase: the passphrase is needed.");
+                break;
+            case Status::Plain:
+                entry.login.password.clear();  // nothing to unlock
+                break;
+        }
         entry.login.keyFile = TwPathToString(key);
+        entry.login.sshAgent = false;
+    } else if (login.sshAgent) {
+        if (!sftp) return fail(error, "The SSH agent logs in to SFTP servers only; FTP servers take a password.");
+        entry.login.password.clear();
     } else if (login.password.empty()) {
         return fail(error, "A password or a key file is needed to log in to " + login.address.url());
     }
+    // The password, or the key's passphrase: kept apart from the login.
+    const wxString secret = entry.login.password;
+    entry.login.password.clear();
 
     const TwServerAddress& address = login.address;
     const Entry* old = entryFor(address);
-    const bool oldInKeyring = old && old->login.keyFile.empty() && old->filePassword.empty() && m_useKeyring;
+    const bool oldInKeyring = old && !old->login.sshAgent && old->filePassword.empty() && m_useKeyring;
     bool inKeyring = false;
-    if (!login.password.empty()) {
+    if (!secret.empty()) {
         // A password the keyring would not take is stored encrypted, so it is not lost.
-        inKeyring = m_useKeyring && TwPasswordStore::save(address.origin(), address.user, login.password);
+        inKeyring = m_useKeyring && TwPasswordStore::save(address.origin(), address.user, secret);
         if (!inKeyring) {
-            entry.filePassword = TwPasswordCipher::encrypt(TwUtf8(login.password), passwordKey());
+            entry.filePassword = TwPasswordCipher::encrypt(TwUtf8(secret), passwordKey());
             if (entry.filePassword.empty()) return fail(error, "The password cannot be stored: no key for stored passwords.");
         }
     }
@@ -200,7 +238,7 @@ bool TwServerLogins::forget(const TwServerAddress& address, wxString* error) {
     if (!m_loadError.empty()) return fail(error, m_loadError);
     const Entry* old = entryFor(address);
     if (!old) return fail(error, "There is no login for " + address.url());
-    const bool inKeyring = old->login.keyFile.empty() && old->filePassword.empty() && m_useKeyring;
+    const bool inKeyring = !old->login.sshAgent && old->filePassword.empty() && m_useKeyring;
     std::vector<Entry> entries = m_entries;
     std::erase_if(entries, [&](const Entry& e) { return sameLogin(e.login.address, address); });
     if (!save(entries, error)) return false;

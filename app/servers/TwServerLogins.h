@@ -3,7 +3,8 @@
 // keyring (keyed by the address's origin and the user) or, where no keyring
 // runs, encrypted with the password key setting in servers.xml, as for the
 // hosting-service accounts. A key-file login keeps the key file's absolute
-// path and no password.
+// path, and its passphrase where the key has one, kept like a password; an
+// agent login keeps neither.
 //
 // A servers.xml that cannot be read is kept as it is: the logins are then
 // read-only and every change reports loadError().
@@ -31,8 +32,9 @@ public:
     // By origin + user, with the password (none when it cannot be read).
     std::optional<TwServerLogin> find(const TwServerAddress& address) const;
     // Adds or replaces the login for its origin + user and saves. Checks the
-    // key file (SFTP only, an existing file) and the web address (http or
-    // https); the password is needed unless a key file is given.
+    // key file (SFTP only, an existing private key file) and the web address
+    // (http or https); the password is needed unless a key file or the
+    // agent logs in, the passphrase when the key file is protected by one.
     bool remember(const TwServerLogin& login, wxString* error);
     // False with a reason when there is no such login or it cannot be saved.
     bool forget(const TwServerAddress& address, wxString* error);
@@ -40,10 +42,14 @@ public:
     std::vector<TwServerLogin> all() const;
 
     enum class PasswordPlace { None, Keyring, File, Unreadable };
-    // Where the login's password is kept (None for a key-file login).
+    // Where the login's password or key passphrase is kept (None when it
+    // has none).
     PasswordPlace passwordPlace(const TwServerAddress& address) const;
 
     static bool passwordsInKeyring();
+
+    // Whether an ssh-agent runs for this session (SSH_AUTH_SOCK names a socket).
+    static bool sshAgentRuns();
 
     // Whether `text` is an http:// or https:// address with a host.
     static bool isWebAddress(const wxString& text);

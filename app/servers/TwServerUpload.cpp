@@ -94,6 +94,11 @@ wxString TwServerUpload::offeredHostKeyFingerprint() const {
     return blob.empty() ? wxString() : TwSftpHostKeys::Fingerprint(std::string(blob.utf8_str()));
 }
 
+wxString TwServerUpload::offeredHostKeySentence() const {
+    const wxString blob = m_offeredHostKey.AfterLast(' ');
+    return blob.empty() ? wxString() : TwSftpHostKeys::FingerprintSentence(std::string(blob.utf8_str()));
+}
+
 bool TwServerUpload::acceptOfferedHostKey(wxString* error) {
     if (m_offeredHostKey.empty()) {
         if (error) *error = _("No server key waits to be accepted.");

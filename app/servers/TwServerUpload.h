@@ -48,6 +48,8 @@ public:
     // After an attempt failed on an SFTP server's unknown host key: its
     // fingerprint ("SHA256:...", as ssh-keygen -l shows it); empty otherwise.
     wxString offeredHostKeyFingerprint() const;
+    // The same in OpenSSH's words: "ECDSA key fingerprint is SHA256:...".
+    wxString offeredHostKeySentence() const;
     // Trusts the offered key (appends it to the known_hosts file); then
     // start() again.
     bool acceptOfferedHostKey(wxString* error);

@@ -1,8 +1,10 @@
 #include "TwServerUploadRun.h"
 
 #include "TwDataFolder.h"
+#include "TwServerLogins.h"
 #include "TwServerUpload.h"
 #include "TwSftpHostKeys.h"
+#include "TwSshKeyFormat.h"
 #include "TwText.h"
 #include "TwTransferEngine.h"
 #include "TwTransferErrorTexts.h"
@@ -37,10 +39,35 @@ struct TwServerUploadRun::JobEnd {
     TwJobState state = STATE_FAILED;
     int lastError = 0;
     int targetStatus = 0;
+    bool keyUnusable = false;
     wxString resultText;
     wxString offeredHostKey;
     std::string bytes;  // what a manifest read received
 };
+
+// The server refused the login: what to check, by the way the login is made.
+wxString TwServerUploadRun::loginRefused(const wxString& reason) const {
+    const TwServerLogin& login = m_owner.m_login;
+    if (m_owner.m_target.scheme != TwServerAddress::Scheme::Sftp || !login.logsInWithKey()) return reason;
+    if (login.keyFile.empty()) {
+        if (!TwServerLogins::sshAgentRuns())
+            return _("No SSH agent runs in this session (SSH_AUTH_SOCK names none), so the server could not be "
+                     "logged in to with the agent's keys. Start the agent and add your key with ssh-add, or log in "
+                     "with a key file or a password.");
+        return _("The server accepted none of the keys the SSH agent holds. Add the key the server knows with "
+                 "ssh-add (ssh-add -l lists the agent's keys), or log in with a key file or a password.");
+    }
+    const auto key = TwSshKeyFormat::InspectPrivateKey(TwStringToPath(login.keyFile));
+    if (key.type == "ssh-rsa")
+        return wxString::Format(_("The server refused the RSA key \"%s\". Keys of this type are signed with "
+                                  "SHA-1 here, which current OpenSSH servers refuse; use an ed25519 or ECDSA key "
+                                  "(ssh-keygen -t ed25519) and add its public half to the server's "
+                                  "~/.ssh/authorized_keys."),
+                                login.keyFile);
+    return wxString::Format(_("The server refused the key \"%s\". Check that its public half is in the server's "
+                              "~/.ssh/authorized_keys for this user."),
+                            login.keyFile);
+}
 
 wxString TwServerUploadRun::reasonOf(const JobEnd& end) {
     wxString why = end.resultText;
@@ -63,6 +90,7 @@ struct TwServerUploadRun::Relay {
         end.state = job->getState();
         end.lastError = job->lastError;
         end.targetStatus = job->targetStatus;
+        end.keyUnusable = job->sshKeyUnusable;
         end.resultText = job->resultText;
         end.offeredHostKey = job->offeredHostKey;
         if (job->responseBuffer) end.bytes = job->responseBuffer->Bytes();
@@ -131,7 +159,10 @@ TwTransferJob* TwServerUploadRun::newJob(int task, Kind kind, const wxString& pa
     job->remoteName = TwLastPathComponent(path);
     const TwServerLogin& login = m_owner.m_login;
     job->credentials = login.address.user + ":" + login.password;
-    if (m_owner.m_target.scheme == TwServerAddress::Scheme::Sftp) job->sshKeyFile = login.keyFile;
+    if (m_owner.m_target.scheme == TwServerAddress::Scheme::Sftp) {
+        job->sshKeyFile = login.keyFile;
+        job->sshAgent = login.sshAgent;
+    }
     job->callbackData = m_relay.get();
     job->callback = &Relay::onReport;
     m_jobs[job->jobNumber] = Job{kind, path, {}};
@@ -215,6 +246,8 @@ void TwServerUploadRun::finish() {
 
 void TwServerUploadRun::manifestRead(const JobEnd& end) {
     if (end.state != STATE_DONE && !end.offeredHostKey.empty()) return fail(end.resultText, end.offeredHostKey);
+    if (end.state != STATE_DONE && end.lastError == CURLE_LOGIN_DENIED)
+        return fail(end.keyUnusable ? reasonOf(end) : loginRefused(reasonOf(end)));
     if (end.state != STATE_DONE && !isMissing(end.lastError))
         return fail(wxString::Format(_("The server's folder cannot be read: %s"), reasonOf(end)));
     // A damaged manifest is no manifest: everything goes up, nothing is removed.

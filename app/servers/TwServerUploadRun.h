@@ -51,6 +51,7 @@ private:
     void writeManifest();
     void finish();
     void fail(const wxString& text, const wxString& offeredHostKey = {});
+    wxString loginRefused(const wxString& reason) const;
     // Why a job failed, in the engine's words.
     static wxString reasonOf(const JobEnd& end);
 

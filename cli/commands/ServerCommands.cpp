@@ -5,8 +5,11 @@
 #include "ServerPublish.h"
 #include "TwText.h"
 
+#include "TwDataFolder.h"
 #include "TwServerLogins.h"
+#include "TwSshKeyFormat.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -18,26 +21,64 @@ int usage(cli::Context& context, const char* text) {
 }
 
 std::string howLoggedIn(const TwServerLogins& logins, const TwServerLogin& login) {
+    if (login.sshAgent) return "keys of the SSH agent";
+    const std::string secret = login.keyFile.empty() ? "password" : "passphrase";
+    std::string how;
     switch (logins.passwordPlace(login.address)) {
-        case TwServerLogins::PasswordPlace::None: return "key " + TwUtf8(login.keyFile);
-        case TwServerLogins::PasswordPlace::Keyring: return "password in the keyring";
-        case TwServerLogins::PasswordPlace::File: return "password in servers.xml, encrypted";
-        case TwServerLogins::PasswordPlace::Unreadable: break;
+        case TwServerLogins::PasswordPlace::None: how = "no passphrase"; break;
+        case TwServerLogins::PasswordPlace::Keyring: how = secret + " in the keyring"; break;
+        case TwServerLogins::PasswordPlace::File: how = secret + " in servers.xml, encrypted"; break;
+        case TwServerLogins::PasswordPlace::Unreadable: how = secret + " unreadable (add the server again)"; break;
     }
-    return "password unreadable (add the server again)";
+    return login.keyFile.empty() ? how : "key " + TwUtf8(login.keyFile) + ", " + how;
+}
+
+// The secret the login needs, read from standard input: the key's
+// passphrase when it has one, the password unless a key logs in. An sftp://
+// login without a password uses the SSH agent when one runs.
+bool readSecret(cli::Context& context, TwServerLogin& login) {
+    if (login.sshAgent) return true;
+    if (!login.keyFile.empty()) {
+        const auto key = TwSshKeyFormat::InspectPrivateKey(TwStringToPath(login.keyFile));
+        if (key.status != TwSshKeyFormat::PrivateKeyFile::Status::Encrypted) return true;
+        login.password = wxString::FromUTF8(cli::readPassword(context, "Passphrase for " + TwUtf8(login.keyFile) + ": "));
+        if (login.password.empty()) {
+            context.err << "folioset-cli: the key " << TwUtf8(login.keyFile)
+                        << " is protected by a passphrase: give it on standard input\n";
+            return false;
+        }
+        return true;
+    }
+    const bool agent = login.address.scheme == TwServerAddress::Scheme::Sftp && TwServerLogins::sshAgentRuns();
+    login.password = wxString::FromUTF8(
+        cli::readPassword(context, agent ? "Password (empty: the SSH agent's keys): " : "Password: "));
+    if (login.password.empty() && agent) login.sshAgent = true;
+    if (login.password.empty() && !login.sshAgent) {
+        context.err << "folioset-cli: a password is needed (or --key FILE or --agent for an sftp:// server)\n";
+        return false;
+    }
+    return true;
 }
 
 int runServerAdd(cli::Context& context) {
-    constexpr const char* kUsage = "server add URL [--key FILE] [--web-address URL]   (password on standard input)";
+    constexpr const char* kUsage =
+        "server add URL [--key FILE | --agent] [--web-address URL]   (password or key passphrase on standard input)";
     std::vector<std::string> args = context.args;
     std::string keyFile, webAddress;
+    const auto agentFlag = std::find(args.begin(), args.end(), "--agent");
+    const bool agent = agentFlag != args.end();
+    if (agent) args.erase(agentFlag);
     if (!cli::takeOptionIfGiven(args, "--key", keyFile) || !cli::takeOptionIfGiven(args, "--web-address", webAddress) ||
-        args.size() != 1 || args[0].rfind("--", 0) == 0)
+        args.size() != 1 || args[0].rfind("--", 0) == 0 || (agent && !keyFile.empty()))
         return usage(context, kUsage);
     const auto address = cli::serverAddressArgument(context, args[0]);
     if (!address) return cli::kUsage;
     if (!keyFile.empty() && address->scheme != TwServerAddress::Scheme::Sftp) {
         context.err << "folioset-cli: --key is for sftp:// servers; FTP servers take a password\n";
+        return cli::kUsage;
+    }
+    if (agent && address->scheme != TwServerAddress::Scheme::Sftp) {
+        context.err << "folioset-cli: --agent is for sftp:// servers; FTP servers take a password\n";
         return cli::kUsage;
     }
     if (!webAddress.empty() && !TwServerLogins::isWebAddress(wxString::FromUTF8(webAddress))) {
@@ -47,13 +88,8 @@ int runServerAdd(cli::Context& context) {
     TwServerLogins* logins = cli::serverLogins(context);
     if (!logins) return cli::kFailed;
     TwServerLogin login{*address, wxString::FromUTF8(keyFile), wxString::FromUTF8(webAddress), wxString()};
-    if (keyFile.empty()) {
-        login.password = wxString::FromUTF8(cli::readPassword(context));
-        if (login.password.empty()) {
-            context.err << "folioset-cli: a password is needed (or --key FILE for an sftp:// server)\n";
-            return cli::kUsage;
-        }
-    }
+    login.sshAgent = agent;
+    if (!readSecret(context, login)) return cli::kUsage;
     wxString error;
     if (!logins->remember(login, &error)) {
         context.err << "folioset-cli: " << TwUtf8(error) << "\n";
@@ -93,8 +129,9 @@ int runServerRemove(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("server add", "URL [--key FILE] [--web-address URL]",
-                     "remember a login for sftp://, ftps:// or ftp:// (password on stdin, or an SFTP key file)",
+FOLIOSET_CLI_COMMAND("server add", "URL [--key FILE | --agent] [--web-address URL]",
+                     "remember a login for sftp://, ftps:// or ftp:// (password on stdin, or an SFTP key file and "
+                     "its passphrase, or the SSH agent's keys)",
                      runServerAdd, cli::Access::Changes);
 FOLIOSET_CLI_COMMAND("servers", "", "list the remembered server logins and where their passwords are kept",
                      runServers);
