@@ -1,11 +1,12 @@
 #include "TwHostingSettingsController.h"
 
 #include "TwAppSettings.h"
+#include "TwDataFolder.h"
 #include "TwPlatformServices.h"
 #include "TwPublishFlow.h"
 #include "TwSite.h"
+#include "TwSshKeyFormat.h"
 
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
@@ -51,8 +52,14 @@ TwHostingSettingsController::TwHostingSettingsController(Services services, TwSi
             keyFile = login->keyFile;
             webAddress = login->webAddress;
             m_passwordRemembered = !login->password.empty();
+            serverLogin = !login->keyFile.empty() ? ServerLogin::KeyFile
+                          : login->sshAgent       ? ServerLogin::Agent
+                                                  : ServerLogin::Password;
+            return;
         }
     }
+    // No key file named: the agent's keys, when an agent runs.
+    if (m_services.sshAgent) serverLogin = ServerLogin::Agent;
 }
 
 TwHostingSettingsController::~TwHostingSettingsController() { m_alive.reset(); }
@@ -74,6 +81,9 @@ wxString TwHostingSettingsController::title() const {
 }
 
 wxString TwHostingSettingsController::passwordNote() const {
+    if (m_target == Target::Server && effectiveServerLogin() == ServerLogin::Agent)
+        return m_services.sshAgent ? "Folioset logs in with the keys your SSH agent holds; nothing secret is stored."
+                                   : "No SSH agent runs in this session: start one and add your key with ssh-add.";
     const bool keyring = m_target == Target::Server ? m_services.logins.passwordsInKeyring() : m_services.keyring;
     return keyring ? "Your password is kept in the desktop keyring."
                               : "No desktop keyring is running: your password is kept, encrypted, in the data folder.";
@@ -241,6 +251,51 @@ bool TwHostingSettingsController::offersKeyFile() const {
                    : serverAddress.Strip(wxString::both).Lower().StartsWith("sftp:");
 }
 
+TwHostingSettingsController::ServerLogin TwHostingSettingsController::effectiveServerLogin() const {
+    return offersKeyFile() ? serverLogin : ServerLogin::Password;
+}
+
+wxString TwHostingSettingsController::serverPasswordLabel() const {
+    switch (effectiveServerLogin()) {
+        case ServerLogin::Password: return "&Password:";
+        case ServerLogin::KeyFile: return "Pass&phrase:";
+        case ServerLogin::Agent: break;
+    }
+    return {};
+}
+
+bool TwHostingSettingsController::takeKeyFile(TwServerLogin& login) {
+    login.keyFile = keyFile.Strip(wxString::both);
+    if (login.keyFile.empty()) {
+        m_services.view.alert(kLoginFailedTitle, "Please choose your private key file.");
+        return false;
+    }
+    using Status = TwSshKeyFormat::PrivateKeyFile::Status;
+    const Status status = TwSshKeyFormat::InspectPrivateKey(TwStringToPath(login.keyFile)).status;
+    if (status == Status::Unreadable) {
+        m_services.view.alert(kLoginFailedTitle, "The key file cannot be read: " + login.keyFile);
+        return false;
+    }
+    if (status == Status::NotAPrivateKey) {
+        m_services.view.alert(kLoginFailedTitle, "The file " + login.keyFile +
+                                                     " holds no private key. Choose the private half of the key "
+                                                     "(the file without \".pub\").");
+        return false;
+    }
+    if (status != Status::Encrypted) return true;
+    login.password = serverPassword;
+    if (login.password.empty()) {
+        // Left empty: the passphrase remembered for this key.
+        const auto known = m_services.logins.find(login.address);
+        if (known && known->keyFile == login.keyFile) login.password = known->password;
+    }
+    if (login.password.empty()) {
+        m_services.view.alert(kLoginFailedTitle, "The key file is protected by a passphrase: please enter it.");
+        return false;
+    }
+    return true;
+}
+
 bool TwHostingSettingsController::checkServerFields() {
     m_addressError.clear();
     m_webAddressError.clear();
@@ -271,23 +326,26 @@ void TwHostingSettingsController::useServerClick() {
     if (!checkServerFields()) return;
     TwServerLogin login;
     login.address = *TwServerAddress::parse(serverAddress.Strip(wxString::both));
-    login.keyFile = offersKeyFile() ? keyFile.Strip(wxString::both) : wxString();
     login.webAddress = webAddress.Strip(wxString::both);
-    login.password = serverPassword;
-    if (!login.keyFile.empty() && !wxFileName::IsFileReadable(login.keyFile)) {
-        m_services.view.alert(kLoginFailedTitle, "The key file cannot be read: " + login.keyFile);
-        return;
-    }
-    if (login.password.empty() && login.keyFile.empty()) {
-        // Left empty: the password remembered for this server and user.
-        const auto known = m_services.logins.find(login.address);
-        if (!known || known->password.empty()) {
-            m_services.view.alert(kLoginFailedTitle, offersKeyFile()
-                                                         ? "Please enter the server's password, or choose a key file."
-                                                         : "Please enter the server's password.");
-            return;
-        }
-        login.password = known->password;
+    switch (effectiveServerLogin()) {
+        case ServerLogin::KeyFile:
+            if (!takeKeyFile(login)) return;
+            break;
+        case ServerLogin::Agent:
+            login.sshAgent = true;
+            break;
+        case ServerLogin::Password:
+            login.password = serverPassword;
+            if (login.password.empty()) {
+                // Left empty: the password remembered for this server and user.
+                const auto known = m_services.logins.find(login.address);
+                if (!known || known->password.empty() || known->logsInWithKey()) {
+                    m_services.view.alert(kLoginFailedTitle, "Please enter the server's password.");
+                    return;
+                }
+                login.password = known->password;
+            }
+            break;
     }
     wxString error;
     if (!m_services.logins.remember(login, &error)) {

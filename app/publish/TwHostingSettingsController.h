@@ -60,6 +60,8 @@ public:
         std::function<bool()> saveSites;
         // Whether passwords go to the desktop keyring (else the data folder).
         bool keyring = false;
+        // Whether an ssh-agent runs: a new SFTP login then uses its keys.
+        bool sshAgent = false;
     };
 
     TwHostingSettingsController(Services services, TwSite& site, TwHostingAccountCollection& accounts);
@@ -100,11 +102,17 @@ public:
     void manageClick();
 
     // The user's own server.
+    enum class ServerLogin { Password, KeyFile, Agent };
     wxString serverAddress;   // sftp://user@host/folder/, ftps://... or ftp://...
-    wxString serverPassword;  // empty: the remembered one, or the key file
+    ServerLogin serverLogin = ServerLogin::Password;  // SFTP only; FTP takes a password
+    wxString serverPassword;  // the password, or the key file's passphrase; empty: the remembered one
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the site is seen
-    bool offersKeyFile() const;  // the address is an SFTP one
+    bool offersKeyFile() const;  // the address is an SFTP one: a key file or the agent may log in
+    // serverLogin as it applies to the address.
+    ServerLogin effectiveServerLogin() const;
+    // The password field's label: "&Password:" or "Pass&phrase:"; none for the agent.
+    wxString serverPasswordLabel() const;
     // The site's server login has a password: an empty field keeps it.
     bool passwordRemembered() const { return m_passwordRemembered; }
     // What is wrong with the address and the web address, under the fields.
@@ -121,6 +129,8 @@ private:
     void loggedIn(const wxString& result, const wxString& reason, const wxString& email);
     void setBusy(bool busy);
     void unbindServer();
+    // The login's key file and passphrase from the fields; false when told why not.
+    bool takeKeyFile(TwServerLogin& login);
 
     Services m_services;
     TwSite& m_site;

@@ -2,10 +2,12 @@
 
 #include "TwPlatformServices.h"
 #include "TwScreenPlacement.h"
+#include "TwServerLogins.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -24,7 +26,9 @@ TwHostingSettingsDialog::TwHostingSettingsDialog(wxWindow* parent, TwSite& site,
       m_onEnd(std::move(onEnd)) {
     SetName("hostingSettingsSheet");
     m_controller = std::make_unique<TwHostingSettingsController>(
-        TwHostingSettingsController::Services{*this, service, logins, std::move(saveSites), keyring}, site,
+        TwHostingSettingsController::Services{*this, service, logins, std::move(saveSites), keyring,
+                                              TwServerLogins::sshAgentRuns()},
+        site,
         accounts);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(buildChoice(), wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
@@ -178,10 +182,21 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     m_address->SetHint("sftp://user@example.com/public_html/");
     m_address->SetToolTip("sftp://, ftps:// or ftp://, with your user name and the folder your site goes to");
     m_addressError = error("serverAddressError");
+    m_loginKindLabel = label("&Log in with:");
+    m_loginKind = new wxChoice(m_server, wxID_ANY);
+    m_loginKind->SetName("serverLogin");
+    // In the order of TwHostingSettingsController::ServerLogin.
+    m_loginKind->Append("Password");
+    m_loginKind->Append("Key file");
+    m_loginKind->Append("SSH agent");
+    m_loginKind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        readServerFields();
+        showServer();
+    });
+    m_passwordLabel = label("&Password:");
     m_serverPassword =
         new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     m_serverPassword->SetName("serverPassword");
-    if (m_controller->passwordRemembered()) m_serverPassword->SetHint("Remembered");
     m_keyLabel = label("&Key file:");
     m_keyFile = new wxFilePickerCtrl(m_server, wxID_ANY, "", "Choose Your Private Key", wxFileSelectorDefaultWildcardStr,
                                      wxDefaultPosition, wxDefaultSize,
@@ -189,6 +204,8 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     m_keyFile->SetName("keyFile");
     m_keyFile->SetInitialDirectory(wxGetHomeDir() + "/.ssh");
     m_keyFile->SetToolTip("A private key in place of the password (SFTP only)");
+    // Reading order: the key file comes before its passphrase.
+    m_keyFile->MoveAfterInTabOrder(m_loginKind);
     m_webAddress = new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_webAddress->SetName("webAddress");
     m_webAddress->SetHint("https://example.com/ (optional)");
@@ -201,10 +218,12 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     grid->Add(m_address, wxSizerFlags().Expand());
     grid->AddSpacer(0);
     grid->Add(m_addressError, wxSizerFlags().Expand());
-    grid->Add(label("&Password:"), wxSizerFlags().CentreVertical().Right());
-    grid->Add(m_serverPassword, wxSizerFlags().Expand());
+    grid->Add(m_loginKindLabel, wxSizerFlags().CentreVertical().Right());
+    grid->Add(m_loginKind);
     grid->Add(m_keyLabel, wxSizerFlags().CentreVertical().Right());
     grid->Add(m_keyFile, wxSizerFlags().Expand());
+    grid->Add(m_passwordLabel, wxSizerFlags().CentreVertical().Right());
+    grid->Add(m_serverPassword, wxSizerFlags().Expand());
     grid->Add(label("&Web address:"), wxSizerFlags().CentreVertical().Right());
     grid->Add(m_webAddress, wxSizerFlags().Expand());
     grid->AddSpacer(0);
@@ -259,6 +278,8 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
 void TwHostingSettingsDialog::readServerFields() {
     m_controller->serverAddress = m_address->GetValue();
     m_controller->serverPassword = m_serverPassword->GetValue();
+    if (m_loginKind->GetSelection() != wxNOT_FOUND)
+        m_controller->serverLogin = static_cast<TwHostingSettingsController::ServerLogin>(m_loginKind->GetSelection());
     m_controller->keyFile = m_keyFile->GetPath();
     m_controller->webAddress = m_webAddress->GetValue();
 }
@@ -273,10 +294,23 @@ void TwHostingSettingsDialog::showServer() {
     set(m_serverPassword, m_controller->serverPassword);
     set(m_webAddress, m_controller->webAddress);
     if (m_keyFile->GetPath() != m_controller->keyFile) m_keyFile->SetPath(m_controller->keyFile);
-    const bool key = m_controller->offersKeyFile();
-    bool rows = m_keyFile->IsShown() != key;
+    using Login = TwHostingSettingsController::ServerLogin;
+    const Login login = m_controller->effectiveServerLogin();
+    const bool choice = m_controller->offersKeyFile();
+    const bool key = login == Login::KeyFile;
+    const bool password = login != Login::Agent;
+    m_loginKind->SetSelection(static_cast<int>(m_controller->serverLogin));
+    bool rows = m_loginKind->IsShown() != choice || m_keyFile->IsShown() != key || m_serverPassword->IsShown() != password;
+    m_loginKindLabel->Show(choice);
+    m_loginKind->Show(choice);
     m_keyLabel->Show(key);
     m_keyFile->Show(key);
+    m_passwordLabel->SetLabel(m_controller->serverPasswordLabel());
+    m_serverPassword->SetHint(m_controller->passwordRemembered() ? "Remembered"
+                              : key                              ? "Only if the key has one"
+                                                                 : "");
+    m_passwordLabel->Show(password);
+    m_serverPassword->Show(password);
     for (auto [label, text] : {std::pair{m_addressError, m_controller->serverAddressError()},
                                std::pair{m_webAddressError, m_controller->webAddressError()}}) {
         rows = rows || label->IsShown() != !text.empty();

@@ -14,6 +14,7 @@
 
 class wxButton;
 class wxCheckBox;
+class wxChoice;
 class wxFilePickerCtrl;
 class wxListBox;
 class wxPanel;
@@ -80,6 +81,9 @@ private:
     wxPanel* m_server = nullptr;
     wxTextCtrl* m_address = nullptr;
     wxStaticText* m_addressError = nullptr;
+    wxStaticText* m_loginKindLabel = nullptr;
+    wxChoice* m_loginKind = nullptr;
+    wxStaticText* m_passwordLabel = nullptr;
     wxTextCtrl* m_serverPassword = nullptr;
     wxStaticText* m_keyLabel = nullptr;
     wxFilePickerCtrl* m_keyFile = nullptr;
