@@ -263,25 +263,42 @@ std::vector<std::string> FaultFtpServer::Commands() const {
     return lines;
 }
 
-SftpServer::SftpServer(bool clientKey, bool commands) : m_user(m_root) {
+namespace {
+SftpServerOptions KeyAndCommands(bool clientKey, bool commands) {
+    SftpServerOptions options;
+    options.clientKey = clientKey;
+    options.commands = commands;
+    return options;
+}
+}  // namespace
+
+SftpServer::SftpServer(bool clientKey, bool commands) : SftpServer(KeyAndCommands(clientKey, commands)) {}
+
+SftpServer::SftpServer(const SftpServerOptions& options) : m_user(m_root) {
     if (!m_user.ok()) return;
     m_user.Own(m_root);
-    const fs::path key = m_dir / "host_ed25519";
+    const bool commands = options.commands;
+    const fs::path key = m_dir / "host_key";
     const fs::path other = m_dir / "other_ed25519";
-    if (!Run("ssh-keygen -q -t ed25519 -N '' -f '" + key.string() + "' && ssh-keygen -q -t ed25519 -N '' -f '" +
-             other.string() + "'")) {
+    if (!Run("ssh-keygen -q -t " + options.hostKeyType + " -N '' -f '" + key.string() +
+             "' && ssh-keygen -q -t ed25519 -N '' -f '" + other.string() + "'")) {
         return;
     }
     std::string keyLogin = "PubkeyAuthentication no\n";
-    if (clientKey) {
+    std::string authorized;
+    if (options.clientKey) {
         const fs::path client = m_dir / "client_ed25519";
         if (!Run("ssh-keygen -q -t ed25519 -N '' -f '" + client.string() + "'")) return;
+        authorized += KeyTypeAndBlob(client.string() + ".pub") + "\n";
+        m_clientKey = client;
+    }
+    for (const fs::path& publicKey : options.authorizedKeys) authorized += KeyTypeAndBlob(publicKey) + "\n";
+    if (!authorized.empty()) {
         // sshd reads the file as the user: it lies in the traversable test folder.
-        writeFile(m_dir / "authorized_keys", KeyTypeAndBlob(client.string() + ".pub") + "\n");
+        writeFile(m_dir / "authorized_keys", authorized);
         fs::permissions(m_dir / "authorized_keys", fs::perms::owner_read | fs::perms::owner_write |
                                                        fs::perms::group_read | fs::perms::others_read);
         keyLogin = "PubkeyAuthentication yes\nAuthorizedKeysFile " + (m_dir / "authorized_keys").string() + "\n";
-        m_clientKey = client;
     }
     // sshd wants its privilege separation folder.
     fs::create_directories("/run/sshd");
@@ -307,11 +324,24 @@ std::string SftpServer::url(const std::string& path) const {
 }
 
 std::string SftpServer::KnownHostsLine() const {
-    return "[127.0.0.1]:" + std::to_string(m_port) + " " + KeyTypeAndBlob(m_dir / "host_ed25519.pub");
+    return "[127.0.0.1]:" + std::to_string(m_port) + " " + KeyTypeAndBlob(m_dir / "host_key.pub");
 }
 
 std::string SftpServer::OtherKnownHostsLine() const {
     return "[127.0.0.1]:" + std::to_string(m_port) + " " + KeyTypeAndBlob(m_dir / "other_ed25519.pub");
+}
+
+SshAgent::SshAgent() : m_socket(m_dir / "agent.sock") {
+    m_process = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"/usr/bin/ssh-agent", "-D", "-a", m_socket.string()}, m_dir / "agent.log");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(m_socket) && m_process->Running() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_started = fs::exists(m_socket);
+}
+
+bool SshAgent::Add(const fs::path& key) const {
+    return Run("SSH_AUTH_SOCK='" + m_socket.string() + "' ssh-add -q '" + key.string() + "' 2>/dev/null");
 }
 
 }  // namespace testing_support

@@ -140,6 +140,14 @@ private:
     std::filesystem::path m_faults;
 };
 
+// How an SftpServer is made beyond the defaults.
+struct SftpServerOptions {
+    bool clientKey = false;  // a key made for the purpose logs in too
+    bool commands = false;   // the login may run programs, not only SFTP
+    std::string hostKeyType = "ed25519";  // ssh-keygen's -t, e.g. "ecdsa -b 384"
+    std::vector<std::filesystem::path> authorizedKeys;  // public key files that log in too
+};
+
 class SftpServer : public FileServer {
 public:
     // With `clientKey` the user may also log in with a key made for the
@@ -147,6 +155,7 @@ public:
     // `commands` the login may run programs too (rsync's server side), not
     // only the SFTP subsystem.
     explicit SftpServer(bool clientKey = false, bool commands = false);
+    explicit SftpServer(const SftpServerOptions& options);
     ~SftpServer() override { m_process.reset(); }  // before its user goes
     // The private key of the key login; empty without one.
     const std::filesystem::path& clientKey() const { return m_clientKey; }
@@ -155,6 +164,7 @@ public:
     // "sftp://127.0.0.1:PORT" + path (absolute paths on the server).
     std::string url(const std::string& path = "") const;
     // The known_hosts line of the host key ("[127.0.0.1]:PORT ssh-ed25519 ...").
+    // The public host key file is host_key.pub in the server's folder.
     std::string KnownHostsLine() const;
     // A known_hosts line for the same address with another key.
     std::string OtherKnownHostsLine() const;
@@ -163,6 +173,24 @@ private:
     void Own(const std::filesystem::path& path) const override { m_user.Own(path); }
     ThrowawayUser m_user;
     std::filesystem::path m_clientKey;
+};
+
+// An ssh-agent of the test's own on a socket in a temporary folder,
+// bounded in time like the servers and stopped at the end.
+class SshAgent {
+public:
+    SshAgent();
+    bool Started() const { return m_started; }
+    // The value for SSH_AUTH_SOCK.
+    std::string socket() const { return m_socket.string(); }
+    // Adds a private key without a passphrase (ssh-add).
+    bool Add(const std::filesystem::path& key) const;
+
+private:
+    TempDir m_dir{"ssh-agent"};
+    std::filesystem::path m_socket;
+    std::unique_ptr<ServerProcess> m_process;
+    bool m_started = false;
 };
 
 }  // namespace testing_support
