@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::ScopedDataFolder;
@@ -23,6 +25,15 @@ protected:
     fs::path file() const { return m_data.path() / "servers.xml"; }
     TwServerLogins reopened() const { return TwServerLogins(file(), false); }
 
+    // A private key made by ssh-keygen; `passphrase` empty for none.
+    fs::path makeKey(const char* name, const char* passphrase) const {
+        const fs::path key = m_data.path() / name;
+        const std::string command = std::string("ssh-keygen -q -a 2 -t ed25519 -C '' -N '") + passphrase + "' -f '" +
+                                    key.string() + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return key;
+    }
+
     static TwServerAddress address(const char* text) {
         const auto parsed = TwServerAddress::parse(text);
         EXPECT_TRUE(parsed) << text;
@@ -35,8 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(ServerLogins, RememberFindReplaceAndForget) {
-    const fs::path key = m_data.path() / "id_ed25519";
-    writeFile(key, "private key");
+    const fs::path key = makeKey("id_ed25519", "");
     {
         TwServerLogins logins(file(), false);
         wxString error;
@@ -96,6 +106,11 @@ TEST_F(ServerLogins, RememberFindReplaceAndForget) {
 
 TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
     TwServerLogins logins(file(), false);
+    const wxString locked = TwPathToString(makeKey("locked", "secret"));
+    auto agent = [](TwServerLogin login) {
+        login.sshAgent = true;
+        return login;
+    };
     struct Case {
         const char* what;
         TwServerLogin login;
@@ -108,6 +123,10 @@ TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
         {"web address not http", {address("ftp://ann@example.org/"), "", "javascript:alert(1)", "pw"}, "http"},
         {"web address without host", {address("ftp://ann@example.org/"), "", "https:///x", "pw"}, "http"},
         {"web address with spaces", {address("ftp://ann@example.org/"), "", "https://a b/", "pw"}, "http"},
+        {"the public half", {address("sftp://ann@example.org/"), locked + ".pub", "", ""}, "holds no private key"},
+        {"no key at all", {address("sftp://ann@example.org/"), "/etc/hostname", "", "pw"}, "holds no private key"},
+        {"a locked key without its passphrase", {address("sftp://ann@example.org/"), locked, "", ""}, "passphrase"},
+        {"the agent for FTP", agent({address("ftp://ann@example.org/"), "", "", ""}), "SFTP servers only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,6 +136,39 @@ TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
     }
     EXPECT_TRUE(logins.all().empty());
     EXPECT_FALSE(fs::exists(file()));
+}
+
+// A key's passphrase is kept where a password would be; a key without one
+// and the agent keep nothing secret.
+TEST_F(ServerLogins, KeepsAKeysPassphraseLikeAPasswordAndNothingForTheAgent) {
+    const wxString locked = TwPathToString(makeKey("locked", "secret"));
+    const wxString plain = TwPathToString(makeKey("plain", ""));
+    {
+        TwServerLogins logins(file(), false);
+        wxString error;
+        ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/"), locked, "", "pass phrase"}, &error)) << error;
+        ASSERT_TRUE(logins.remember({address("sftp://bob@example.org/"), plain, "", "typed anyway"}, &error)) << error;
+        TwServerLogin agent{address("sftp://carl@example.org/"), "", "", ""};
+        agent.sshAgent = true;
+        ASSERT_TRUE(logins.remember(agent, &error)) << error;
+    }
+    EXPECT_EQ(readFile(file()).find("pass phrase"), std::string::npos);
+    const TwServerLogins logins = reopened();
+    using Place = TwServerLogins::PasswordPlace;
+    const auto ann = logins.find(address("sftp://ann@example.org/"));
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->keyFile, locked);
+    EXPECT_EQ(ann->password, "pass phrase");
+    EXPECT_EQ(logins.passwordPlace(ann->address), Place::File);
+    const auto bob = logins.find(address("sftp://bob@example.org/"));
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(bob->password.empty());
+    EXPECT_EQ(logins.passwordPlace(bob->address), Place::None);
+    const auto carl = logins.find(address("sftp://carl@example.org/"));
+    ASSERT_TRUE(carl);
+    EXPECT_TRUE(carl->sshAgent);
+    EXPECT_TRUE(carl->keyFile.empty() && carl->password.empty());
+    EXPECT_EQ(logins.passwordPlace(carl->address), Place::None);
 }
 
 TEST_F(ServerLogins, ADamagedFileIsKeptAndNotOverwritten) {
