@@ -13,6 +13,8 @@
 
 #include <json/value.h>
 
+#include <cstdlib>
+
 namespace {
 
 class ScriptedSheet : public TwHostingSettingsView {
@@ -74,13 +76,14 @@ protected:
         accounts.setSaveFileName("accounts.xml");
     }
     void TearDown() override { TwAppSettings::reloadSharedInstance(); }
-    std::unique_ptr<TwHostingSettingsController> open() {
+    std::unique_ptr<TwHostingSettingsController> open(bool sshAgent = false) {
         return std::make_unique<TwHostingSettingsController>(
             TwHostingSettingsController::Services{sheet, service, logins,
                                                       [this] {
                                                           ++saves;
                                                           return true;
-                                                      }},
+                                                      },
+                                                      false, sshAgent},
             site, accounts);
     }
 
@@ -244,6 +247,90 @@ TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
     controller->useServerClick();
     EXPECT_EQ(sheet.ended, -1);
     EXPECT_TRUE(site.publishTo().empty());
+}
+
+// An SFTP server takes a password, a key file (with its passphrase where
+// it has one) or the SSH agent's keys, the agent by default when one runs.
+TEST_F(HostingSettingsSheetTest, LogsInToAnSftpServerWithAPasswordAKeyFileOrTheAgent) {
+    using Login = TwHostingSettingsController::ServerLogin;
+    const auto makeKey = [this](const char* name, const char* passphrase) {
+        const std::string key = (data.path() / name).string();
+        EXPECT_EQ(std::system(("ssh-keygen -q -a 2 -t ed25519 -C '' -N '" + std::string(passphrase) + "' -f '" + key +
+                               "' >/dev/null")
+                                  .c_str()),
+                  0);
+        return wxString::FromUTF8(key);
+    };
+    const wxString locked = makeKey("locked", "secret");
+    const wxString plain = makeKey("plain", "");
+
+    EXPECT_EQ(open()->serverLogin, Login::Password);
+    auto controller = open(true);
+    controller->chooseTarget(TwHostingSettingsController::Target::Server);
+    EXPECT_EQ(controller->serverLogin, Login::Agent);
+    controller->serverAddress = "ftps://ann@example.org/www/";
+    EXPECT_EQ(controller->effectiveServerLogin(), Login::Password) << "FTP takes a password";
+    EXPECT_EQ(controller->serverPasswordLabel(), "&Password:");
+    controller->serverAddress = "sftp://ann@example.org/www/";
+    EXPECT_EQ(controller->serverPasswordLabel(), "");
+    EXPECT_NE(controller->passwordNote().Find("SSH agent"), wxNOT_FOUND);
+
+    struct Row {
+        Login login;
+        wxString keyFile;
+        const char* password;
+        const char* alert;  // nullptr: remembered as below
+        bool agent;
+        const char* kept;  // the password or passphrase remembered
+    };
+    const Row rows[] = {
+        {Login::Agent, "", "typed", nullptr, true, ""},
+        {Login::KeyFile, "", "", "choose your private key file", false, ""},
+        {Login::KeyFile, locked + ".pub", "secret", "holds no private key", false, ""},
+        {Login::KeyFile, locked, "", "protected by a passphrase", false, ""},
+        {Login::KeyFile, locked, "secret", nullptr, false, "secret"},
+        {Login::KeyFile, plain, "", nullptr, false, ""},
+        {Login::Password, plain, "pw", nullptr, false, "pw"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyFile + " " + row.password);
+        logins.kept.clear();
+        sheet.alerts.clear();
+        sheet.ended.reset();
+        controller->serverLogin = row.login;
+        controller->keyFile = row.keyFile;
+        controller->serverPassword = row.password;
+        if (row.login == Login::KeyFile) {
+            EXPECT_EQ(controller->serverPasswordLabel(), "Pass&phrase:");
+        }
+        controller->useServerClick();
+        if (row.alert) {
+            ASSERT_EQ(sheet.alerts.size(), 1u);
+            EXPECT_NE(sheet.alerts[0].Find(row.alert), wxNOT_FOUND) << sheet.alerts[0];
+            EXPECT_TRUE(logins.kept.empty());
+            continue;
+        }
+        EXPECT_TRUE(sheet.alerts.empty()) << sheet.alerts.at(0);
+        EXPECT_EQ(sheet.ended, 1);
+        ASSERT_EQ(logins.kept.size(), 1u);
+        EXPECT_EQ(logins.kept[0].sshAgent, row.agent);
+        EXPECT_EQ(logins.kept[0].keyFile, row.login == Login::KeyFile ? row.keyFile : wxString());
+        EXPECT_EQ(logins.kept[0].password, row.kept);
+    }
+
+    // Opened again on a key login: the key file, its passphrase remembered.
+    controller->serverLogin = Login::KeyFile;
+    controller->keyFile = locked;
+    controller->serverPassword = "secret";
+    controller->useServerClick();
+    controller = open(true);
+    EXPECT_EQ(controller->serverLogin, Login::KeyFile);
+    EXPECT_EQ(controller->keyFile, locked);
+    EXPECT_TRUE(controller->passwordRemembered());
+    sheet.ended.reset();
+    controller->useServerClick();
+    EXPECT_EQ(sheet.ended, 1);
+    EXPECT_EQ(logins.kept.at(0).password, "secret");
 }
 
 TEST_F(HostingSettingsSheetTest, BindingToWhereAnotherSiteIsPublishedAsksFirst) {
