@@ -113,6 +113,7 @@ TEST_F(ServerPublish, ToAnSftpFolderOnceItsKeyIsAcceptedThenNothingWhenUnchanged
     const CliRun unknown = cli({"publish", "Trip"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("--accept-host-key " + fingerprint), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("\nED25519 key fingerprint is " + fingerprint + "\n"), std::string::npos) << unknown.err;
     const std::string otherFingerprint = fingerprintOf(server.OtherKnownHostsLine(), m_in.path());
     const CliRun wrong = cli({"publish", "Trip", "--accept-host-key", otherFingerprint});
     EXPECT_EQ(wrong.code, 1);
@@ -220,4 +221,55 @@ TEST_F(ServerPublish, AnInterruptCancelsTheUploadAndPublishesNothingHalf) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
     EXPECT_NE(err.find("publishing was interrupted"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(server.root() / "site" / "index.html"));
+}
+
+// Key logins as people have them: a key's passphrase asked on standard
+// input and kept like a password, the SSH agent named or, when one runs and
+// no password is typed, taken by default.
+TEST_F(ServerPublish, RemembersKeyPassphrasesAndAgentLogins) {
+    const auto makeKey = [this](const char* name, const char* passphrase) {
+        const std::string key = (m_in / name).string();
+        EXPECT_EQ(std::system(("ssh-keygen -q -a 2 -t ed25519 -C '' -N " + quote(passphrase) + " -f " + quote(key) +
+                               " >/dev/null")
+                                  .c_str()),
+                  0);
+        return key;
+    };
+    const std::string locked = makeKey("locked", "pass phrase");
+    const std::string plain = makeKey("plain", "");
+    testing_support::SshAgent agent;
+    ASSERT_TRUE(agent.Started());
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        bool agentRuns;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"sftp://ann@example.org/", "--key", locked}, "pass phrase\n", false, 0, "passphrase in servers.xml"},
+        {{"sftp://bob@example.org/", "--key", locked}, "", false, 2, "protected by a passphrase"},
+        {{"sftp://cy@example.org/", "--key", plain}, "", false, 0, "no passphrase"},
+        {{"sftp://dan@example.org/", "--agent"}, "", false, 0, "keys of the SSH agent"},
+        {{"sftp://eve@example.org/", "--agent", "--key", plain}, "", false, 2, "usage:"},
+        {{"ftp://fay@example.org/", "--agent"}, "", false, 2, "--agent is for sftp://"},
+        {{"sftp://gil@example.org/"}, "", true, 0, "keys of the SSH agent"},
+        {{"sftp://hal@example.org/"}, "", false, 2, "a password is needed"},
+        {{"sftp://ivy@example.org/", "--key", locked + ".pub"}, "", false, 1, "holds no private key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        m_runner.setEnvironment({"SSH_AUTH_SOCK=" + (c.agentRuns ? agent.socket() : std::string())});
+        std::vector<std::string> args{"server", "add"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = cli(args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+    }
+    const CliRun servers = cli({"servers"});
+    EXPECT_NE(servers.out.find("sftp://ann@example.org/\tkey " + locked + ", passphrase in servers.xml, encrypted"),
+              std::string::npos)
+        << servers.out;
+    EXPECT_EQ(readFile(m_data / "servers.xml").find("pass phrase"), std::string::npos);
 }
