@@ -84,7 +84,12 @@ wxString TwHostingSettingsController::passwordNote() const {
     if (m_target == Target::Server && effectiveServerLogin() == ServerLogin::Agent)
         return m_services.sshAgent ? "Folioset logs in with the keys your SSH agent holds; nothing secret is stored."
                                    : "No SSH agent runs in this session: start one and add your key with ssh-add.";
-    const bool keyring = m_target == Target::Server ? m_services.logins.passwordsInKeyring() : m_services.keyring;
+    const bool server = m_target == Target::Server;
+    const bool keyring = server ? m_services.logins.passwordsInKeyring() : m_services.keyring;
+    if (server && effectiveServerLogin() == ServerLogin::KeyFile)
+        return keyring ? "A passphrase of your key is kept in the desktop keyring."
+                       : "No desktop keyring is running: a passphrase of your key is kept, encrypted, in the data "
+                         "folder.";
     return keyring ? "Your password is kept in the desktop keyring."
                               : "No desktop keyring is running: your password is kept, encrypted, in the data folder.";
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 
@@ -365,7 +366,27 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     const std::string address = "sftp://" + sftp.user() + "@127.0.0.1:" + std::to_string(sftp.port()) + folder;
     child<wxTextCtrl>("serverAddress")->SetValue(address);
     EXPECT_FALSE(child<wxStaticText>("serverAddressError")->IsShown());
+    // An SFTP server takes a password, a key file and its passphrase, or
+    // the SSH agent's keys.
+    auto* login = child<wxChoice>("serverLogin");
+    EXPECT_TRUE(login->IsShown());
+    const auto chooseLogin = [&](int kind) {
+        login->SetSelection(kind);
+        wxCommandEvent chosen(wxEVT_CHOICE, login->GetId());
+        chosen.SetEventObject(login);
+        login->GetEventHandler()->ProcessEvent(chosen);
+        pump(100);
+    };
+    chooseLogin(1);
     EXPECT_TRUE(child<wxWindow>("keyFile")->IsShown());
+    EXPECT_TRUE(child<wxWindow>("serverPassword")->IsShown());
+    screenshot("publish-8-server-key-file");
+    chooseLogin(2);
+    EXPECT_FALSE(child<wxWindow>("keyFile")->IsShown());
+    EXPECT_FALSE(child<wxWindow>("serverPassword")->IsShown());
+    screenshot("publish-8-server-agent");
+    chooseLogin(0);
+    EXPECT_FALSE(child<wxWindow>("keyFile")->IsShown());
     child<wxTextCtrl>("serverPassword")->SetValue(sftp.password());
     screenshot("publish-8-server");
     child<wxTextCtrl>("serverPassword")->SetFocus();
