@@ -9,6 +9,7 @@
 
 #include "FileServers.h"
 #include "TestSupport.h"
+#include "TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,7 @@ TEST_F(ServerSshKeys, KeysWithAPassphraseLogInAndWrongOnesSayWhy) {
         // libssh2 1.10 signs RSA keys with SHA-1 only, which sshd refuses.
         {"rsa", "rsa -b 2048", kPassphrase, "SHA-1"},
     };
+    TraceCapture trace(true);
     SftpServerOptions options;
     for (const Row& row : rows) {
         makeKey(row.name, row.type, kPassphrase);
@@ -207,6 +209,10 @@ TEST_F(ServerSshKeys, KeysWithAPassphraseLogInAndWrongOnesSayWhy) {
     const Attempt refused = publish(login);
     EXPECT_FALSE(refused.finished);
     EXPECT_NE(refused.lines.find("authorized_keys"), std::string::npos) << refused.lines;
+    // Passphrases, right or wrong, are never traced.
+    EXPECT_FALSE(trace.All().empty());
+    EXPECT_FALSE(trace.Contains(kPassphrase));
+    EXPECT_FALSE(trace.Contains("not the passphrase"));
 }
 
 TEST_F(ServerSshKeys, TheSameKeyLogsInThroughTheAgent) {
