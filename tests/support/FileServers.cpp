@@ -312,7 +312,7 @@ SftpServer::SftpServer(const SftpServerOptions& options) : m_user(m_root) {
                             "AllowUsers " + m_user.name() +
                             "\nSubsystem sftp internal-sftp\n" + (commands ? "" : "ForceCommand internal-sftp\n") +
                             "StrictModes no\n"
-                            "MaxStartups 50\nLogLevel VERBOSE\n");
+                            "MaxStartups 50\nLogLevel VERBOSE\n" + options.extraConfig);
         m_process = std::make_unique<ServerProcess>(
             std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", file.string()}, m_log);
         m_started = m_process->WaitForPort(m_port);

@@ -146,6 +146,7 @@ struct SftpServerOptions {
     bool commands = false;   // the login may run programs, not only SFTP
     std::string hostKeyType = "ed25519";  // ssh-keygen's -t, e.g. "ecdsa -b 384"
     std::vector<std::filesystem::path> authorizedKeys;  // public key files that log in too
+    std::string extraConfig;  // sshd_config lines of the test's own
 };
 
 class SftpServer : public FileServer {

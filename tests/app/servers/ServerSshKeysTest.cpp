@@ -219,6 +219,8 @@ TEST_F(ServerSshKeys, TheSameKeyLogsInThroughTheAgent) {
     const fs::path key = makeKey("id_ecdsa", "ecdsa -b 384", kPassphrase);
     SftpServerOptions options;
     options.authorizedKeys = {m_local / "id_ecdsa.pub"};
+    // A shared host's limit: keys offered first would use up the tries.
+    options.extraConfig = "MaxAuthTries 2\n";
     SftpServer server(options);
     ASSERT_TRUE(server.Started()) << server.Log();
     trust(server);
@@ -228,17 +230,25 @@ TEST_F(ServerSshKeys, TheSameKeyLogsInThroughTheAgent) {
     login.sshAgent = true;
 
     {
-        // The agent runs but holds no key yet.
+        // The agent runs but holds only keys the server does not know.
         ScopedAgentSocket socket(agent.socket());
-        const Attempt empty = publish(login);
-        EXPECT_FALSE(empty.finished);
-        EXPECT_NE(empty.lines.find("accepted none of the keys the SSH agent holds"), std::string::npos)
-            << empty.lines;
+        for (const char* name : {"other1", "other2", "other3"}) ASSERT_TRUE(agent.Add(makeKey(name, "ed25519", "")));
+        const Attempt strangers = publish(login);
+        EXPECT_FALSE(strangers.finished);
+        EXPECT_NE(strangers.lines.find("accepted none of the keys the SSH agent holds"), std::string::npos)
+            << strangers.lines;
+        // A password login still gets in: the agent's keys are not offered
+        // before the password (they would use up the tries).
+        TwServerLogin byPassword = loginFor(server, "by-password");
+        byPassword.password = wxString::FromUTF8(server.password());
+        const Attempt password = publish(byPassword);
+        EXPECT_TRUE(password.finished) << password.lines << server.Log();
 
         // The key, unlocked once, as ssh-add does.
         fs::copy_file(key, m_local / "unlocked");
         ASSERT_TRUE(run("ssh-keygen -q -p -P '" + std::string(kPassphrase) + "' -N '' -f '" +
                         (m_local / "unlocked").string() + "' >/dev/null"));
+        ASSERT_TRUE(run("SSH_AUTH_SOCK='" + agent.socket() + "' ssh-add -q -D 2>/dev/null"));
         ASSERT_TRUE(agent.Add(m_local / "unlocked"));
         const Attempt published = publish(login);
         EXPECT_TRUE(published.finished) << published.lines << server.Log();
