@@ -55,6 +55,7 @@ TwHostingSettingsController::TwHostingSettingsController(Services services, TwSi
             serverLogin = !login->keyFile.empty() ? ServerLogin::KeyFile
                           : login->sshAgent       ? ServerLogin::Agent
                                                   : ServerLogin::Password;
+            m_rememberedLogin = serverLogin;
             return;
         }
     }

@@ -113,8 +113,9 @@ public:
     ServerLogin effectiveServerLogin() const;
     // The password field's label: "&Password:" or "Pass&phrase:"; none for the agent.
     wxString serverPasswordLabel() const;
-    // The site's server login has a password: an empty field keeps it.
-    bool passwordRemembered() const { return m_passwordRemembered; }
+    // The site's server login has a password (or, for its key file, a
+    // passphrase): an empty field keeps it.
+    bool passwordRemembered() const { return m_passwordRemembered && effectiveServerLogin() == m_rememberedLogin; }
     // What is wrong with the address and the web address, under the fields.
     wxString serverAddressError() const { return m_addressError; }
     wxString webAddressError() const { return m_webAddressError; }
@@ -140,6 +141,7 @@ private:
     wxString m_addressError;
     wxString m_webAddressError;
     bool m_passwordRemembered = false;
+    ServerLogin m_rememberedLogin = ServerLogin::Password;
     bool m_busy = false;
     TwHostingAccountCollection::Object m_account;
     int m_selected = -1;

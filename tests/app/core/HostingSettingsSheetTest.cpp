@@ -327,6 +327,9 @@ TEST_F(HostingSettingsSheetTest, LogsInToAnSftpServerWithAPasswordAKeyFileOrTheA
     EXPECT_EQ(controller->serverLogin, Login::KeyFile);
     EXPECT_EQ(controller->keyFile, locked);
     EXPECT_TRUE(controller->passwordRemembered());
+    controller->serverLogin = Login::Password;
+    EXPECT_FALSE(controller->passwordRemembered()) << "a passphrase is no password";
+    controller->serverLogin = Login::KeyFile;
     sheet.ended.reset();
     controller->useServerClick();
     EXPECT_EQ(sheet.ended, 1);
