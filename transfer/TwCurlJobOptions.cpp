@@ -56,7 +56,7 @@ void ApplyProtocol(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& k
 // libssh2 tells only in libcurl's informational text that a key file
 // could not be read with its passphrase; the login then just fails.
 int WatchKeyLogin(CURL*, curl_infotype type, char* text, size_t size, void* data) {
-    static constexpr std::string_view kUnusableKey = "Unable to extract public key from private key file";
+    static constexpr std::string_view kUnusableKey = "Wrong passphrase or invalid/unrecognized private key file";
     if (type == CURLINFO_TEXT && std::string_view(text, size).find(kUnusableKey) != std::string_view::npos)
         static_cast<TwTransferJob*>(data)->sshKeyUnusable = true;
     return 0;

@@ -58,6 +58,10 @@ wxString TwServerUploadRun::loginRefused(const wxString& reason) const {
                  "ssh-add (ssh-add -l lists the agent's keys), or log in with a key file or a password.");
     }
     const auto key = TwSshKeyFormat::InspectPrivateKey(TwStringToPath(login.keyFile));
+    if (key.status == TwSshKeyFormat::PrivateKeyFile::Status::Unreadable)
+        return wxString::Format(_("The key file \"%s\" cannot be read. Choose the key again (or add the server "
+                                  "again with its key)."),
+                                login.keyFile);
     if (key.type == "ssh-rsa")
         return wxString::Format(_("The server refused the RSA key \"%s\". Keys of this type are signed with "
                                   "SHA-1 here, which current OpenSSH servers refuse; use an ed25519 or ECDSA key "

@@ -203,6 +203,12 @@ TEST_F(ServerSshKeys, KeysWithAPassphraseLogInAndWrongOnesSayWhy) {
             EXPECT_EQ(readFile(server.root() / row.name / "index.html"), "<p>home</p>");
         }
     }
+    // A key file that went away: said so.
+    TwServerLogin gone = loginFor(server, "gone");
+    gone.keyFile = TwPathToString(m_local / "gone");
+    const Attempt missing = publish(gone);
+    EXPECT_FALSE(missing.finished);
+    EXPECT_NE(missing.lines.find("cannot be read"), std::string::npos) << missing.lines;
     // A key the server does not know: refused, and said so.
     TwServerLogin login = loginFor(server, "stranger");
     login.keyFile = TwPathToString(stranger);
