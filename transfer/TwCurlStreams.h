@@ -18,6 +18,9 @@ struct TwCommandFile {
     wxString path;
     std::FILE* stream = nullptr;
     TwTransferJob* job = nullptr;
+    // An upload read its last byte: what follows (the reply, the renames
+    // after it) runs to its end, a cancel notwithstanding.
+    bool allRead = false;
     void Close() {
         if (stream) std::fclose(stream);
         stream = nullptr;

@@ -2,6 +2,7 @@
 
 #include "TwBufferSink.h"
 #include "TwRemoteCommands.h"
+#include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
 
 #include <wx/datetime.h>
@@ -220,8 +221,7 @@ bool TwPutCommand::Exec() {
             }
         }
     } else if (temporary) {
-        // An SFTP rename does not replace: the old target goes just before.
-        after = {"*rm " + SftpPath(name), "rename " + SftpPath(uploadName) + " " + SftpPath(name)};
+        after = SftpReplaceQuotes(TwRemotePaths::Join(m_remotePath, uploadName), TwRemotePaths::Join(m_remotePath, name));
     }
     SetPostQuotes(after);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(uploadName).utf8_str()));
@@ -233,7 +233,10 @@ bool TwPutCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwCurlStreams::SeekFileCallback);
     m_curlInfo.SetOpt(CURLOPT_SEEKDATA, &m_localFile);
     m_curlInfo.SetOpt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
-    m_curlInfo.beforeRetry = [this, from] { fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET); };
+    m_curlInfo.beforeRetry = [this, from] {
+        fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET);
+        m_localFile.allRead = false;
+    };
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
     m_curlInfo.beforeRetry = nullptr;
@@ -253,6 +256,8 @@ bool TwPutCommand::Exec() {
                                                   GetEffectiveCurlUrl()));
         if (!IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR && m_replyLines.count(550)) {
             UploadDirect(uploadName);
+        } else if (IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR) {
+            RestoreSetAside(TwRemotePaths::Join(m_remotePath, name));
         }
     }
     if (m_result != CURLE_OK) {
@@ -283,6 +288,7 @@ bool TwPutCommand::UploadDirect(const wxString& temporaryName) {
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(m_job->remoteName).utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
     fseeko(m_localFile.stream, 0, SEEK_SET);
+    m_localFile.allRead = false;
     m_replyLines.clear();
     m_result = m_curlInfo.Perform();
     return m_result == CURLE_OK;

@@ -5,6 +5,10 @@
 
 namespace TwRemotePaths {
 
+// While a file is replaced over SFTP, the old one waits under this prefix
+// for the new one to take its name.
+inline constexpr const char* kSetAsidePrefix = ".#tw-old#";
+
 // A name may go into an FTP command: no CR, LF or NUL (they would end the
 // command and start another).
 bool IsSafeFtpArgument(const wxString& text);

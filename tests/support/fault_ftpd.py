@@ -11,6 +11,9 @@ Faults (--fault, repeatable):
   tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
   drop-stor-after-3  from the fourth STOR on (counted since the fault was
                   switched on) the connection is closed instead of storing
+  slow-rename     RNFR and RNTO each wait a second
+  drop-before-index-rename  the connection is closed when a file is to be
+                  renamed to index.html, as if the client were killed there
 Faults named in --fault-file (one a line) are added while it exists, so a
 test switches them on and off while the server runs.
 Every command received is appended to --commands (passwords masked).
@@ -96,8 +99,11 @@ class FaultHandler(FTPHandler):
             if state["stors"] > 3:
                 self.close()
                 return
-        if "slow" in faults:
-            time.sleep(2)
+        if cmd == "RNTO" and "drop-before-index-rename" in faults and (arg or "").endswith("index.html"):
+            self.close()
+            return
+        if "slow" in faults or (cmd in ("RNFR", "RNTO") and "slow-rename" in faults):
+            time.sleep(2 if "slow" in faults else 1)
         if cmd == "PASS" and "login-530" in faults:
             self.respond("530 Login incorrect.")
             return

@@ -139,13 +139,24 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     TwTransferJob* missing = NewJob(TASK_INFO, "nothing.bin");
     ASSERT_EQ(Run(missing), STATE_DONE) << missing->resultText;
     EXPECT_EQ(missing->targetStatus, 2);
+    // A rename replaces what has the new name (an SFTP server refuses that
+    // on its own), and leaves nothing set aside.
+    server->Put("renamed.bin", "old");
     TwTransferJob* rename = NewJob(TASK_RN, sftp ? SftpPath("renamed.bin") : "renamed.bin");
     rename->localPath = wxString::FromUTF8(sftp ? SftpPath("up load.bin") : "up load.bin");
     ASSERT_EQ(Run(rename), STATE_DONE) << rename->resultText;
     EXPECT_EQ(readFile(server->root() / "renamed.bin"), second);
-    TwTransferJob* dele = NewJob(TASK_DELE, "renamed.bin");
-    ASSERT_EQ(Run(dele), STATE_DONE) << dele->resultText;
-    EXPECT_FALSE(fs::exists(server->root() / "renamed.bin"));
+    EXPECT_FALSE(fs::exists(server->root() / "up load.bin"));
+    EXPECT_FALSE(fs::exists(server->root() / ".#tw-old#renamed.bin"));
+    // A name is deleted exactly as given: blanks around it, '#' and '%' in it.
+    server->Put(" a #1 100%.bin ", "spaced");
+    server->Put("a #1 100%.bin", "plain");
+    for (const char* name : {"renamed.bin", " a #1 100%.bin "}) {
+        TwTransferJob* dele = NewJob(TASK_DELE, name);
+        ASSERT_EQ(Run(dele), STATE_DONE) << name << ": " << dele->resultText;
+        EXPECT_FALSE(fs::exists(server->root() / name)) << name;
+    }
+    EXPECT_EQ(readFile(server->root() / "a #1 100%.bin"), "plain");
 
     // Folders: made, seen when made again, removed.
     TwTransferJob* mkd = NewJob(TASK_MKD, "new dir");

@@ -183,6 +183,26 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }
 
+TEST(FtpFaults, ACancelAfterTheLastByteLetsTheNewFileTakeItsName) {
+    TraceCapture trace;
+    FaultFtpServer server({"slow-rename"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.Put("page.html", "old page");
+    EngineFixture f;
+    writeFile(f.local / "page.html", "new page");
+    TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), "page.html",
+                                  server.user() + ":" + server.password(), OPT_PASSIVE | OPT_TEMP_NAME);
+    job->localPath = Str(f.local / "page.html");
+    f.engine->AddJob(job);
+    ASSERT_TRUE(testing_support::runUntil([&] { return Sent(server, "RNFR"); }, std::chrono::seconds(10)));
+    // Cancelled while the server dawdles between the two halves of the rename.
+    f.engine->CancelJob(job->jobNumber, false);
+    EXPECT_TRUE(testing_support::runUntil([&] { return f.engine->GetActiveJobCount() == 0; },
+                                          std::chrono::seconds(10)));
+    EXPECT_EQ(readFile(server.root() / "page.html"), "new page") << trace.All();
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw#page.html"));
+}
+
 TEST(FtpFaults, ARenameRefusedForANestedFolderIsRetriedOneFolderAtATime) {
     struct Row {
         const char* fault;
