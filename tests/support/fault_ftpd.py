@@ -11,7 +11,7 @@ Faults (--fault, repeatable):
   tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
   drop-stor-after-3  from the fourth STOR on (counted since the fault was
                   switched on) the connection is closed instead of storing
-  slow-rename     RNFR and RNTO each wait a second
+  slow-rename     RNFR waits two seconds before it is answered
   drop-before-index-rename  the connection is closed when a file is to be
                   renamed to index.html, as if the client were killed there
 Faults named in --fault-file (one a line) are added while it exists, so a
@@ -102,8 +102,8 @@ class FaultHandler(FTPHandler):
         if cmd == "RNTO" and "drop-before-index-rename" in faults and (arg or "").endswith("index.html"):
             self.close()
             return
-        if "slow" in faults or (cmd in ("RNFR", "RNTO") and "slow-rename" in faults):
-            time.sleep(2 if "slow" in faults else 1)
+        if "slow" in faults or (cmd == "RNFR" and "slow-rename" in faults):
+            time.sleep(2)
         if cmd == "PASS" and "login-530" in faults:
             self.respond("530 Login incorrect.")
             return
