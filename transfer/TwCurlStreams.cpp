@@ -56,7 +56,8 @@ size_t TwCurlStreams::ReadFileCallback(char* buffer, size_t size, size_t count, 
         }
     }
     const size_t read = std::fread(buffer, 1, size * count, file->stream);
-    if (read == 0 && std::feof(file->stream)) file->allRead = true;
+    if ((read == 0 && std::feof(file->stream)) || (file->size > 0 && ftello(file->stream) >= file->size))
+        file->allRead = true;
     return read;
 }
 

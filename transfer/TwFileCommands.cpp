@@ -195,6 +195,7 @@ bool TwPutCommand::Exec() {
     fseeko(m_localFile.stream, 0, SEEK_END);
     const int64_t length = ftello(m_localFile.stream);
     fseeko(m_localFile.stream, 0, SEEK_SET);
+    m_localFile.size = length;
 
     // A resumed upload continues behind what the server has, never behind
     // a local count of bytes sent.
