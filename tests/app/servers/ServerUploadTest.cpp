@@ -312,15 +312,24 @@ TEST_P(ServerPublish, ACheckSendsAgainWhatDiffersOnTheServerAndCleansLeftovers) 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPublish, ::testing::Values(Kind::Sftp, Kind::Ftps),
                          [](const auto& info) { return info.param == Kind::Sftp ? "Sftp" : "Ftps"; });
 
-TEST(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
+// A site published once to an FTP server whose faults the tests switch on.
+class ServerPublishFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.server->Started()) << target.server->Log();
+        ASSERT_TRUE(publish(target, site).finished);
+        oldIndex = readFile(target.folder / "index.html");
+    }
+
     testing_support::ScopedDataFolder data;
-    TempDir local("server-drop");
+    TempDir local{"server-faults"};
     Site site;
     Target target = makeTarget(Kind::Ftp, local.path());
-    ASSERT_TRUE(target.server->Started()) << target.server->Log();
-    auto& ftp = static_cast<FaultFtpServer&>(*target.server);
-    ASSERT_TRUE(publish(target, site).finished);
-    const std::string oldIndex = readFile(target.folder / "index.html");
+    FaultFtpServer& ftp = static_cast<FaultFtpServer&>(*target.server);
+    std::string oldIndex;
+};
+
+TEST_F(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
     const std::string oldManifest = readFile(target.folder / TwSiteManifest::kFileName);
 
     // An unchanged republish sends nothing at all, not even the manifest.
@@ -356,16 +365,7 @@ TEST(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
     expectPublished(target, site);
 }
 
-TEST(ServerPublishFaults, APublishKilledBeforeThePageTakesItsPlaceLeavesTheOldPageWhole) {
-    testing_support::ScopedDataFolder data;
-    TempDir local("server-killed");
-    Site site;
-    Target target = makeTarget(Kind::Ftp, local.path());
-    ASSERT_TRUE(target.server->Started()) << target.server->Log();
-    auto& ftp = static_cast<FaultFtpServer&>(*target.server);
-    ASSERT_TRUE(publish(target, site).finished);
-    const std::string oldIndex = readFile(target.folder / "index.html");
-
+TEST_F(ServerPublishFaults, APublishKilledBeforeThePageTakesItsPlaceLeavesTheOldPageWhole) {
     site.write("index.html", "<p>the new page</p>");
     site.write("fullsize/p1.jpg", randomBytes(30 * 1024, 9));
     ftp.SetFaults({"drop-before-index-rename"});
