@@ -320,11 +320,11 @@ void TwServerUploadRun::surveyed() {
             const std::vector<wxString> inTheWay = filesInTheWay();
             if (!inTheWay.empty()) {
                 m_owner.m_filesInTheWay = inTheWay;
+                // One name a line: a status list shows each line whole.
                 wxString names;
-                for (const wxString& path : inTheWay) names += (names.empty() ? "" : ", ") + path;
-                return fail(wxString::Format(_("The server's folder already holds files of the same names as the "
-                                               "site's, which Folioset did not put there: %s. Nothing was uploaded."),
-                                             names));
+                for (const wxString& path : inTheWay) names += path + "\n";
+                return fail(_("Files of these names are already on the server:") + "\n" + names +
+                            _("Nothing was uploaded: Folioset did not put them there."));
             }
         }
         if (m_server) repairManifest();

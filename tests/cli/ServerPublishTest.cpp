@@ -172,7 +172,7 @@ TEST_F(ServerPublish, FilesOfTheSameNamesNeedOverwriteAndVerifyBringsBackWhatWas
 
     const CliRun refused = cli({"publish", "Trip", "--to", url});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.err.find(": index.html. Nothing was uploaded."), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(":\nindex.html\nNothing was uploaded"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
     EXPECT_EQ(readFile(www / "index.html"), "<p>their page</p>");
     EXPECT_EQ(filesIn(www), 1);

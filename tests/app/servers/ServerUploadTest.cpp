@@ -271,7 +271,7 @@ TEST_P(ServerPublish, AFirstPublishStopsAtFilesOfTheSameNamesUntilToldToReplaceT
     EXPECT_FALSE(refused.finished);
     EXPECT_EQ(upload.filesInTheWay(), (std::vector<wxString>{"index.html", "stylesheets/site.css"}));
     const std::string error = std::string(refused.lines.back().utf8_str());
-    EXPECT_NE(error.find("index.html, stylesheets/site.css"), std::string::npos) << error;
+    EXPECT_NE(error.find(":\nindex.html\nstylesheets/site.css\n"), std::string::npos) << error;
     // Nothing was sent.
     EXPECT_EQ(readFile(target.folder / "index.html"), "their page");
     EXPECT_FALSE(fs::exists(target.folder / "gallery.html"));
