@@ -121,7 +121,7 @@ bool TwRemoveFolderCommand::DeleteContent(const wxString& folderUrl) {
         }
         // A link is removed as a link: what it points to stays.
         const bool folder = entry.isDir && !entry.isLink;
-        if (folder && !DeleteContent(TwRemotePaths::Join(folderUrl, name) + "/")) {
+        if (folder && !DeleteContent(TwRemotePaths::SubfolderUrl(folderUrl, name))) {
             TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to delete contents of %s",
                                                       TwRemotePaths::Join(folderUrl, name)));
             if (m_job->resultText.empty()) {

@@ -26,4 +26,8 @@ wxString Join(const wxString& folder, const wxString& name);
 // A folder URL ending in "/".
 wxString AsFolderUrl(const wxString& url);
 
+// The URL of the folder `path` ("a" or "a/b", names as they are, '#' and
+// '%' too) below `folderUrl`, ending in "/".
+wxString SubfolderUrl(const wxString& folderUrl, const wxString& path);
+
 }  // namespace TwRemotePaths

@@ -173,14 +173,16 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     // through.
     writeFile(local / "tree" / "a.txt", "a");
     writeFile(local / "tree" / "sub" / "b.txt", "bb");
+    writeFile(local / "tree" / "no #2 at 100%" / "c #3.txt", "ccc");
     writeFile(local / "tree" / ".hidden", "h");
     fs::create_directory_symlink("/etc", local / "tree" / "etc-link");
     TwTransferJob* putFolder = NewJob(TASK_PUTFOLDER, "tree");
     putFolder->localPath = Str(local / "tree");
     ASSERT_EQ(Run(putFolder), STATE_DONE) << putFolder->resultText;
-    ASSERT_TRUE(log->WaitFinished(TASK_PUT, 3 + 2));
+    ASSERT_TRUE(log->WaitFinished(TASK_PUT, 3 + 3));
     EXPECT_EQ(readFile(server->root() / "tree" / "a.txt"), "a");
     EXPECT_EQ(readFile(server->root() / "tree" / "sub" / "b.txt"), "bb");
+    EXPECT_EQ(readFile(server->root() / "tree" / "no #2 at 100%" / "c #3.txt"), "ccc");
     EXPECT_FALSE(fs::exists(server->root() / "tree" / ".hidden"));
     EXPECT_FALSE(fs::exists(server->root() / "tree" / "etc-link"));
 
@@ -190,9 +192,10 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     TwTransferJob* getFolder = NewJob(TASK_GETFOLDER, "tree");
     getFolder->localPath = Str(local / "down");
     ASSERT_EQ(Run(getFolder), STATE_DONE) << getFolder->resultText;
-    ASSERT_TRUE(log->WaitFinished(TASK_GET, 2 + 2));
+    ASSERT_TRUE(log->WaitFinished(TASK_GET, 2 + 3));
     EXPECT_EQ(readFile(local / "down" / "a.txt"), "a");
     EXPECT_EQ(readFile(local / "down" / "sub" / "b.txt"), "bb");
+    EXPECT_EQ(readFile(local / "down" / "no #2 at 100%" / "c #3.txt"), "ccc");
     EXPECT_FALSE(fs::exists(local / "down" / "keep-link"));
 
     TwTransferJob* remove = NewJob(TASK_RMD_RECURSIVE, "tree");
