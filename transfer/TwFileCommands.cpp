@@ -256,7 +256,7 @@ bool TwPutCommand::Exec() {
         TRANSFER_LOG(TS_WARNING, wxString::Format("Upload for job %lu failed with code %d - %s.", m_job->jobNumber, m_result,
                                                   GetEffectiveCurlUrl()));
         if (!IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR && m_replyLines.count(550)) {
-            UploadDirect(uploadName);
+            if (!ReplaceThroughSetAside(uploadName)) UploadDirect(uploadName);
         } else if (IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR) {
             RestoreSetAside(TwRemotePaths::Join(m_remotePath, name));
         }
@@ -282,17 +282,50 @@ bool TwPutCommand::Exec() {
 bool TwPutCommand::UploadDirect(const wxString& temporaryName) {
     TRANSFER_LOG(TS_WARNING, wxString::Format("Try to upload job %lu without temp file.", m_job->jobNumber));
     std::vector<wxString> after = {"*DELE " + temporaryName};
-    for (const curl_slist* item = m_postList; item; item = item->next) {
-        if (wxString::FromUTF8(item->data).StartsWith("MFMT ")) after.push_back(wxString::FromUTF8(item->data));
-    }
+    const std::vector<wxString> modTime = ModTimeQuotes();
+    after.insert(after.end(), modTime.begin(), modTime.end());
     SetPostQuotes(after);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(m_job->remoteName).utf8_str()));
+    // A rename tried meanwhile made the handle a request without data.
+    m_curlInfo.SetOpt(CURLOPT_NOBODY, 0L);
+    m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
     m_curlInfo.SetOpt(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
     fseeko(m_localFile.stream, 0, SEEK_SET);
     m_localFile.allRead = false;
     m_replyLines.clear();
     m_result = m_curlInfo.Perform();
     return m_result == CURLE_OK;
+}
+
+std::vector<wxString> TwPutCommand::ModTimeQuotes() const {
+    std::vector<wxString> commands;
+    for (const curl_slist* item = m_postList; item; item = item->next) {
+        if (wxString::FromUTF8(item->data).StartsWith("MFMT ")) commands.push_back(wxString::FromUTF8(item->data));
+    }
+    return commands;
+}
+
+// False when the server renames nothing at all; the old file is then where
+// it was.
+bool TwPutCommand::ReplaceThroughSetAside(const wxString& temporaryName) {
+    const wxString& name = m_job->remoteName;
+    const wxString aside = TwRemotePaths::kSetAsidePrefix + name;
+    std::vector<wxString> commands = {"*DELE " + aside, "RNFR " + name, "RNTO " + aside};
+    LogQuotes(commands);
+    if (PerformQuotes(commands) != CURLE_OK) return false;
+    commands = {"RNFR " + temporaryName, "RNTO " + name, "*DELE " + aside};
+    const std::vector<wxString> modTime = ModTimeQuotes();
+    commands.insert(commands.end(), modTime.begin(), modTime.end());
+    LogQuotes(commands);
+    if (PerformQuotes(commands) != CURLE_OK) {
+        // The old file takes its name back.
+        const int failure = m_result;
+        const auto replies = m_replyLines;
+        PerformQuotes({"RNFR " + aside, "RNTO " + name});
+        m_result = failure;
+        m_replyLines = replies;
+    }
+    return true;
 }
 
 void TwPutCommand::DeletePartial(const wxString& name) {

@@ -12,6 +12,7 @@ Faults (--fault, repeatable):
   drop-stor-after-3  from the fourth STOR on (counted since the fault was
                   switched on) the connection is closed instead of storing
   slow-rename     RNFR waits two seconds before it is answered
+  rename-no-replace  RNTO onto an existing file is refused with 550
   drop-before-index-rename  the connection is closed when a file is to be
                   renamed to index.html, as if the client were killed there
 Faults named in --fault-file (one a line) are added while it exists, so a
@@ -112,6 +113,10 @@ class FaultHandler(FTPHandler):
             return
         if cmd in ("RNFR", "RNTO") and "rename-550" in faults:
             self.respond("550 Renaming is refused here.")
+            return
+        if (cmd == "RNTO" and "rename-no-replace" in faults and
+                os.path.exists(self.fs.ftp2fs(self.fs.ftpnorm(arg or "")))):
+            self.respond("550 File exists.")
             return
         if cmd == "CWD" and "no-nested-cwd" in faults and "/" in (arg or "").strip("/"):
             self.respond("550 %s: enter one folder at a time." % arg)

@@ -203,6 +203,24 @@ TEST(FtpFaults, ACancelAfterTheLastByteLetsTheNewFileTakeItsName) {
     EXPECT_FALSE(fs::exists(server.root() / ".#tw#page.html"));
 }
 
+TEST(FtpFaults, WhereARenameDoesNotReplaceTheOldFileIsSetAsideNeverOverwritten) {
+    TraceCapture trace;
+    FaultFtpServer server({"rename-no-replace"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.Put("page.html", "old page");
+    EngineFixture f;
+    writeFile(f.local / "page.html", "new page");
+    TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), "page.html",
+                                  server.user() + ":" + server.password(), OPT_PASSIVE | OPT_TEMP_NAME);
+    job->localPath = Str(f.local / "page.html");
+    EXPECT_EQ(f.Run(job), STATE_DONE) << job->resultText << trace.All() << server.Log();
+    EXPECT_EQ(readFile(server.root() / "page.html"), "new page");
+    EXPECT_TRUE(Sent(server, "RNTO .#tw-old#page.html"));
+    EXPECT_FALSE(Sent(server, "STOR page.html")) << "the page is never written in place";
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw-old#page.html"));
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw#page.html"));
+}
+
 TEST(FtpFaults, ARenameRefusedForANestedFolderIsRetriedOneFolderAtATime) {
     struct Row {
         const char* fault;
