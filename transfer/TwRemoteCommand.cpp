@@ -42,6 +42,8 @@ wxString TwRemoteCommand::SetAsidePath(const wxString& path) {
 std::vector<wxString> TwRemoteCommand::SftpReplaceQuotes(const wxString& from, const wxString& to) {
     const wxString aside = TwRemotePaths::SftpQuoted(SetAsidePath(to));
     const wxString target = TwRemotePaths::SftpQuoted(to);
+    // A file set aside taking its name back.
+    if (SetAsidePath(to) == from) return {"rename " + aside + " " + target};
     return {"*rm " + aside, "*rename " + target + " " + aside,
             "rename " + TwRemotePaths::SftpQuoted(from) + " " + target, "*rm " + aside};
 }

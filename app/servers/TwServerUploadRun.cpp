@@ -183,7 +183,12 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
         case Kind::List:
             return folderListed(job, end);
         case Kind::CleanUp:
-            // A leftover that stays does no harm: the publish goes on.
+            // A file that did not take its name back would be missing; a
+            // leftover that stays does no harm.
+            if (!done && !job.text.empty())
+                return fail(wxString::Format(_("The file \"%s\", set aside by an earlier publish, could not take "
+                                               "its name back: %s"),
+                                             job.text, why));
             if (--m_pending == 0) nextFolder();
             return;
         case Kind::MakeFolder:
@@ -327,19 +332,23 @@ void TwServerUploadRun::surveyed() {
                             _("Nothing was uploaded: Folioset did not put them there."));
             }
         }
+    }
+    queueCleanUp();
+    if (m_listedAll) {
         if (m_server) repairManifest();
         makePlan();
     }
-    queueCleanUp();
+    if (m_pending == 0) nextFolder();
 }
 
 // Only names of the engine's own pattern: a file sent under a temporary
 // name, or an old file set aside while a new one took its name (it takes
-// its name back when nothing else did).
+// its name back when nothing else did, and counts as there from now on).
 void TwServerUploadRun::queueCleanUp() {
     const wxString temporary = TwPutCommand::kTempPrefix;
     const wxString aside = TwRemotePaths::kSetAsidePrefix;
     m_pending = 0;
+    std::vector<std::pair<wxString, TwListingEntry>> restored;  // path, entry
     for (const auto& [folder, names] : m_listings) {
         for (const auto& [name, entry] : names) {
             if (entry.isDir || entry.isLink) continue;
@@ -349,6 +358,8 @@ void TwServerUploadRun::queueCleanUp() {
             } else if (name.StartsWith(aside) && name.size() > aside.size()) {
                 const wxString original = name.substr(aside.size());
                 job = newJob(TASK_RN, Kind::CleanUp, folder + name);
+                restored.emplace_back(folder + original, entry);
+                m_jobs[job->jobNumber].text = folder + original;
                 if (m_owner.m_target.scheme == TwServerAddress::Scheme::Sftp) {
                     const wxString path = TwRemotePaths::UrlPath(folderUrl(folder));
                     job->localPath = TwRemotePaths::Join(path, name);
@@ -363,7 +374,7 @@ void TwServerUploadRun::queueCleanUp() {
             m_engine->AddJob(job);
         }
     }
-    if (m_pending == 0) nextFolder();
+    for (const auto& [path, entry] : restored) m_listings[folderOf(path)][TwLastPathComponent(path)] = entry;
 }
 
 void TwServerUploadRun::makePlan() {

@@ -39,7 +39,7 @@ private:
     struct Job {
         Kind kind;
         wxString path;  // relative to the site's folder
-        wxString text;  // CheckRemoved: why the removal failed
+        wxString text;  // CheckRemoved: why the removal failed; CleanUp: the path a file takes back
     };
     struct JobEnd;
     struct Relay;
@@ -57,6 +57,7 @@ private:
     // Drops from the server's manifest what the listings show missing or
     // of another size, so that it goes up again.
     void repairManifest();
+    // Queues the clean-up jobs (m_pending of them).
     void queueCleanUp();
     void nextFolder();
     void queueFiles(std::size_t from, std::size_t to);

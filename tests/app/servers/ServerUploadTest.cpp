@@ -302,7 +302,8 @@ TEST_P(ServerPublish, ACheckSendsAgainWhatDiffersOnTheServerAndCleansLeftovers) 
     TwServerUpload upload(target.login, target.address, site.folder(), options);
     const Attempt checked = run(upload);
     ASSERT_TRUE(checked.finished) << joined(checked.lines);
-    EXPECT_EQ(checked.counts.uploaded, 3u);
+    // The photo set aside takes its name back and is not sent again.
+    EXPECT_EQ(checked.counts.uploaded, 2u);
     EXPECT_EQ(countLines(checked.lines, "Missing on the server: fullsize/p2.jpg"), 1u) << joined(checked.lines);
     EXPECT_EQ(countLines(checked.lines, "Changed on the server: thumbnails/p1.jpg"), 1u);
     expectPublished(target, site);
