@@ -2,8 +2,10 @@
 // is bound to (publishTo, or --to URL for one run) or else to the hosting
 // service, binding the site to an account's post location when asked (or
 // when the account has one active post location; --replace lets it take
-// the place of another site published there). Prints the upload's
-// status lines and the site's address last.
+// the place of another site published there). To a server, --overwrite
+// lets a first publish replace files of the site's names already there and
+// --verify checks the server's folder against the manifest first. Prints
+// the upload's status lines and the site's address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
 #include "ServerPublish.h"
