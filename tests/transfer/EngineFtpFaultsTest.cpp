@@ -183,16 +183,23 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }
 
-TEST(FtpFaults, ACancelAfterTheLastByteLetsTheNewFileTakeItsName) {
-    TraceCapture trace;
-    FaultFtpServer server({"slow-rename"});
-    ASSERT_TRUE(server.Started()) << server.Log();
+// A job that replaces the server's "page.html" ("old page") with "new page",
+// sent under a temporary name.
+TwTransferJob* PageReplacement(const FaultFtpServer& server, EngineFixture& f) {
     server.Put("page.html", "old page");
-    EngineFixture f;
     writeFile(f.local / "page.html", "new page");
     TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), "page.html",
                                   server.user() + ":" + server.password(), OPT_PASSIVE | OPT_TEMP_NAME);
     job->localPath = Str(f.local / "page.html");
+    return job;
+}
+
+TEST(FtpFaults, ACancelAfterTheLastByteLetsTheNewFileTakeItsName) {
+    TraceCapture trace;
+    FaultFtpServer server({"slow-rename"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    TwTransferJob* job = PageReplacement(server, f);
     f.engine->AddJob(job);
     ASSERT_TRUE(testing_support::runUntil([&] { return Sent(server, "RNFR"); }, std::chrono::seconds(10)));
     // Cancelled while the server dawdles between the two halves of the rename.
@@ -207,12 +214,8 @@ TEST(FtpFaults, WhereARenameDoesNotReplaceTheOldFileIsSetAsideNeverOverwritten) 
     TraceCapture trace;
     FaultFtpServer server({"rename-no-replace"});
     ASSERT_TRUE(server.Started()) << server.Log();
-    server.Put("page.html", "old page");
     EngineFixture f;
-    writeFile(f.local / "page.html", "new page");
-    TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), "page.html",
-                                  server.user() + ":" + server.password(), OPT_PASSIVE | OPT_TEMP_NAME);
-    job->localPath = Str(f.local / "page.html");
+    TwTransferJob* job = PageReplacement(server, f);
     EXPECT_EQ(f.Run(job), STATE_DONE) << job->resultText << trace.All() << server.Log();
     EXPECT_EQ(readFile(server.root() / "page.html"), "new page");
     EXPECT_TRUE(Sent(server, "RNTO .#tw-old#page.html"));
