@@ -48,6 +48,8 @@ int publishToServer(Context& context, const ServerTarget& target, const wxString
                     const std::atomic<bool>& interrupted) {
     TwServerUpload::Options options;
     options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+    options.overwrite = target.overwrite;
+    options.verify = target.verify;
     TwServerUpload upload(target.login, target.address, folder, options);
     UploadReport report(context, &upload);
     bool ended = false;
@@ -73,10 +75,14 @@ int publishToServer(Context& context, const ServerTarget& target, const wxString
         context.err << "folioset-cli: the upload did not finish in time\n";
         return kFailed;
     }
+    if (!upload.filesInTheWay().empty())
+        context.err << "folioset-cli: to replace them with the site's files, publish again with --overwrite\n";
     if (upload.errorOccurred() || !report.finished()) return kFailed;
-    // Removals come after every upload and are not notified one by one.
+    // Removals and repairs are not notified one by one.
     for (const wxString& line : upload.statusLines())
-        if (line.StartsWith("Removed file: ")) context.out << TwUtf8(line) << "\n";
+        if (line.StartsWith("Removed file: ") || line.StartsWith("Missing on the server: ") ||
+            line.StartsWith("Changed on the server: "))
+            context.out << TwUtf8(line) << "\n";
     const TwServerUpload::Counts counts = upload.counts();
     context.out << "Finished: " << counts.uploaded << " uploaded, " << counts.removed << " removed, "
                 << counts.unchanged << " unchanged.\n"

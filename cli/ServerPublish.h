@@ -26,6 +26,8 @@ struct ServerTarget {
     TwServerLogin login;
     TwServerAddress address;    // the site's folder on the server
     std::string acceptHostKey;  // a fingerprint to trust when the server offers exactly it
+    bool overwrite = false;     // a first publish replaces files of the site's names already there
+    bool verify = false;        // the server's folder is checked against the manifest first
 };
 
 // Where a site goes: the one-run address, else its publishTo setting, with

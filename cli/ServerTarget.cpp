@@ -61,7 +61,11 @@ std::optional<ServerTarget> serverTarget(Context& context, const std::optional<T
                     << "\n";
         return std::nullopt;
     }
-    return ServerTarget{*login, *address, acceptHostKey};
+    ServerTarget target;
+    target.login = *login;
+    target.address = *address;
+    target.acceptHostKey = acceptHostKey;
+    return target;
 }
 
 }  // namespace cli

@@ -55,7 +55,10 @@ size_t TwCurlStreams::ReadFileCallback(char* buffer, size_t size, size_t count, 
             return CURL_READFUNC_ABORT;
         }
     }
-    return std::fread(buffer, 1, size * count, file->stream);
+    const size_t read = std::fread(buffer, 1, size * count, file->stream);
+    if ((read == 0 && std::feof(file->stream)) || (file->size > 0 && ftello(file->stream) >= file->size))
+        file->allRead = true;
+    return read;
 }
 
 int TwCurlStreams::SeekFileCallback(void* source, curl_off_t offset, int origin) {

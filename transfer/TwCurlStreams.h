@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -18,6 +19,11 @@ struct TwCommandFile {
     wxString path;
     std::FILE* stream = nullptr;
     TwTransferJob* job = nullptr;
+    // An upload read its last byte (of `size`, when known): what follows
+    // (the reply, the renames after it) runs to its end, a cancel
+    // notwithstanding.
+    bool allRead = false;
+    int64_t size = -1;
     void Close() {
         if (stream) std::fclose(stream);
         stream = nullptr;

@@ -2,6 +2,7 @@
 
 #include "TwBufferSink.h"
 #include "TwRemoteCommands.h"
+#include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
 
 #include <wx/datetime.h>
@@ -194,6 +195,7 @@ bool TwPutCommand::Exec() {
     fseeko(m_localFile.stream, 0, SEEK_END);
     const int64_t length = ftello(m_localFile.stream);
     fseeko(m_localFile.stream, 0, SEEK_SET);
+    m_localFile.size = length;
 
     // A resumed upload continues behind what the server has, never behind
     // a local count of bytes sent.
@@ -220,8 +222,7 @@ bool TwPutCommand::Exec() {
             }
         }
     } else if (temporary) {
-        // An SFTP rename does not replace: the old target goes just before.
-        after = {"*rm " + SftpPath(name), "rename " + SftpPath(uploadName) + " " + SftpPath(name)};
+        after = SftpReplaceQuotes(TwRemotePaths::Join(m_remotePath, uploadName), TwRemotePaths::Join(m_remotePath, name));
     }
     SetPostQuotes(after);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(uploadName).utf8_str()));
@@ -233,7 +234,10 @@ bool TwPutCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwCurlStreams::SeekFileCallback);
     m_curlInfo.SetOpt(CURLOPT_SEEKDATA, &m_localFile);
     m_curlInfo.SetOpt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
-    m_curlInfo.beforeRetry = [this, from] { fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET); };
+    m_curlInfo.beforeRetry = [this, from] {
+        fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET);
+        m_localFile.allRead = false;
+    };
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
     m_curlInfo.beforeRetry = nullptr;
@@ -252,7 +256,9 @@ bool TwPutCommand::Exec() {
         TRANSFER_LOG(TS_WARNING, wxString::Format("Upload for job %lu failed with code %d - %s.", m_job->jobNumber, m_result,
                                                   GetEffectiveCurlUrl()));
         if (!IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR && m_replyLines.count(550)) {
-            UploadDirect(uploadName);
+            if (!ReplaceThroughSetAside(uploadName)) UploadDirect(uploadName);
+        } else if (IsSftp() && temporary && m_result == CURLE_QUOTE_ERROR) {
+            RestoreSetAside(TwRemotePaths::Join(m_remotePath, name));
         }
     }
     if (m_result != CURLE_OK) {
@@ -276,16 +282,50 @@ bool TwPutCommand::Exec() {
 bool TwPutCommand::UploadDirect(const wxString& temporaryName) {
     TRANSFER_LOG(TS_WARNING, wxString::Format("Try to upload job %lu without temp file.", m_job->jobNumber));
     std::vector<wxString> after = {"*DELE " + temporaryName};
-    for (const curl_slist* item = m_postList; item; item = item->next) {
-        if (wxString::FromUTF8(item->data).StartsWith("MFMT ")) after.push_back(wxString::FromUTF8(item->data));
-    }
+    const std::vector<wxString> modTime = ModTimeQuotes();
+    after.insert(after.end(), modTime.begin(), modTime.end());
     SetPostQuotes(after);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(m_job->remoteName).utf8_str()));
+    // A rename tried meanwhile made the handle a request without data.
+    m_curlInfo.SetOpt(CURLOPT_NOBODY, 0L);
+    m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
     m_curlInfo.SetOpt(CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
     fseeko(m_localFile.stream, 0, SEEK_SET);
+    m_localFile.allRead = false;
     m_replyLines.clear();
     m_result = m_curlInfo.Perform();
     return m_result == CURLE_OK;
+}
+
+std::vector<wxString> TwPutCommand::ModTimeQuotes() const {
+    std::vector<wxString> commands;
+    for (const curl_slist* item = m_postList; item; item = item->next) {
+        if (wxString::FromUTF8(item->data).StartsWith("MFMT ")) commands.push_back(wxString::FromUTF8(item->data));
+    }
+    return commands;
+}
+
+// False when the server renames nothing at all; the old file is then where
+// it was.
+bool TwPutCommand::ReplaceThroughSetAside(const wxString& temporaryName) {
+    const wxString& name = m_job->remoteName;
+    const wxString aside = TwRemotePaths::kSetAsidePrefix + name;
+    std::vector<wxString> commands = {"*DELE " + aside, "RNFR " + name, "RNTO " + aside};
+    LogQuotes(commands);
+    if (PerformQuotes(commands) != CURLE_OK) return false;
+    commands = {"RNFR " + temporaryName, "RNTO " + name, "*DELE " + aside};
+    const std::vector<wxString> modTime = ModTimeQuotes();
+    commands.insert(commands.end(), modTime.begin(), modTime.end());
+    LogQuotes(commands);
+    if (PerformQuotes(commands) != CURLE_OK) {
+        // The old file takes its name back.
+        const int failure = m_result;
+        const auto replies = m_replyLines;
+        PerformQuotes({"RNFR " + aside, "RNTO " + name});
+        m_result = failure;
+        m_replyLines = replies;
+    }
+    return true;
 }
 
 void TwPutCommand::DeletePartial(const wxString& name) {

@@ -28,8 +28,10 @@ public:
 
 // Uploads localPath as remoteName; STOR and rename replace an existing
 // target, so nothing is deleted first. With OPT_TEMP_NAME the file travels
-// as ".#tw#" + name and is renamed afterwards. A job to resume continues
-// from the size the server has of the (temporary) target.
+// as ".#tw#" + name and then takes the old file's place in one rename; where
+// a rename does not replace, the old file is renamed aside just before and
+// removed after. A job to resume continues from the size the server has of
+// the (temporary) target.
 class TwPutCommand : public TwRemoteCommand {
 public:
     using TwRemoteCommand::TwRemoteCommand;
@@ -41,6 +43,9 @@ public:
 
 private:
     bool UploadDirect(const wxString& temporaryName);
+    bool ReplaceThroughSetAside(const wxString& temporaryName);
+    // The MFMT commands among the commands after the upload.
+    std::vector<wxString> ModTimeQuotes() const;
     void DeletePartial(const wxString& name);
     void SetPostQuotes(const std::vector<wxString>& commands);
     curl_slist* m_postList = nullptr;

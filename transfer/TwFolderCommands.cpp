@@ -102,7 +102,7 @@ bool TwGetFolderCommand::GetContent(const wxString& folderUrl, const wxString& l
                                          folderUrl, entry.name));
         }
         if (entry.isDir) {
-            const wxString subUrl = TwRemotePaths::Join(folderUrl, entry.name) + "/";
+            const wxString subUrl = TwRemotePaths::SubfolderUrl(folderUrl, entry.name);
             if (!GetContent(subUrl, LocalJoin(localFolder, entry.name))) {
                 TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to get contents of %s", subUrl));
                 return Fail(wxString::Format(_("Failed to get contents of folder %s"), subUrl));
@@ -143,7 +143,7 @@ bool TwGetFolderArchiveCommand::GetContent(const wxString& folderUrl) {
                                          entry.name));
         }
         if (entry.isDir) {
-            const wxString subUrl = TwRemotePaths::Join(folderUrl, entry.name) + "/";
+            const wxString subUrl = TwRemotePaths::SubfolderUrl(folderUrl, entry.name);
             if (!GetContent(subUrl)) return Fail(wxString::Format(_("Failed to get contents of folder %s"), subUrl));
             continue;
         }
@@ -158,7 +158,7 @@ bool TwPutFolderCommand::Exec() {
     TwTransferCommand::Exec();
     const wxString name = m_job->remoteName;
     if (!name.empty() && !MakeRemoteFolder(m_job->remoteUrl, name)) return false;
-    if (!name.empty()) m_job->setRemoteUrl(TwRemotePaths::Join(TwRemotePaths::AsFolderUrl(m_job->remoteUrl), name));
+    if (!name.empty()) m_job->setRemoteUrl(TwRemotePaths::SubfolderUrl(m_job->remoteUrl, name));
     RestoreJobOptions();
     return UploadContent({}) && m_result == CURLE_OK;
 }
@@ -181,7 +181,7 @@ bool TwPutFolderCommand::MakeRemoteFolder(const wxString& parentUrl, const wxStr
 bool TwPutFolderCommand::UploadContent(const wxString& subPath) {
     const wxString local = subPath.empty() ? m_job->localPath : LocalJoin(m_job->localPath, subPath);
     const wxString remote = subPath.empty() ? TwRemotePaths::AsFolderUrl(m_job->remoteUrl)
-                                            : TwRemotePaths::Join(m_job->remoteUrl, subPath) + "/";
+                                            : TwRemotePaths::SubfolderUrl(m_job->remoteUrl, subPath);
     wxArrayString names;
     {
         wxLogNull quiet;

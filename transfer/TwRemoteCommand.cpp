@@ -32,6 +32,34 @@ curl_slist* TwRemoteCommand::ToList(const std::vector<wxString>& commands) {
     return list;
 }
 
+wxString TwRemoteCommand::SetAsidePath(const wxString& path) {
+    const size_t slash = path.rfind('/');
+    const wxString folder = slash == wxString::npos ? wxString() : path.substr(0, slash + 1);
+    const wxString name = slash == wxString::npos ? path : path.substr(slash + 1);
+    return folder + TwRemotePaths::kSetAsidePrefix + name;
+}
+
+std::vector<wxString> TwRemoteCommand::SftpReplaceQuotes(const wxString& from, const wxString& to) {
+    const wxString aside = TwRemotePaths::SftpQuoted(SetAsidePath(to));
+    const wxString target = TwRemotePaths::SftpQuoted(to);
+    // A file set aside taking its name back.
+    if (SetAsidePath(to) == from) return {"rename " + aside + " " + target};
+    return {"*rm " + aside, "*rename " + target + " " + aside,
+            "rename " + TwRemotePaths::SftpQuoted(from) + " " + target, "*rm " + aside};
+}
+
+int TwRemoteCommand::RestoreSetAside(const wxString& to) {
+    const std::vector<wxString> restore = {"rename " + TwRemotePaths::SftpQuoted(SetAsidePath(to)) + " " +
+                                           TwRemotePaths::SftpQuoted(to)};
+    LogQuotes(restore);
+    const int failure = m_result;
+    const auto replies = m_replyLines;
+    const int restored = PerformQuotes(restore);
+    m_result = failure;
+    m_replyLines = replies;
+    return restored;
+}
+
 int TwRemoteCommand::PerformQuotes(const std::vector<wxString>& commands) {
     FreeQuoteList();
     m_quoteList = ToList(commands);

@@ -43,4 +43,16 @@ protected:
     int RemoteFileInfo(const wxString& name, int64_t& size, int64_t& timeMs);
 
     static curl_slist* ToList(const std::vector<wxString>& commands);
+
+    // SFTP renames (version 3, as OpenSSH speaks it) never replace an
+    // existing file, and libcurl offers no posix-rename: the file at `to`
+    // (absolute paths) is renamed aside, `from` takes its name, and the old
+    // file goes. A missing `to` is no error; a folder at `to` is moved
+    // aside, never removed.
+    static std::vector<wxString> SftpReplaceQuotes(const wxString& from, const wxString& to);
+    // After a replace failed: the file set aside takes its name again,
+    // unless something holds that name. Returns the libcurl result.
+    int RestoreSetAside(const wxString& to);
+    // ".#tw-old#index.html" for "/site/index.html", as an absolute path.
+    static wxString SetAsidePath(const wxString& path);
 };

@@ -23,7 +23,7 @@ void LogQuoteFailure(int result, const TwTransferJob* job) {
 
 bool TwDeleteCommand::Exec() {
     TwTransferCommand::Exec();
-    m_job->remoteName.Trim(true).Trim(false);
+    // Sent exactly as given: " a.txt" and "a.txt" are two files.
     const wxString& name = m_job->remoteName;
     if (name.empty()) {
         TRANSFER_LOG(TS_WARNING, wxString::Format("Can't delete a file with no name for job %lu and remote path: %s.",
@@ -121,7 +121,7 @@ bool TwRemoveFolderCommand::DeleteContent(const wxString& folderUrl) {
         }
         // A link is removed as a link: what it points to stays.
         const bool folder = entry.isDir && !entry.isLink;
-        if (folder && !DeleteContent(TwRemotePaths::Join(folderUrl, name) + "/")) {
+        if (folder && !DeleteContent(TwRemotePaths::SubfolderUrl(folderUrl, name))) {
             TRANSFER_LOG(TS_WARNING, wxString::Format("Failed to delete contents of %s",
                                                       TwRemotePaths::Join(folderUrl, name)));
             if (m_job->resultText.empty()) {
@@ -161,14 +161,13 @@ bool TwRemoveFolderCommand::RemoveEntry(const wxString& folderUrl, const wxStrin
 bool TwRenameCommand::Exec() {
     TwTransferCommand::Exec();
     std::vector<wxString> commands;
+    wxString sftpTarget;
     if (IsSftp()) {
         wxString from = m_job->localPath;
-        wxString to = m_job->remoteName;
+        sftpTarget = m_job->remoteName;
         if (!from.StartsWith("/")) from = "/" + from;
-        if (!to.StartsWith("/")) to = "/" + to;
-        // SFTP refuses to rename over an existing file.
-        if (m_job->targetStatus == 3) commands.push_back("rm " + TwRemotePaths::SftpQuoted(to));
-        commands.push_back("rename " + TwRemotePaths::SftpQuoted(from) + " " + TwRemotePaths::SftpQuoted(to));
+        if (!sftpTarget.StartsWith("/")) sftpTarget = "/" + sftpTarget;
+        commands = SftpReplaceQuotes(from, sftpTarget);
     } else {
         const wxString from = m_job->localPath.AfterLast('/');
         wxString to = m_job->remoteName;
@@ -192,6 +191,7 @@ bool TwRenameCommand::Exec() {
         m_curlInfo.SetOpt(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     }
     if (m_result != CURLE_OK) {
+        if (!sftpTarget.empty()) RestoreSetAside(sftpTarget);
         TakeServerReply();
         LogQuoteFailure(m_result, m_job);
         return false;

@@ -1,5 +1,7 @@
 #include "TwRemotePaths.h"
 
+#include "TwPercentEncoding.h"
+
 #include <curl/curl.h>
 
 bool TwRemotePaths::IsSafeFtpArgument(const wxString& text) {
@@ -43,3 +45,7 @@ wxString TwRemotePaths::Join(const wxString& folder, const wxString& name) {
 }
 
 wxString TwRemotePaths::AsFolderUrl(const wxString& url) { return url.EndsWith("/") ? url : url + "/"; }
+
+wxString TwRemotePaths::SubfolderUrl(const wxString& folderUrl, const wxString& path) {
+    return Join(AsFolderUrl(folderUrl), TwPercentEncodePath(path)) + "/";
+}

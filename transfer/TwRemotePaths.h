@@ -5,6 +5,10 @@
 
 namespace TwRemotePaths {
 
+// While a file is replaced over SFTP, the old one waits under this prefix
+// for the new one to take its name.
+inline constexpr const char* kSetAsidePrefix = ".#tw-old#";
+
 // A name may go into an FTP command: no CR, LF or NUL (they would end the
 // command and start another).
 bool IsSafeFtpArgument(const wxString& text);
@@ -21,5 +25,9 @@ wxString Join(const wxString& folder, const wxString& name);
 
 // A folder URL ending in "/".
 wxString AsFolderUrl(const wxString& url);
+
+// The URL of the folder `path` ("a" or "a/b", names as they are, '#' and
+// '%' too) below `folderUrl`, ending in "/".
+wxString SubfolderUrl(const wxString& folderUrl, const wxString& path);
 
 }  // namespace TwRemotePaths

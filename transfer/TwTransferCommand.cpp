@@ -286,6 +286,9 @@ int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, 
     auto* command = static_cast<TwTransferCommand*>(target);
     TwTransferJob* job = command->m_job;
     if (!job) return command->MustEnd() ? 1 : 0;
+    // Cut off after its last byte, an upload under a temporary name could
+    // stop between renaming the old file aside and the new one in.
+    if (job->taskType == TASK_PUT && job->hasFlag(OPT_TEMP_NAME) && command->m_localFile.allRead) return 0;
     if (command->MustEnd() || job->getState() == STATE_KILLED) {
         TRANSFER_LOG(TS_MESSAGE, wxString::Format("Transfer of job %lu has been KILLED", job->jobNumber));
         return 1;

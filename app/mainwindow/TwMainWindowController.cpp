@@ -72,6 +72,7 @@ TwMainWindowState TwMainWindowController::state() const {
     s.editButton = s.publishButton = s.effectPopup = site;
     s.settingsItem = s.addImageItem = s.deleteSiteItem = s.editSiteItem = s.publishItem = s.changeThemeItem = site;
     s.deleteImagesItem = site && !m_shown.selection().empty();
+    s.checkPublishedSiteItem = site && !m_shown.site()->publishTo().empty();
     return s;
 }
 
@@ -190,6 +191,11 @@ void TwMainWindowController::editWebsiteClick() {
 void TwMainWindowController::publishClick() {
     if (!m_shown.site()) return;
     if (m_publish) m_publish(*m_shown.site());
+}
+
+void TwMainWindowController::checkPublishedSiteClick() {
+    if (!state().checkPublishedSiteItem) return;
+    if (m_checkPublishedSite) m_checkPublishedSite(*m_shown.site());
 }
 
 void TwMainWindowController::settingsClick() {

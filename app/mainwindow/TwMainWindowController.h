@@ -173,9 +173,13 @@ public:
     // one is installed.
     void setEditSiteHandler(std::function<void(TwSite&)> handler) { m_editSite = std::move(handler); }
     void setPublishHandler(std::function<void(TwSite&)> handler) { m_publish = std::move(handler); }
+    void setCheckPublishedSiteHandler(std::function<void(TwSite&)> handler) {
+        m_checkPublishedSite = std::move(handler);
+    }
     void setSettingsHandler(std::function<void()> handler) { m_settings = std::move(handler); }
     void editWebsiteClick();
     void publishClick();
+    void checkPublishedSiteClick();
     void settingsClick();
 
     void helpClick();
@@ -211,6 +215,7 @@ private:
 
     std::function<void(TwSite&)> m_editSite;
     std::function<void(TwSite&)> m_publish;
+    std::function<void(TwSite&)> m_checkPublishedSite;
     std::function<void()> m_settings;
     std::filesystem::path m_lastPhotoFolder;
     bool m_clipboardHoldsPhotos = false;

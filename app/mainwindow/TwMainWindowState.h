@@ -13,6 +13,7 @@ struct TwMainWindowState {
     bool deleteSiteItem = false;
     bool editSiteItem = false;
     bool publishItem = false;
+    bool checkPublishedSiteItem = false;  // the site publishes to the user's own server
     bool changeThemeItem = false;
     bool operator==(const TwMainWindowState&) const = default;
 };

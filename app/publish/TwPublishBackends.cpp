@@ -109,6 +109,9 @@ public:
     // The service's address is checked by TLS, not by a host key.
     wxString offeredHostKeyFingerprint() const override { return {}; }
     bool acceptOfferedHostKey(wxString*) override { return false; }
+    // The service keeps each site in a place of its own.
+    std::vector<wxString> filesInTheWay() const override { return {}; }
+    void replaceFilesInTheWay() override {}
 
 private:
     std::unique_ptr<TwSkybinUploadWindow> m_window;
@@ -127,6 +130,8 @@ public:
     void cancel() override { m_upload->cancel(); }
     wxString offeredHostKeyFingerprint() const override { return m_upload->offeredHostKeySentence(); }
     bool acceptOfferedHostKey(wxString* error) override { return m_upload->acceptOfferedHostKey(error); }
+    std::vector<wxString> filesInTheWay() const override { return m_upload->filesInTheWay(); }
+    void replaceFilesInTheWay() override { m_upload->replaceFilesInTheWay(); }
 
 private:
     std::unique_ptr<TwServerUpload> m_upload;
@@ -138,6 +143,7 @@ std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& t
     if (target.server) {
         TwServerUpload::Options options;
         options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+        options.verify = target.verify;
         auto upload = std::make_unique<TwServerUpload>(target.login, *target.server, folder, options);
         upload->start();
         return std::make_unique<ServerUpload>(std::move(upload));

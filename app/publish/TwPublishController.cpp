@@ -88,7 +88,11 @@ void TwPublishController::open(TwPublishSheet sheet) {
     });
 }
 
-void TwPublishController::publish(TwSite& site) {
+void TwPublishController::publish(TwSite& site) { begin(site, false); }
+
+void TwPublishController::checkPublishedSite(TwSite& site) { begin(site, true); }
+
+void TwPublishController::begin(TwSite& site, bool verify) {
     if (isBusy()) return;
     if (m_host.isImporting && m_host.isImporting()) {
         m_view.alert(kWaitTitle, kWaitForImport);
@@ -99,6 +103,7 @@ void TwPublishController::publish(TwSite& site) {
     // left on nothing.
     if (m_host.saveSites) m_host.saveSites();
     m_site = &site;
+    m_verify = verify;
     if (m_binding.target(site)) {
         startGeneration();
         return;
@@ -189,7 +194,7 @@ void TwPublishController::startUpload() {
     m_siteAddress.clear();
     m_filesDone = 0;
     m_bytesDone = 0;
-    const std::optional<TwUploadTarget> target = m_site ? m_binding.target(*m_site) : std::nullopt;
+    std::optional<TwUploadTarget> target = m_site ? m_binding.target(*m_site) : std::nullopt;
     if (!target || !target->active) {
         failUpload(kNotBound, RetryFrom::Upload);
         return;
@@ -199,7 +204,9 @@ void TwPublishController::startUpload() {
         return;
     }
     m_server = target->server;
+    target->verify = m_verify;
     m_hostKeyAsked = false;
+    m_filesInTheWayAsked = false;
     const wxString folder = m_site->settings().outputDir;
     countFiles(folder);
     m_communicating = true;
@@ -258,6 +265,7 @@ wxString TwPublishController::communicatingText() const {
 void TwPublishController::onBegin(const wxString& text) {
     m_errorOccurred = false;
     m_hostKeyAsked = false;
+    m_filesInTheWayAsked = false;
     m_communicating = true;
     m_canRetry = false;
     m_canCancel = true;
@@ -291,6 +299,7 @@ void TwPublishController::onError(const wxString& text) {
     if (!repeated) m_lines.insert(m_lines.end(), block.begin(), block.end());
     changed();
     askAboutHostKey();
+    askAboutFilesInTheWay();
 }
 
 // An SFTP server offered a key not known yet: the user decides, from the
@@ -327,6 +336,40 @@ void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fi
     retryUploadClick();
 }
 
+// A first publish met files of the site's names that it did not put on
+// the server: the user decides, from the main loop, once per attempt.
+void TwPublishController::askAboutFilesInTheWay() {
+    if (m_filesInTheWayAsked || !m_upload || !m_server || !m_upload->isAttemptOver()) return;
+    const std::vector<wxString> paths = m_upload->filesInTheWay();
+    if (paths.empty()) return;
+    m_filesInTheWayAsked = true;
+    const void* upload = m_upload->identity();
+    later([this, upload, paths] { filesInTheWayAnswered(upload, paths); });
+}
+
+void TwPublishController::filesInTheWayAnswered(const void* upload, const std::vector<wxString>& paths) {
+    const auto live = [&] { return m_stage == Stage::Uploading && m_upload && m_upload->identity() == upload; };
+    if (!live() || !m_server) return;
+    // A long list is cut, never the question under it.
+    constexpr std::size_t kListed = 12;
+    wxString names;
+    for (std::size_t i = 0; i < paths.size() && i < kListed; ++i) names += paths[i] + "\n";
+    if (paths.size() > kListed) names += wxString::Format("and %zu more\n", paths.size() - kListed);
+    const wxString detail = "The folder on " + serverName(*m_server) +
+                            " already holds files with the names of your site's files, which Folioset did not put "
+                            "there:\n\n" + names + "\nReplacing them deletes what they hold now.";
+    const bool replace = m_view.confirmAction(kFilesInTheWayQuestion, detail, kFilesInTheWayAction);
+    if (!live()) return;
+    if (!replace) {
+        m_lines.push_back(kFilesInTheWayKept);
+        changed();
+        return;
+    }
+    m_upload->replaceFilesInTheWay();
+    m_canRetry = true;
+    retryUploadClick();
+}
+
 void TwPublishController::onFinished(const wxString& text) {
     m_communicating = false;
     if (text == TwSkybinUploadWindow::kQuotaError) {
@@ -341,6 +384,7 @@ void TwPublishController::onFinished(const wxString& text) {
         m_canRetry = m_canCancel = true;
         changed();
         askAboutHostKey();
+        askAboutFilesInTheWay();
         return;
     }
     m_lines.push_back(kFinished);
@@ -423,6 +467,7 @@ void TwPublishController::finish() {
     m_site = nullptr;
     m_siteAddress.clear();
     m_server.reset();
+    m_verify = false;
     // Released from the main loop: the upload may be reporting right now.
     if (m_upload) {
         std::shared_ptr<TwPublishUpload> upload(std::move(m_upload));

@@ -31,6 +31,9 @@ public:
     static constexpr const char* kHostKeyTitle = "Unknown server key";
     static constexpr const char* kHostKeyAdvice = "Connect only when it is the key of your server.";
     static constexpr const char* kHostKeyRefused = "The server's key was not accepted.";
+    static constexpr const char* kFilesInTheWayQuestion = "Replace the files already on the server?";
+    static constexpr const char* kFilesInTheWayAction = "Replace Files";
+    static constexpr const char* kFilesInTheWayKept = "The files on the server were left as they are.";
     static constexpr const char* kWarningsTitle = "Your site was published without some of its parts";
 
     enum class Stage { Idle, Binding, Saving, Uploading, ViewSite, Quota };
@@ -43,6 +46,9 @@ public:
 
     // The Publish button.
     void publish(TwSite& site);
+    // Publishes after checking the server's folder against what the last
+    // publish put there: what is missing or differs goes up again.
+    void checkPublishedSite(TwSite& site);
     // The end of the hosting settings sheet: bound or not.
     void hostingSettingsEnded(bool bound);
 
@@ -101,7 +107,10 @@ private:
     void onUploaded(const TwNotification& note);
     void onError(const wxString& text);
     void onFinished(const wxString& text);
+    void begin(TwSite& site, bool verify);
     void askAboutHostKey();
+    void askAboutFilesInTheWay();
+    void filesInTheWayAnswered(const void* upload, const std::vector<wxString>& paths);
     void hostKeyAnswered(const void* upload, const wxString& fingerprint);
     void endWith(TwPublishSheet sheet, wxString address);
     void finish();
@@ -128,6 +137,8 @@ private:
     std::unique_ptr<TwPublishUpload> m_upload;
     std::optional<TwServerAddress> m_server;  // the server of the current upload
     bool m_hostKeyAsked = false;              // in the current attempt
+    bool m_filesInTheWayAsked = false;        // in the current attempt
+    bool m_verify = false;                    // checkPublishedSite
     RetryFrom m_retryFrom = RetryFrom::Upload;
     std::vector<wxString> m_lines;
     bool m_errorOccurred = false;

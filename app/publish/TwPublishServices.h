@@ -24,6 +24,9 @@ public:
     virtual void alert(const wxString& title, const wxString& message) = 0;
     // "OK" and "Cancel"; true for OK.
     virtual bool confirm(const wxString& title, const wxString& message) = 0;
+    // A question whose button names its action ("Replace Files") beside
+    // "Cancel"; true for the action.
+    virtual bool confirmAction(const wxString& message, const wxString& detail, const wxString& action) = 0;
     // Opens one sheet; the hosting settings sheet ends with the controller's
     // hostingSettingsEnded.
     virtual void showSheet(TwPublishSheet sheet) = 0;
@@ -51,6 +54,9 @@ struct TwUploadTarget {
     // goes to, and the remembered login (with its password) of that server.
     std::optional<TwServerAddress> server;
     TwServerLogin login;
+    // The server's folder is checked against what the last publish put
+    // there, and what differs goes up again.
+    bool verify = false;
 };
 
 class TwPublishBinding {
@@ -102,6 +108,11 @@ public:
     virtual wxString offeredHostKeyFingerprint() const = 0;
     // Trusts the offered key from now on; retry() then connects.
     virtual bool acceptOfferedHostKey(wxString* error) = 0;
+    // After a first publish to a server stopped at files of the site's
+    // names that it did not put there: their paths; empty otherwise.
+    virtual std::vector<wxString> filesInTheWay() const = 0;
+    // retry() then replaces them.
+    virtual void replaceFilesInTheWay() = 0;
 };
 
 class TwUploadStarter {

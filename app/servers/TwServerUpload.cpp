@@ -37,6 +37,7 @@ void TwServerUpload::start() {
     m_attemptOver = false;
     m_errorOccurred = false;
     m_offeredHostKey.clear();
+    m_filesInTheWay.clear();
     m_counts = {};
     m_statusLines.clear();
     const wxString line = "Uploading to " + m_target.url();
@@ -50,6 +51,11 @@ void TwServerUpload::start() {
     }
     m_run = std::make_unique<TwServerUploadRun>(*this, m_changes);
     m_run->start();
+}
+
+void TwServerUpload::replaceFilesInTheWay() {
+    m_options.overwrite = true;
+    m_filesInTheWay.clear();
 }
 
 void TwServerUpload::cancel() {

@@ -4,7 +4,11 @@
 // when complete), pages only after every other file, removes files the old
 // manifest lists that left the site once everything went up, and writes
 // the new manifest last. Files the manifest does not list are never
-// touched, and an attempt that fails leaves the published site whole.
+// touched: a first publish into a folder holding files of the site's names
+// stops before it sends anything (unless told to replace them). An attempt
+// that fails or is stopped leaves the published site whole: each file goes
+// up under a temporary name and takes its place in one step, and what a
+// stopped publish left over is cleaned by the next one.
 //
 // It posts "TW_BEGIN_UPLOAD", "TW_UPLOADED_FILE" (payload TwUploadedFile:
 // the file's path relative to the site folder and its bytes),
@@ -30,6 +34,12 @@ public:
         wxString caFile;          // TwAppSettings' caFile; empty = system store
         wxString knownHostsFile;  // empty = TwSftpHostKeys::DefaultFile()
         int connections = 4;      // parallel transfers
+        // A first publish replaces files of the site's names that are in
+        // the server's folder already.
+        bool overwrite = false;
+        // The server's folders are listed and what differs from the
+        // manifest (missing, another size) goes up again.
+        bool verify = false;
     };
     // `target`: where the site goes (scheme, host, port and user of `login`,
     // and its own folder).
@@ -53,6 +63,12 @@ public:
     // Trusts the offered key (appends it to the known_hosts file); then
     // start() again.
     bool acceptOfferedHostKey(wxString* error);
+    // After an attempt refused because the server's folder holds files of
+    // the site's names that no publish put there: their paths, relative to
+    // the site's folder. Empty otherwise.
+    const std::vector<wxString>& filesInTheWay() const { return m_filesInTheWay; }
+    // Lets the next start() replace them.
+    void replaceFilesInTheWay();
     // Where the published site is seen: below the login's webAddress when
     // that is set, else target.url().
     wxString siteAddress() const;
@@ -80,6 +96,7 @@ private:
     std::vector<wxString> m_statusLines;
     Counts m_counts;
     wxString m_offeredHostKey;  // the known_hosts line of an unknown key
+    std::vector<wxString> m_filesInTheWay;
     bool m_started = false;
     bool m_attemptOver = false;
     bool m_done = false;

@@ -1,6 +1,9 @@
 #include "TwServerUploadRun.h"
 
 #include "TwDataFolder.h"
+#include "TwFileCommands.h"
+#include "TwListingParser.h"
+#include "TwRemotePaths.h"
 #include "TwServerLogins.h"
 #include "TwServerUpload.h"
 #include "TwSftpHostKeys.h"
@@ -25,10 +28,17 @@ constexpr int kServerId = 1;
 // "a/b/c.jpg" -> "a/b/"; "c.jpg" -> ""
 wxString folderOf(const wxString& path) { return path.Contains("/") ? path.BeforeLast('/') + "/" : wxString(); }
 
-// The manifest is not there (or not ours to read): a first publish.
+// The manifest is not there (or not ours to read): a first publish. The
+// same codes say a folder to list is not there.
 bool isMissing(int curlCode) {
     return curlCode == CURLE_REMOTE_FILE_NOT_FOUND || curlCode == CURLE_FTP_COULDNT_RETR_FILE ||
            curlCode == CURLE_REMOTE_ACCESS_DENIED;
+}
+
+// "a/b/c.jpg" -> "a/b/", "a/"
+void addFoldersOf(const wxString& path, std::set<wxString>& folders) {
+    for (size_t slash = path.find('/'); slash != wxString::npos; slash = path.find('/', slash + 1))
+        folders.insert(path.substr(0, slash + 1));
 }
 
 }  // namespace
@@ -189,7 +199,7 @@ void TwServerUploadRun::siteScanned(std::optional<TwSiteManifest> site, const wx
                                        "it."),
                                      m_owner.m_siteFolder));
     m_site = std::move(site);
-    if (m_serverRead) planReady();
+    if (m_serverRead) bothRead();
 }
 
 void TwServerUploadRun::jobEnded(const JobEnd& end) {
@@ -205,6 +215,17 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
     switch (job.kind) {
         case Kind::ReadManifest:
             return manifestRead(end);
+        case Kind::List:
+            return folderListed(job, end);
+        case Kind::CleanUp:
+            // A file that did not take its name back would be missing; a
+            // leftover that stays does no harm.
+            if (!done && !job.text.empty())
+                return fail(wxString::Format(_("The file \"%s\", set aside by an earlier publish, could not take "
+                                               "its name back: %s"),
+                                             job.text, why));
+            if (--m_pending == 0) nextFolder();
+            return;
         case Kind::MakeFolder:
             if (!done) return fail(wxString::Format(_("The folder \"%s\" cannot be made on the server: %s"), job.path, why));
             return nextFolder();
@@ -254,13 +275,146 @@ void TwServerUploadRun::manifestRead(const JobEnd& end) {
         return fail(end.keyUnusable ? reasonOf(end) : loginRefused(reasonOf(end)));
     if (end.state != STATE_DONE && !isMissing(end.lastError))
         return fail(wxString::Format(_("The server's folder cannot be read: %s"), reasonOf(end)));
-    // A damaged manifest is no manifest: everything goes up, nothing is removed.
+    // A damaged manifest is no manifest: everything goes up, nothing is
+    // removed. It still says the folder is ours, unlike no manifest at all.
     if (end.state == STATE_DONE) m_server = TwSiteManifest::parse(end.bytes);
+    m_noManifest = end.state != STATE_DONE;
     m_serverRead = true;
-    if (m_site) planReady();
+    if (m_site) bothRead();
 }
 
-void TwServerUploadRun::planReady() {
+void TwServerUploadRun::bothRead() {
+    if (m_noManifest || m_owner.m_options.verify) {
+        m_listedAll = true;
+        std::set<wxString> folders = {wxString()};
+        for (const auto& [path, file] : m_site->files) addFoldersOf(path, folders);
+        if (m_server)
+            for (const auto& [path, file] : m_server->files) addFoldersOf(path, folders);
+        return listFolders(folders);
+    }
+    // Leftovers of a stopped publish lie where it sent files, which this
+    // one sends again.
+    makePlan();
+    std::set<wxString> folders;
+    for (const wxString& path : m_plan.files) folders.insert(folderOf(path));
+    for (const wxString& made : m_plan.folders) folders.erase(made + "/");
+    listFolders(folders);
+}
+
+void TwServerUploadRun::listFolders(const std::set<wxString>& folders) {
+    if (folders.empty()) return surveyed();
+    m_pending = folders.size();
+    for (const wxString& folder : folders) {
+        TwTransferJob* job = newJob(TASK_RDIR, Kind::List, folder);
+        job->setRemoteUrl(folderUrl(folder));
+        job->remoteName.clear();
+        job->setFlag(OPT_HIDDEN_FILES, true);
+        m_engine->AddJob(job);
+    }
+}
+
+void TwServerUploadRun::folderListed(const Job& job, const JobEnd& end) {
+    auto& names = m_listings[job.path];
+    if (end.state != STATE_DONE && !isMissing(end.lastError))
+        return fail(wxString::Format(_("The folder \"%s\" on the server cannot be listed: %s"),
+                                     m_owner.m_target.folder + job.path, reasonOf(end)));
+    if (end.state == STATE_DONE) {
+        TwListingEntries entries;
+        TwListingParser::GetInstance()->parseFtp(end.resultText, entries, true);
+        for (const TwListingEntry& entry : entries) names[entry.EntryName()] = entry;
+    }
+    if (--m_pending == 0) surveyed();
+}
+
+std::vector<wxString> TwServerUploadRun::filesInTheWay() const {
+    std::vector<wxString> found;
+    for (const auto& [path, file] : m_site->files) {
+        const auto folder = m_listings.find(folderOf(path));
+        if (folder != m_listings.end() && folder->second.count(TwLastPathComponent(path))) found.push_back(path);
+    }
+    return found;
+}
+
+void TwServerUploadRun::repairManifest() {
+    for (auto it = m_server->files.begin(); it != m_server->files.end();) {
+        const auto& [path, file] = *it;
+        const auto folder = m_listings.find(folderOf(path));
+        const TwListingEntry* entry = nullptr;
+        if (folder != m_listings.end()) {
+            const auto found = folder->second.find(TwLastPathComponent(path));
+            if (found != folder->second.end() && !found->second.isDir) entry = &found->second;
+        }
+        // A file of another size that left the site is still ours to remove.
+        const bool missing = !entry;
+        const bool differs = entry && entry->size != file.size && m_site->files.count(path);
+        if (!missing && !differs) {
+            ++it;
+            continue;
+        }
+        m_owner.addLine((missing ? "Missing on the server: " : "Changed on the server: ") + path);
+        it = m_server->files.erase(it);
+    }
+}
+
+void TwServerUploadRun::surveyed() {
+    if (m_listedAll) {
+        if (m_noManifest && !m_owner.m_options.overwrite) {
+            const std::vector<wxString> inTheWay = filesInTheWay();
+            if (!inTheWay.empty()) {
+                m_owner.m_filesInTheWay = inTheWay;
+                // One name a line: a status list shows each line whole.
+                wxString names;
+                for (const wxString& path : inTheWay) names += path + "\n";
+                return fail(_("Files of these names are already on the server:") + "\n" + names +
+                            _("Nothing was uploaded: Folioset did not put them there."));
+            }
+        }
+    }
+    queueCleanUp();
+    if (m_listedAll) {
+        if (m_server) repairManifest();
+        makePlan();
+    }
+    if (m_pending == 0) nextFolder();
+}
+
+// Only names of the engine's own pattern: a file sent under a temporary
+// name, or an old file set aside while a new one took its name (it takes
+// its name back when nothing else did, and counts as there from now on).
+void TwServerUploadRun::queueCleanUp() {
+    const wxString temporary = TwPutCommand::kTempPrefix;
+    const wxString aside = TwRemotePaths::kSetAsidePrefix;
+    m_pending = 0;
+    std::vector<std::pair<wxString, TwListingEntry>> restored;  // path, entry
+    for (const auto& [folder, names] : m_listings) {
+        for (const auto& [name, entry] : names) {
+            if (entry.isDir || entry.isLink) continue;
+            TwTransferJob* job = nullptr;
+            if (name.StartsWith(temporary) || (name.StartsWith(aside) && names.count(name.substr(aside.size())))) {
+                job = newJob(TASK_DELE, Kind::CleanUp, folder + name);
+            } else if (name.StartsWith(aside) && name.size() > aside.size()) {
+                const wxString original = name.substr(aside.size());
+                job = newJob(TASK_RN, Kind::CleanUp, folder + name);
+                restored.emplace_back(folder + original, entry);
+                m_jobs[job->jobNumber].text = folder + original;
+                if (m_owner.m_target.scheme == TwServerAddress::Scheme::Sftp) {
+                    const wxString path = TwRemotePaths::UrlPath(folderUrl(folder));
+                    job->localPath = TwRemotePaths::Join(path, name);
+                    job->remoteName = TwRemotePaths::Join(path, original);
+                } else {
+                    job->localPath = name;
+                    job->remoteName = original;
+                }
+            }
+            if (!job) continue;
+            ++m_pending;
+            m_engine->AddJob(job);
+        }
+    }
+    for (const auto& [path, entry] : restored) m_listings[folderOf(path)][TwLastPathComponent(path)] = entry;
+}
+
+void TwServerUploadRun::makePlan() {
     m_plan = TwUploadPlan::make(*m_site, m_server, m_changes);
     const wxString& target = m_owner.m_target.folder;
     if (!m_server) {
@@ -271,7 +425,6 @@ void TwServerUploadRun::planReady() {
             m_folders.push_back(target.substr(0, slash + 1));
     }
     for (const wxString& folder : m_plan.folders) m_folders.push_back(target + folder + "/");
-    nextFolder();
 }
 
 void TwServerUploadRun::nextFolder() {

@@ -1,10 +1,13 @@
 // One attempt of a TwServerUpload: its own transfer engine, the manifest
-// read, the site's files scanned on a thread of their own, then the plan's
+// read, the site's files scanned on a thread of their own, the server's
+// folders listed (all of them on a first publish or a check, else those
+// that get files), leftovers of a stopped publish cleaned, then the plan's
 // folders, files, pages, removals and the new manifest, one phase after
 // the other. Job reports come on engine threads and are handed to the main
 // thread; a report that arrives after the attempt is gone does nothing.
 #pragma once
 
+#include "TwListingEntry.h"
 #include "TwUploadPlan.h"
 
 #include <wx/string.h>
@@ -12,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -31,11 +35,11 @@ public:
     void stop();
 
 private:
-    enum class Kind { ReadManifest, MakeFolder, Upload, Remove, CheckRemoved, WriteManifest };
+    enum class Kind { ReadManifest, List, CleanUp, MakeFolder, Upload, Remove, CheckRemoved, WriteManifest };
     struct Job {
         Kind kind;
         wxString path;  // relative to the site's folder
-        wxString text;  // CheckRemoved: why the removal failed
+        wxString text;  // CheckRemoved: why the removal failed; CleanUp: the path a file takes back
     };
     struct JobEnd;
     struct Relay;
@@ -43,7 +47,18 @@ private:
     void siteScanned(std::optional<TwSiteManifest> site, const wxString& error);
     void jobEnded(const JobEnd& end);
     void manifestRead(const JobEnd& end);
-    void planReady();
+    void bothRead();
+    void makePlan();
+    void listFolders(const std::set<wxString>& folders);
+    void folderListed(const Job& job, const JobEnd& end);
+    void surveyed();
+    // Site files the server's folder holds already, by their paths.
+    std::vector<wxString> filesInTheWay() const;
+    // Drops from the server's manifest what the listings show missing or
+    // of another size, so that it goes up again.
+    void repairManifest();
+    // Queues the clean-up jobs (m_pending of them).
+    void queueCleanUp();
     void nextFolder();
     void queueFiles(std::size_t from, std::size_t to);
     void filesDone();
@@ -70,6 +85,10 @@ private:
     std::optional<TwSiteManifest> m_site;
     std::optional<TwSiteManifest> m_server;
     bool m_serverRead = false;
+    bool m_noManifest = false;  // none at all (a damaged one is not "none")
+    bool m_listedAll = false;   // every folder of the site and the manifest
+    // Names in each listed folder ("" or "a/b/") with their entries.
+    std::map<wxString, std::map<wxString, TwListingEntry>> m_listings;
     TwUploadPlan m_plan;
     std::vector<wxString> m_folders;  // still to make, in order (absolute on the server)
     std::size_t m_pending = 0;        // jobs of the current phase not ended yet

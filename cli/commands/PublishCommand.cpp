@@ -2,8 +2,10 @@
 // is bound to (publishTo, or --to URL for one run) or else to the hosting
 // service, binding the site to an account's post location when asked (or
 // when the account has one active post location; --replace lets it take
-// the place of another site published there). Prints the upload's
-// status lines and the site's address last.
+// the place of another site published there). To a server, --overwrite
+// lets a first publish replace files of the site's names already there and
+// --verify checks the server's folder against the manifest first. Prints
+// the upload's status lines and the site's address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
 #include "ServerPublish.h"
@@ -110,17 +112,21 @@ bool resolveBinding(cli::Context& context, TwSite& site, const std::string& emai
 
 constexpr const char* kPublishUsage =
     "usage: folioset-cli publish NAME [--account EMAIL] [--location ID] [--replace]\n"
-    "       folioset-cli publish NAME [--to URL] [--accept-host-key SHA256:...]\n";
+    "       folioset-cli publish NAME [--to URL] [--accept-host-key SHA256:...] [--overwrite] [--verify]\n";
 
 struct PublishOptions {
     std::string name, email, locationText, to, acceptHostKey;
     bool replace = false;  // another site published at the chosen location gives way
+    bool overwrite = false;  // a first publish to a server replaces files of the site's names there
+    bool verify = false;     // the server's folder is checked against its manifest and repaired
 };
 
 std::optional<PublishOptions> readOptions(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     PublishOptions options;
     options.replace = cli::takeFlag(args, "--replace");
+    options.overwrite = cli::takeFlag(args, "--overwrite");
+    options.verify = cli::takeFlag(args, "--verify");
     if (!cli::takeOptionIfGiven(args, "--account", options.email) ||
         !cli::takeOptionIfGiven(args, "--location", options.locationText) ||
         !cli::takeOptionIfGiven(args, "--to", options.to) ||
@@ -255,6 +261,13 @@ int runPublish(cli::Context& context) {
     } else if (!options.acceptHostKey.empty()) {
         context.err << "folioset-cli: --accept-host-key is for a site published to an sftp:// server\n";
         return cli::kUsage;
+    } else if (options.overwrite || options.verify) {
+        context.err << "folioset-cli: --overwrite and --verify are for a site published to a server\n";
+        return cli::kUsage;
+    }
+    if (server) {
+        server->overwrite = options.overwrite;
+        server->verify = options.verify;
     }
 
     std::shared_ptr<TwHostingAccount> account;
@@ -283,7 +296,8 @@ int runPublish(cli::Context& context) {
 }  // namespace
 
 FOLIOSET_CLI_COMMAND("publish",
-                     "NAME [--account EMAIL] [--location ID] [--replace] [--to URL] [--accept-host-key SHA256:...]",
+                     "NAME [--account EMAIL] [--location ID] [--replace] [--to URL] [--accept-host-key SHA256:...] "
+                     "[--overwrite] [--verify]",
                      "generate a site and upload it to its server (publishTo, or --to for one run) or to the "
                      "hosting service",
                      runPublish,

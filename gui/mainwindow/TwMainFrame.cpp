@@ -63,6 +63,8 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
         this, m_services,
         TwPublishHost{[this] { return m_controller->isImporting(); }, [this] { return m_controller->saveSitesBeforePublishing(); }});
     m_controller->setPublishHandler([this](TwSite& site) { m_publishing->publish(site); });
+    m_controller->setCheckPublishedSiteHandler(
+        [this](TwSite& site) { m_publishing->controller().checkPublishedSite(site); });
     m_controller->setSettingsHandler([this] {
         if (const auto site = m_controller->selectedSite()) m_publishing->showHostingSettings(*site);
     });
@@ -262,6 +264,8 @@ void TwMainFrame::buildMenus() {
     site->Append(ID_PREVIEW_IN_BROWSER, "Pre&view in Browser\tCtrl+Shift+P",
                  "Show the site in your web browser, without publishing it");
     site->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
+    site->Append(ID_CHECK_PUBLISHED_SITE, "&Check the published site",
+                 "Publish the site, sending again what is missing on your server or differs there");
     site->Append(ID_HOSTING_SETTINGS, "&Hosting Settings...");
     site->AppendSeparator();
     site->Append(ID_DELETE_SITE, "&Delete Site...");
@@ -325,6 +329,11 @@ void TwMainFrame::buildMenus() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_siteList->beginEditing(m_controller->selectedRow()); }, ID_RENAME_SITE);
     Bind(wxEVT_MENU, later([this] { m_controller->publishClick(); }), ID_PUBLISH);
     Bind(wxEVT_MENU, later([this] { m_controller->previewInBrowserClick(); }), ID_PREVIEW_IN_BROWSER);
+    Bind(wxEVT_MENU, later([this] { m_controller->checkPublishedSiteClick(); }), ID_CHECK_PUBLISHED_SITE);
+    // Binding the site to a server happens in a sheet of its own: the item
+    // follows it whenever the menu is shown.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_controller->state().checkPublishedSiteItem); },
+         ID_CHECK_PUBLISHED_SITE);
     Bind(wxEVT_MENU, later([this] { m_controller->settingsClick(); }), ID_HOSTING_SETTINGS);
     Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedSite(); }), ID_DELETE_SITE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { setZoom(m_grid->zoom() + 0.1); }, ID_ZOOM_IN);

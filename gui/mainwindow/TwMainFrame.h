@@ -45,6 +45,7 @@ public:
         ID_MOVE_TO_START,
         ID_MOVE_TO_END,
         ID_PREVIEW_IN_BROWSER,
+        ID_CHECK_PUBLISHED_SITE,
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 

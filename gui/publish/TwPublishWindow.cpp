@@ -32,6 +32,16 @@ bool TwPublishWindow::confirm(const wxString& title, const wxString& message) {
     return dialog.ShowModal() == wxID_OK;
 }
 
+bool TwPublishWindow::confirmAction(const wxString& message, const wxString& detail, const wxString& action) {
+    // GNOME shows the message as the main text. As Yes and No the buttons
+    // come in GNOME's order, Cancel first, the action last.
+    wxMessageDialog question(m_sheet ? static_cast<wxWindow*>(m_sheet) : m_parent, message, action,
+                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    question.SetExtendedMessage(detail);
+    question.SetYesNoLabels(action, _("Cancel"));
+    return question.ShowModal() == wxID_YES;
+}
+
 void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {
     m_disabler.reset();
     if (m_sheet) m_sheet->Destroy();

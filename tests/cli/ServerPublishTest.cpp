@@ -161,6 +161,36 @@ TEST_F(ServerPublish, ToAnFtpsFolderForOneRunWithoutChangingTheBinding) {
     EXPECT_NE(readFile(m_data.path() / "sites.xml").find("sftp://nobody@127.0.0.1:1/elsewhere/"), std::string::npos);
 }
 
+TEST_F(ServerPublish, FilesOfTheSameNamesNeedOverwriteAndVerifyBringsBackWhatWasDeleted) {
+    importPhotos();
+    testing_support::VsftpdServer server(testing_support::FtpSecurity::ExplicitTls);
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(cli({"settings", "caFile", server.caFile()}).code, 0);
+    const std::string url = "ftps://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/photos/";
+    ASSERT_EQ(cli({"server", "add", url}, server.password() + "\n").code, 0);
+    server.Put("photos/index.html", "<p>their page</p>");
+    const fs::path www = server.root() / "photos";
+
+    const CliRun refused = cli({"publish", "Trip", "--to", url});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find(":\nindex.html\nNothing was uploaded"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(www / "index.html"), "<p>their page</p>");
+    EXPECT_EQ(filesIn(www), 1);
+
+    const CliRun published = cli({"publish", "Trip", "--to", url, "--overwrite"});
+    ASSERT_EQ(published.code, 0) << published.out << published.err;
+    EXPECT_GT(expectSameFiles(siteFolder(), www), 8);
+
+    // Deleted on the server by hand: the manifest is checked and it comes back.
+    fs::remove(www / "index.html");
+    const CliRun checked = cli({"publish", "Trip", "--to", url, "--verify"});
+    ASSERT_EQ(checked.code, 0) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("Missing on the server: index.html\n"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("Finished: 1 uploaded"), std::string::npos) << checked.out;
+    expectSameFiles(siteFolder(), www);
+}
+
 TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
     struct Case {
         std::vector<std::string> args;
@@ -181,6 +211,8 @@ TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
         {{"publish", "Trip", "--accept-host-key", "SHA256:" + std::string(43, 'A')}, 2, "sftp://"},
         {{"publish", "Trip", "--to", "sftp://ann@127.0.0.1:1/www/"}, 1, "folioset-cli server add sftp://ann@127.0.0.1:1/www/"},
         {{"server", "remove", "sftp://ann@127.0.0.1:1/"}, 1, "no login"},
+        {{"publish", "Trip", "--overwrite"}, 2, "for a site published to a server"},
+        {{"publish", "Trip", "--verify"}, 2, "for a site published to a server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

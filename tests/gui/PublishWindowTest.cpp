@@ -3,8 +3,9 @@
 // sheets, the view-site sheet with the address; an upload the service
 // fails, then Retry; a full account. Publishing to a local SFTP server:
 // binding through the same sheet, the question about the server's unknown
-// key; binding a site where another one is published. Screenshots of every
-// sheet go to <build>/screenshots.
+// key; binding a site where another one is published; files of the same
+// names on the server asked about, and the published site checked from the
+// Site menu. Screenshots of every sheet go to <build>/screenshots.
 #include "GuiTestSupport.h"
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
@@ -18,6 +19,7 @@
 #include "TwPublishFlow.h"
 #include "TwPublishWindow.h"
 #include "TwServerLogins.h"
+#include "TwSftpHostKeys.h"
 #include "TwSiteCollection.h"
 #include "TwTraceLog.h"
 
@@ -432,6 +434,66 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     ASSERT_TRUE(waitForSheet("hostingSettingsSheet"));
     EXPECT_EQ(child<wxTextCtrl>("serverAddress")->GetValue(), wxString::FromUTF8(address));
     screenshot("publish-12-server-small");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+}
+
+TEST_F(PublishWindowTest, AFirstPublishOverFilesOfTheSameNamesAsksBeforeReplacingThem) {
+    testing_support::SftpServer sftp;
+    if (!sftp.Started()) GTEST_SKIP() << "no sshd";
+    testing_support::writeFile(TwStringToPath(TwSftpHostKeys::DefaultFile()), sftp.KnownHostsLine() + "\n");
+    const std::string address = "sftp://" + sftp.user() + "@127.0.0.1:" + std::to_string(sftp.port()) +
+                                sftp.root().string() + "/site/";
+    TwServerLogin login;
+    login.address = *TwServerAddress::parse(wxString::FromUTF8(address));
+    login.password = wxString::FromUTF8(sftp.password());
+    wxString error;
+    ASSERT_TRUE(TwServerLogins::shared().remember(login, &error)) << error;
+    const auto site = TwSiteCollection::sharedSingleton()->getSiteByName("Night Sky");
+    site->setPublishTo(wxString::FromUTF8(address));
+    sftp.Put("site/index.html", "their page");
+    openFrame();
+    HostKeyAnswer answers(frame, FOLIOSET_SCREENSHOT_DIR, TwPublishController::kFilesInTheWayAction);
+
+    // Cancel: nothing is sent, the reason and Retry stay.
+    answers.answerNext(false, "publish-15-files-in-the-way");
+    frame->controller().publishClick();
+    ASSERT_TRUE(waitForSheet("uploadingSheet"));
+    TwPublishController& flow = frame->publishing().controller();
+    ASSERT_TRUE(pumpUntil([&] { return !answers.questions.empty() && flow.canRetryUpload(); }))
+        << (lines().empty() ? "" : lines().back());
+    EXPECT_EQ(answers.questions[0], TwPublishController::kFilesInTheWayQuestion);
+    pump(200);
+    EXPECT_EQ(lines().back(), TwPublishController::kFilesInTheWayKept);
+    EXPECT_EQ(testing_support::readFile(sftp.root() / "site" / "index.html"), "their page");
+    screenshot("publish-16-files-kept");
+
+    // Retry asks again; Replace Files publishes over them.
+    answers.answerNext(true, "");
+    press(child<wxWindow>("retryButton"));
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
+    EXPECT_EQ(answers.questions.size(), 2u);
+    const fs::path generated = TwStringToPath(site->settings().outputDir);
+    EXPECT_EQ(testing_support::readFile(sftp.root() / "site" / "index.html"),
+              testing_support::readFile(generated / "index.html"));
+    screenshot("publish-17-files-replaced");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
+
+    // Deleted by hand: Site > Check the published site, by keyboard, brings it back.
+    fs::remove(sftp.root() / "site" / "index.html");
+    frame->SetFocus();
+    sim.Char('s', wxMOD_ALT);
+    pump(500);
+    const fs::path shots = FOLIOSET_SCREENSHOT_DIR;
+    EXPECT_TRUE(saveScreenArea(frame->GetScreenRect(), shots / "publish-18-site-menu.png"));
+    sim.Char('c');
+    ASSERT_TRUE(waitForSheet("viewSiteSheet")) << (lines().empty() ? "" : lines().back());
+    const std::vector<wxString> shown = lines();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Uploaded file: index.html"), shown.end());
+    EXPECT_EQ(testing_support::readFile(sftp.root() / "site" / "index.html"),
+              testing_support::readFile(generated / "index.html"));
+    screenshot("publish-19-checked");
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(pumpUntil([&] { return frame->publishing().openSheet() == nullptr; }));
 }

@@ -11,6 +11,10 @@ Faults (--fault, repeatable):
   tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
   drop-stor-after-3  from the fourth STOR on (counted since the fault was
                   switched on) the connection is closed instead of storing
+  slow-rename     RNFR waits two seconds before it is answered
+  rename-no-replace  RNTO onto an existing file is refused with 550
+  drop-before-index-rename  the connection is closed when a file is to be
+                  renamed to index.html, as if the client were killed there
 Faults named in --fault-file (one a line) are added while it exists, so a
 test switches them on and off while the server runs.
 Every command received is appended to --commands (passwords masked).
@@ -96,7 +100,10 @@ class FaultHandler(FTPHandler):
             if state["stors"] > 3:
                 self.close()
                 return
-        if "slow" in faults:
+        if cmd == "RNTO" and "drop-before-index-rename" in faults and (arg or "").endswith("index.html"):
+            self.close()
+            return
+        if "slow" in faults or (cmd == "RNFR" and "slow-rename" in faults):
             time.sleep(2)
         if cmd == "PASS" and "login-530" in faults:
             self.respond("530 Login incorrect.")
@@ -106,6 +113,10 @@ class FaultHandler(FTPHandler):
             return
         if cmd in ("RNFR", "RNTO") and "rename-550" in faults:
             self.respond("550 Renaming is refused here.")
+            return
+        if (cmd == "RNTO" and "rename-no-replace" in faults and
+                os.path.exists(self.fs.ftp2fs(self.fs.ftpnorm(arg or "")))):
+            self.respond("550 File exists.")
             return
         if cmd == "CWD" and "no-nested-cwd" in faults and "/" in (arg or "").strip("/"):
             self.respond("550 %s: enter one folder at a time." % arg)

@@ -139,13 +139,24 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     TwTransferJob* missing = NewJob(TASK_INFO, "nothing.bin");
     ASSERT_EQ(Run(missing), STATE_DONE) << missing->resultText;
     EXPECT_EQ(missing->targetStatus, 2);
+    // A rename replaces what has the new name (an SFTP server refuses that
+    // on its own), and leaves nothing set aside.
+    server->Put("renamed.bin", "old");
     TwTransferJob* rename = NewJob(TASK_RN, sftp ? SftpPath("renamed.bin") : "renamed.bin");
     rename->localPath = wxString::FromUTF8(sftp ? SftpPath("up load.bin") : "up load.bin");
     ASSERT_EQ(Run(rename), STATE_DONE) << rename->resultText;
     EXPECT_EQ(readFile(server->root() / "renamed.bin"), second);
-    TwTransferJob* dele = NewJob(TASK_DELE, "renamed.bin");
-    ASSERT_EQ(Run(dele), STATE_DONE) << dele->resultText;
-    EXPECT_FALSE(fs::exists(server->root() / "renamed.bin"));
+    EXPECT_FALSE(fs::exists(server->root() / "up load.bin"));
+    EXPECT_FALSE(fs::exists(server->root() / ".#tw-old#renamed.bin"));
+    // A name is deleted exactly as given: blanks around it, '#' and '%' in it.
+    server->Put(" a #1 100%.bin ", "spaced");
+    server->Put("a #1 100%.bin", "plain");
+    for (const char* name : {"renamed.bin", " a #1 100%.bin "}) {
+        TwTransferJob* dele = NewJob(TASK_DELE, name);
+        ASSERT_EQ(Run(dele), STATE_DONE) << name << ": " << dele->resultText;
+        EXPECT_FALSE(fs::exists(server->root() / name)) << name;
+    }
+    EXPECT_EQ(readFile(server->root() / "a #1 100%.bin"), "plain");
 
     // Folders: made, seen when made again, removed.
     TwTransferJob* mkd = NewJob(TASK_MKD, "new dir");
@@ -162,14 +173,16 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     // through.
     writeFile(local / "tree" / "a.txt", "a");
     writeFile(local / "tree" / "sub" / "b.txt", "bb");
+    writeFile(local / "tree" / "no #2 at 100%" / "c #3.txt", "ccc");
     writeFile(local / "tree" / ".hidden", "h");
     fs::create_directory_symlink("/etc", local / "tree" / "etc-link");
     TwTransferJob* putFolder = NewJob(TASK_PUTFOLDER, "tree");
     putFolder->localPath = Str(local / "tree");
     ASSERT_EQ(Run(putFolder), STATE_DONE) << putFolder->resultText;
-    ASSERT_TRUE(log->WaitFinished(TASK_PUT, 3 + 2));
+    ASSERT_TRUE(log->WaitFinished(TASK_PUT, 3 + 3));
     EXPECT_EQ(readFile(server->root() / "tree" / "a.txt"), "a");
     EXPECT_EQ(readFile(server->root() / "tree" / "sub" / "b.txt"), "bb");
+    EXPECT_EQ(readFile(server->root() / "tree" / "no #2 at 100%" / "c #3.txt"), "ccc");
     EXPECT_FALSE(fs::exists(server->root() / "tree" / ".hidden"));
     EXPECT_FALSE(fs::exists(server->root() / "tree" / "etc-link"));
 
@@ -179,9 +192,10 @@ TEST_P(RemoteFiles, FilesFoldersAndResumes) {
     TwTransferJob* getFolder = NewJob(TASK_GETFOLDER, "tree");
     getFolder->localPath = Str(local / "down");
     ASSERT_EQ(Run(getFolder), STATE_DONE) << getFolder->resultText;
-    ASSERT_TRUE(log->WaitFinished(TASK_GET, 2 + 2));
+    ASSERT_TRUE(log->WaitFinished(TASK_GET, 2 + 3));
     EXPECT_EQ(readFile(local / "down" / "a.txt"), "a");
     EXPECT_EQ(readFile(local / "down" / "sub" / "b.txt"), "bb");
+    EXPECT_EQ(readFile(local / "down" / "no #2 at 100%" / "c #3.txt"), "ccc");
     EXPECT_FALSE(fs::exists(local / "down" / "keep-link"));
 
     TwTransferJob* remove = NewJob(TASK_RMD_RECURSIVE, "tree");

@@ -183,6 +183,47 @@ TEST(FtpFaults, CancelledJobOnASlowServerStopsWithinItsBound) {
     EXPECT_FALSE(fs::exists(f.local / "file.bin"));
 }
 
+// A job that replaces the server's "page.html" ("old page") with "new page",
+// sent under a temporary name.
+TwTransferJob* PageReplacement(const FaultFtpServer& server, EngineFixture& f) {
+    server.Put("page.html", "old page");
+    writeFile(f.local / "page.html", "new page");
+    TwTransferJob* job = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), "page.html",
+                                  server.user() + ":" + server.password(), OPT_PASSIVE | OPT_TEMP_NAME);
+    job->localPath = Str(f.local / "page.html");
+    return job;
+}
+
+TEST(FtpFaults, ACancelAfterTheLastByteLetsTheNewFileTakeItsName) {
+    TraceCapture trace;
+    FaultFtpServer server({"slow-rename"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    TwTransferJob* job = PageReplacement(server, f);
+    f.engine->AddJob(job);
+    ASSERT_TRUE(testing_support::runUntil([&] { return Sent(server, "RNFR"); }, std::chrono::seconds(10)));
+    // Cancelled while the server dawdles between the two halves of the rename.
+    f.engine->CancelJob(job->jobNumber, false);
+    EXPECT_TRUE(testing_support::runUntil([&] { return f.engine->GetActiveJobCount() == 0; },
+                                          std::chrono::seconds(10)));
+    EXPECT_EQ(readFile(server.root() / "page.html"), "new page") << trace.All();
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw#page.html"));
+}
+
+TEST(FtpFaults, WhereARenameDoesNotReplaceTheOldFileIsSetAsideNeverOverwritten) {
+    TraceCapture trace;
+    FaultFtpServer server({"rename-no-replace"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    TwTransferJob* job = PageReplacement(server, f);
+    EXPECT_EQ(f.Run(job), STATE_DONE) << job->resultText << trace.All() << server.Log();
+    EXPECT_EQ(readFile(server.root() / "page.html"), "new page");
+    EXPECT_TRUE(Sent(server, "RNTO .#tw-old#page.html"));
+    EXPECT_FALSE(Sent(server, "STOR page.html")) << "the page is never written in place";
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw-old#page.html"));
+    EXPECT_FALSE(fs::exists(server.root() / ".#tw#page.html"));
+}
+
 TEST(FtpFaults, ARenameRefusedForANestedFolderIsRetriedOneFolderAtATime) {
     struct Row {
         const char* fault;

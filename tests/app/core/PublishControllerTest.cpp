@@ -35,6 +35,10 @@ public:
         questions.push_back(title + ": " + message);
         return confirmAnswer;
     }
+    bool confirmAction(const wxString& message, const wxString& detail, const wxString& action) override {
+        questions.push_back(action + ": " + message + " " + detail);
+        return confirmAnswer;
+    }
     void showSheet(Sheet sheet) override {
         events.push_back({Event::Show, name(sheet)});
         shown.push_back(sheet);
@@ -129,6 +133,7 @@ struct UploadRecord {
     TwUploadTarget target;
     wxString fingerprint;  // offered until accepted
     int accepted = 0;
+    std::vector<wxString> inTheWay;  // until told to replace them
 };
 
 class ScriptedUpload : public TwPublishUpload {
@@ -152,6 +157,8 @@ public:
         m_record->fingerprint.clear();
         return true;
     }
+    std::vector<wxString> filesInTheWay() const override { return m_record->inTheWay; }
+    void replaceFilesInTheWay() override { m_record->inTheWay.clear(); }
     void post(const char* name, const wxString& text) const {
         std::shared_ptr<const void> payload;
         if (wxString(name) == TW_UPLOADED_FILE) payload = std::make_shared<TwUploadedFile>(TwUploadedFile{text, 100});
@@ -594,4 +601,44 @@ TEST(PublishBindingTest, AServerBindingNeedsAKnownLoginThatCanLogIn) {
         EXPECT_EQ(target->login.keyFile, row.known[0].keyFile);
         EXPECT_TRUE(target->active && target->hasPassword);
     }
+}
+
+TEST_F(PublishControllerTest, FilesInTheWayOnTheServerAreReplacedOnlyWhenTheUserSaysSo) {
+    binding.server = "sftp://ann@127.0.0.1:2222/www/";
+    make();
+    publishToUpload();
+    const std::shared_ptr<UploadRecord> upload = uploads.records.at(0);
+    EXPECT_FALSE(upload->target.verify);
+    const auto stopped = [&] {
+        upload->inTheWay = {"index.html", "stylesheets/site.css"};
+        post(TW_ERROR_UPLOAD, "Files of the same names are on the server.");
+        post(TW_FINSHED_UPLOAD, "");
+        settle();
+    };
+
+    view.confirmAnswer = false;
+    stopped();
+    ASSERT_EQ(view.questions.size(), 1u);
+    const wxString question = view.questions[0];
+    EXPECT_TRUE(question.StartsWith(wxString(TwPublishController::kFilesInTheWayAction) + ": " +
+                                    TwPublishController::kFilesInTheWayQuestion))
+        << question;
+    EXPECT_NE(question.Find("index.html\nstylesheets/site.css\n"), wxNOT_FOUND) << question;
+    EXPECT_EQ(upload->retries, 0);
+    EXPECT_EQ(controller->statusLines().back(), TwPublishController::kFilesInTheWayKept);
+    EXPECT_TRUE(controller->canRetryUpload());
+
+    controller->retryUploadClick();
+    settle();
+    view.confirmAnswer = true;
+    stopped();
+    EXPECT_EQ(view.questions.size(), 2u);
+    EXPECT_TRUE(upload->inTheWay.empty());
+    EXPECT_EQ(upload->retries, 2);
+
+    // Checking the published site sends the same upload with the check.
+    controller->cancelUploadClick();
+    controller->checkPublishedSite(site);
+    ASSERT_TRUE(testing_support::runUntil([&] { return uploads.records.size() == 2; }));
+    EXPECT_TRUE(uploads.records[1]->target.verify);
 }

@@ -188,6 +188,16 @@ TEST_F(MainWindowControllerTest, SelectionEventsGiveTheEnabledSets) {
     // Photo selection enables removing photos.
     controller->selectRow(rowOf("Fresh Start"));
     EXPECT_FALSE(controller->state().deleteImagesItem);
+
+    // Checking the published site is for a site that goes to a server.
+    std::vector<wxString> checked;
+    controller->setCheckPublishedSiteHandler([&](TwSite& site) { checked.push_back(site.name()); });
+    controller->checkPublishedSiteClick();
+    EXPECT_TRUE(checked.empty());
+    controller->selectedSite()->setPublishTo("sftp://ann@example.org/www/");
+    EXPECT_TRUE(controller->state().checkPublishedSiteItem);
+    controller->checkPublishedSiteClick();
+    EXPECT_EQ(checked, std::vector<wxString>{"Fresh Start"});
 }
 
 TEST_F(MainWindowControllerTest, TwentyPhotoRuleThroughEveryEntryPoint) {

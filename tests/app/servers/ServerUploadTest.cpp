@@ -50,6 +50,9 @@ public:
             write("fullsize/p" + std::to_string(i) + ".jpg", randomBytes(60 * 1024, i));
             write("thumbnails/p" + std::to_string(i) + ".jpg", randomBytes(3 * 1024, 100 + i));
         }
+        // Names that URLs, listings and commands must carry as they are.
+        write("fullsize/p #5 100%.jpg", randomBytes(2 * 1024, 5));
+        write("extra #2/odd 100%.txt", "odd");
     }
     void write(const std::string& path, const std::string& bytes) const { writeFile(root() / path, bytes); }
     void remove(const std::string& path) const { fs::remove(root() / path); }
@@ -155,7 +158,7 @@ void expectPublished(const Target& target, const Site& site) {
     ASSERT_TRUE(onServer);
     EXPECT_EQ(onServer->files, local.files);
     for (const auto& entry : fs::recursive_directory_iterator(target.folder))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".#tw#")) << entry.path();
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".#tw")) << entry.path();
 }
 
 size_t countLines(const std::vector<wxString>& lines, const char* start) {
@@ -213,6 +216,13 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_FALSE(fs::exists(target.folder / "fullsize/p3.jpg"));
     expectPublished(target, site);
 
+    site.remove("extra #2/odd 100%.txt");
+    const Attempt odd = publish(target, site);
+    ASSERT_TRUE(odd.finished) << joined(odd.lines);
+    EXPECT_EQ(odd.counts.removed, 1u);
+    EXPECT_FALSE(fs::exists(target.folder / "extra #2/odd 100%.txt"));
+    expectPublished(target, site);
+
     // A listed file that is gone already (a publish removed it and stopped
     // before its manifest) does not stop the next one.
     fs::remove(target.folder / "thumbnails/p1.jpg");
@@ -232,7 +242,7 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     site.remove("fullsize/p4.jpg");
     const Attempt damaged = publish(target, site);
     ASSERT_TRUE(damaged.finished) << joined(damaged.lines);
-    EXPECT_EQ(damaged.counts.uploaded, files - 3);
+    EXPECT_EQ(damaged.counts.uploaded, files - 4);
     EXPECT_EQ(damaged.counts.removed, 0u);
     EXPECT_EQ(readFile(target.server->root() / "www/keep.txt"), "outside");
     EXPECT_TRUE(fs::exists(target.folder / "fullsize/p4.jpg"));
@@ -249,18 +259,78 @@ TEST_P(ServerPublish, SendsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_EQ(readFile(target.folder / "fullsize/private.jpg"), "mine too");
 }
 
+TEST_P(ServerPublish, AFirstPublishStopsAtFilesOfTheSameNamesUntilToldToReplaceThem) {
+    Target target = makeTarget(GetParam(), local.path());
+    ASSERT_TRUE(target.server->Started()) << target.server->Log();
+    target.server->Put("www/site/index.html", "their page");
+    target.server->Put("www/site/stylesheets/site.css", "their style");
+    target.server->Put("www/site/theirs.html", "not in the way");
+
+    TwServerUpload upload(target.login, target.address, site.folder(), target.options);
+    const Attempt refused = run(upload);
+    EXPECT_FALSE(refused.finished);
+    EXPECT_EQ(upload.filesInTheWay(), (std::vector<wxString>{"index.html", "stylesheets/site.css"}));
+    const std::string error = std::string(refused.lines.back().utf8_str());
+    EXPECT_NE(error.find(":\nindex.html\nstylesheets/site.css\n"), std::string::npos) << error;
+    // Nothing was sent.
+    EXPECT_EQ(readFile(target.folder / "index.html"), "their page");
+    EXPECT_FALSE(fs::exists(target.folder / "gallery.html"));
+    EXPECT_FALSE(fs::exists(target.folder / TwSiteManifest::kFileName));
+
+    upload.replaceFilesInTheWay();
+    const Attempt replaced = run(upload);
+    ASSERT_TRUE(replaced.finished) << joined(replaced.lines);
+    expectPublished(target, site);
+    EXPECT_EQ(readFile(target.folder / "theirs.html"), "not in the way");
+}
+
+TEST_P(ServerPublish, ACheckSendsAgainWhatDiffersOnTheServerAndCleansLeftovers) {
+    Target target = makeTarget(GetParam(), local.path());
+    ASSERT_TRUE(target.server->Started()) << target.server->Log();
+    ASSERT_TRUE(publish(target, site).finished);
+    // Changed by hand, and left by a publish stopped in the middle of a
+    // replace: the old photo set aside, its new version under its
+    // temporary name.
+    fs::remove(target.folder / "fullsize/p2.jpg");
+    writeFile(target.folder / "thumbnails/p1.jpg", "cut");
+    fs::rename(target.folder / "fullsize/p3.jpg", target.folder / "fullsize/.#tw-old#p3.jpg");
+    writeFile(target.folder / "fullsize/.#tw#p3.jpg", "partial");
+    writeFile(target.folder / "fullsize/.#mine", "kept");
+
+    TwServerUpload::Options options = target.options;
+    options.verify = true;
+    TwServerUpload upload(target.login, target.address, site.folder(), options);
+    const Attempt checked = run(upload);
+    ASSERT_TRUE(checked.finished) << joined(checked.lines);
+    // The photo set aside takes its name back and is not sent again.
+    EXPECT_EQ(checked.counts.uploaded, 2u);
+    EXPECT_EQ(countLines(checked.lines, "Missing on the server: fullsize/p2.jpg"), 1u) << joined(checked.lines);
+    EXPECT_EQ(countLines(checked.lines, "Changed on the server: thumbnails/p1.jpg"), 1u);
+    expectPublished(target, site);
+    EXPECT_EQ(readFile(target.folder / "fullsize/.#mine"), "kept");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPublish, ::testing::Values(Kind::Sftp, Kind::Ftps),
                          [](const auto& info) { return info.param == Kind::Sftp ? "Sftp" : "Ftps"; });
 
-TEST(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
+// A site published once to an FTP server whose faults the tests switch on.
+class ServerPublishFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.server->Started()) << target.server->Log();
+        ASSERT_TRUE(publish(target, site).finished);
+        oldIndex = readFile(target.folder / "index.html");
+    }
+
     testing_support::ScopedDataFolder data;
-    TempDir local("server-drop");
+    TempDir local{"server-faults"};
     Site site;
     Target target = makeTarget(Kind::Ftp, local.path());
-    ASSERT_TRUE(target.server->Started()) << target.server->Log();
-    auto& ftp = static_cast<FaultFtpServer&>(*target.server);
-    ASSERT_TRUE(publish(target, site).finished);
-    const std::string oldIndex = readFile(target.folder / "index.html");
+    FaultFtpServer& ftp = static_cast<FaultFtpServer&>(*target.server);
+    std::string oldIndex;
+};
+
+TEST_F(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
     const std::string oldManifest = readFile(target.folder / TwSiteManifest::kFileName);
 
     // An unchanged republish sends nothing at all, not even the manifest.
@@ -293,6 +363,22 @@ TEST(ServerPublishFaults, ADroppedConnectionLeavesTheSiteWholeAndARetryGoesOn) {
     ASSERT_TRUE(retry.finished) << joined(retry.lines);
     EXPECT_EQ(retry.counts.uploaded + sent, 5u);
     EXPECT_EQ(retry.counts.removed, 1u);
+    expectPublished(target, site);
+}
+
+TEST_F(ServerPublishFaults, APublishKilledBeforeThePageTakesItsPlaceLeavesTheOldPageWhole) {
+    site.write("index.html", "<p>the new page</p>");
+    site.write("fullsize/p1.jpg", randomBytes(30 * 1024, 9));
+    ftp.SetFaults({"drop-before-index-rename"});
+    const Attempt killed = publish(target, site);
+    EXPECT_FALSE(killed.finished);
+    EXPECT_EQ(readFile(target.folder / "index.html"), oldIndex);
+    EXPECT_EQ(readFile(target.folder / ".#tw#index.html"), "<p>the new page</p>");
+
+    ftp.SetFaults({});
+    target.server->Put("www/site/fullsize/.#tw#p9.jpg", "left by another stopped publish");
+    const Attempt next = publish(target, site);
+    ASSERT_TRUE(next.finished) << joined(next.lines);
     expectPublished(target, site);
 }
 
