@@ -124,6 +124,10 @@ public:
     bool moveSelectedPhotos(TwPhotoStep step) { return m_arranger.moveSelection(step); }
     // Removes the selected photos from the site after confirmation.
     void deleteSelectedImages() { m_arranger.removeSelected(); }
+    // Site > Sort Photos: a shown site of two photos or more; saved at once
+    // and undoable.
+    bool canSortPhotos() const { return m_shown.site() && m_shown.photos().size() > 1; }
+    bool sortPhotos(TwPhotoSortKey key) { return m_arranger.sort(key); }
 
     // Edit > Undo and Redo: removals, reorders, captions and effects.
     bool canUndo() const { return m_history.canUndo(); }
