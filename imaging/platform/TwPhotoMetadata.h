@@ -36,6 +36,9 @@ struct TwPhotoMetadata {
     std::string cameraLine() const;
     // "14 March 2024, 09:30": the date for people; empty when not known.
     std::string readableDateTaken() const;
+    // The readable date and the camera line, as a site shows them under a
+    // photo; empty when the file recorded neither.
+    std::string detailsLine() const;
 
     bool operator==(const TwPhotoMetadata&) const = default;
 };

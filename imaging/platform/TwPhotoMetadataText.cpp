@@ -78,3 +78,9 @@ std::string TwPhotoMetadata::readableDateTaken() const {
     return std::to_string(std::stoi(dateTaken.substr(8, 2))) + " " + kMonths[static_cast<std::size_t>(month - 1)] +
            " " + dateTaken.substr(0, 4) + ", " + dateTaken.substr(11, 5);
 }
+
+std::string TwPhotoMetadata::detailsLine() const {
+    const std::string date = readableDateTaken();
+    const std::string camera = cameraLine();
+    return date.empty() || camera.empty() ? date + camera : date + " \u00b7 " + camera;
+}
