@@ -83,6 +83,9 @@ public:
     bool captionPanelShown() const { return m_captions.panelShown(); }
     bool captionFieldShown() const { return m_captions.fieldShown(); }
     wxString captionText() const { return m_captions.text(); }
+    // What the empty field shows: the title saved in the photo's file (else
+    // its description), else an invitation to type one.
+    wxString captionPlaceholder() const { return m_captions.placeholder(); }
     // Applies the caption rules, stores the caption and retitles the photo;
     // returns what the field shows.
     TwCaptionEdit editCaption(const TwCaptionEdit& typed) { return m_captions.edit(typed); }

@@ -457,7 +457,7 @@ void TwMainFrame::photosChanged() {
     } else {
         std::vector<TwGridItem> items;
         for (const auto& photo : photos)
-            items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title});
+            items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title, TwPhotoToolTip(photo)});
         m_grid->setItems(std::move(items));
         m_gridSite = site;
         m_gridAlbum = nullptr;

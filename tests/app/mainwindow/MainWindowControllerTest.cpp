@@ -775,6 +775,18 @@ TEST_F(MainWindowControllerTest, DroppedPhotosArriveCaptionedAndSortByDateNameOr
     ASSERT_TRUE(controller->sortPhotos(TwPhotoSortKey::Name));
     EXPECT_EQ(site->images(),
               (std::vector<wxString>{"a-late.jpg", "b-early.jpg", "c-undated.jpg", "d-undated.jpg", "e-mid.jpg"}));
+
+    // The file's title waits in the emptied caption field; the tooltip
+    // tells when and with what the photo was taken.
+    controller->setPhotoSelection({0});
+    controller->editCaption({"", 0, 0, 0});
+    controller->endCaptionEditing();
+    EXPECT_EQ(controller->captionText(), "");
+    EXPECT_EQ(controller->captionPlaceholder(), "Afternoon");
+    controller->setPhotoSelection({3});
+    EXPECT_EQ(controller->captionPlaceholder(), "Type a caption for this photo");
+    EXPECT_EQ(TwPhotoToolTip(controller->photos()[1]), "1 May 2024, 08:00");
+    EXPECT_EQ(TwPhotoToolTip(controller->photos()[3]), "");
 }
 
 TEST_F(MainWindowControllerTest, PasteActsOnlyWithASiteAndPhotosOnTheClipboard) {
