@@ -9,5 +9,5 @@
 struct TwGridItem {
     std::filesystem::path image;  // thumbnail or photo file
     wxString title;
-    wxString toolTip;
+    wxString toolTip = {};
 };

@@ -39,12 +39,22 @@ void setUpExiv2() {
     });
 }
 
+// One line of text: line breaks, tabs and other control characters become
+// single spaces (a caption or a details line has one line), ends trimmed.
 std::string trimmed(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(kSpace);
-    return std::string(text.substr(first, last - first + 1));
+    std::string line;
+    bool space = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == ' ') {
+            space = !line.empty();
+            continue;
+        }
+        if (space) line += ' ';
+        space = false;
+        line += c;
+    }
+    return line;
 }
 
 // Text in the encoding a file's writer chose: UTF-8 when it is valid UTF-8,

@@ -16,6 +16,13 @@ using metadata_fixtures::xpTagBytes;
 
 namespace {
 
+struct TextCase {
+    const char* what;
+    Fields fields;
+    std::string title;
+    std::string description;
+};
+
 class PhotoMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(TwEnsureVips()); }
@@ -26,17 +33,19 @@ protected:
         return TwReadPhotoMetadata(file);
     }
 
+    void expectTexts(const std::vector<TextCase>& cases) {
+        for (const TextCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TwPhotoMetadata metadata = read(c.fields);
+            EXPECT_EQ(metadata.title, c.title);
+            EXPECT_EQ(metadata.description, c.description);
+        }
+    }
+
     testing_support::TempDir dir;
 
 private:
     int m_count = 0;
-};
-
-struct TextCase {
-    const char* what;
-    Fields fields;
-    std::string title;
-    std::string description;
 };
 
 TEST_F(PhotoMetadataTest, TitleAndDescriptionComeFromTheFirstSourceThatHasThem) {
@@ -52,16 +61,12 @@ TEST_F(PhotoMetadataTest, TitleAndDescriptionComeFromTheFirstSourceThatHasThem) 
         {"EXIF only", {all.begin() + 4, all.end()}, "XP title", "EXIF description"},
         {"blank XMP gives way", {{"Xmp.dc.title", "lang=x-default   "}, {"Iptc.Application2.ObjectName", "Kept"}}, "Kept",
          ""},
+        {"one line of text", {{"Iptc.Application2.Caption", "Two\r\nlines,\tand  a tab "}}, "", "Two lines, and a tab"},
         {"camera filler is no description", {{"Exif.Image.ImageDescription", "OLYMPUS DIGITAL CAMERA         "}}, "", ""},
         {"XP title beyond the basic plane", {{"Exif.Image.XPTitle", xpTagBytes(u"\u00dcber \U0001F304")}},
          "\u00dcber \U0001F304", ""},
     };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TwPhotoMetadata metadata = read(c.fields);
-        EXPECT_EQ(metadata.title, c.title);
-        EXPECT_EQ(metadata.description, c.description);
-    }
+    expectTexts(cases);
 }
 
 TEST_F(PhotoMetadataTest, LegacyEncodingsBecomeUtf8) {
@@ -77,12 +82,7 @@ TEST_F(PhotoMetadataTest, LegacyEncodingsBecomeUtf8) {
          "Pr\u00e8s du lac \u20ac 5"},
         {"EXIF in UTF-8", {{"Exif.Image.ImageDescription", "\u65e5\u672c"}}, "", "\u65e5\u672c"},
     };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TwPhotoMetadata metadata = read(c.fields);
-        EXPECT_EQ(metadata.title, c.title);
-        EXPECT_EQ(metadata.description, c.description);
-    }
+    expectTexts(cases);
 }
 
 TEST_F(PhotoMetadataTest, DateTakenKeepsItsOffsetAndIsNeverInvented) {
