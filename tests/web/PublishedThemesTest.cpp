@@ -4,7 +4,8 @@
 // Chromium: axe-core finds no WCAG 2.1 AA violation (lightbox open too),
 // Lighthouse scores 95 or more in all four categories for the home and
 // gallery pages, and a phone loads the home page in under 500 KB. The
-// copies carry a date and a camera, which the site shows under each photo.
+// copies carry a date and a camera, which the site shows under each photo
+// (they are sorted first, so the open lightbox shows them).
 // Reports and screenshots stay in the build folder.
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
@@ -66,6 +67,9 @@ TEST_P(PublishedThemes, PassAxeAndLighthouseAndStayLightOnPhones) {
     ASSERT_EQ(tagged, 0) << tagOutput;
     const auto imported = cli(data.path(), import);
     ASSERT_EQ(imported.first, 0) << imported.second;
+    // The dated copies first, so the lightbox is checked on a photo with details.
+    const auto sorted = cli(data.path(), {"site", "sort", kSite, "date"});
+    ASSERT_EQ(sorted.first, 0) << sorted.second;
 
     const std::string theme = GetParam();
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
