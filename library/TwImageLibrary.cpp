@@ -185,6 +185,7 @@ void TwImageLibrary::loadXMLFile() {
             ref.effect = entry.effect;
             ref.sourceSize = entry.sourceSize;
             ref.sourceMD5 = entry.sourceMD5;
+            ref.metadata = entry.metadata;
             std::lock_guard<std::mutex> guard(m_lock);
             m_images.push_back(std::move(ref));
         }
@@ -252,6 +253,7 @@ std::size_t TwImageLibrary::rebuildFromFolder() {
             }
         }
         TwImageLibraryRef ref = makeRef(name);
+        ref.metadata = TwReadPhotoMetadata(photo.path);
         std::lock_guard<std::mutex> guard(m_lock);
         m_images.push_back(std::move(ref));
     }
@@ -280,7 +282,7 @@ bool TwImageLibrary::saveXMLFile(std::string* error) {
         std::lock_guard<std::mutex> guard(m_lock);
         entries.reserve(m_images.size());
         for (const TwImageLibraryRef& ref : m_images)
-            entries.push_back({ref.fileName, ref.effect, ref.sourceSize, ref.sourceMD5});
+            entries.push_back({ref.fileName, ref.effect, ref.sourceSize, ref.sourceMD5, ref.metadata});
     }
     const TwWriteResult written = TwPlistWriteFile(m_folders.xmlFile, TwLibraryFileContent(entries));
     if (!written) {
@@ -422,6 +424,9 @@ void TwImageLibrary::runBatch(std::vector<TwThumbAndFullPaths> requests, std::si
             request.savedImageName = name;
             {
                 std::lock_guard<std::mutex> guard(m_lock);
+                const auto record = std::find_if(m_images.begin(), m_images.end(),
+                                                 [&name](const TwImageLibraryRef& ref) { return ref.fileName == name; });
+                if (record != m_images.end()) request.fileCaption = wxString::FromUTF8(record->metadata.captionText());
                 m_stored.push_back(request);
             }
             TwNotification added;
@@ -594,6 +599,7 @@ wxString TwImageLibrary::addImage(const TwThumbAndFullPaths& request, TwImportPr
     TwImageLibraryRef ref = makeRef(name);
     ref.sourceSize = size;
     ref.sourceMD5 = md5;
+    ref.metadata = TwReadPhotoMetadata(fullPath);
     std::lock_guard<std::mutex> guard(m_lock);
     m_images.push_back(std::move(ref));
     return name;

@@ -3,6 +3,7 @@
 // image browsers ask of an item.
 #pragma once
 
+#include "TwPhotoMetadata.h"
 #include "TwPlist.h"
 
 #include <wx/string.h>
@@ -23,6 +24,7 @@ public:
     wxString title;         // set by the main window from the site's captions; never stored
     std::uint64_t sourceSize = 0;  // of the file it was imported from; 0 with sourceMD5 empty: not known
     std::string sourceMD5;
+    TwPhotoMetadata metadata;  // read from the file at import; empty for photos imported before
 
     const wxString& imageUID() const { return UID; }
     std::uint32_t imageVersion() const { return version; }

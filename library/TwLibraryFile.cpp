@@ -13,6 +13,60 @@ constexpr const char* kFileNameKey = "fileName";
 constexpr const char* kEffectKey = "effect";
 constexpr const char* kSourceSizeKey = "sourceSize";
 constexpr const char* kSourceMD5Key = "sourceMD5";
+constexpr const char* kMetadataKey = "metadata";
+
+// The metadata's texts and numbers by their stored keys; only the fields a
+// photo has are written.
+using MetadataText = std::string TwPhotoMetadata::*;
+constexpr std::pair<const char*, MetadataText> kMetadataTexts[] = {
+    {"title", &TwPhotoMetadata::title},
+    {"description", &TwPhotoMetadata::description},
+    {"dateTaken", &TwPhotoMetadata::dateTaken},
+    {"cameraMake", &TwPhotoMetadata::cameraMake},
+    {"cameraModel", &TwPhotoMetadata::cameraModel},
+    {"lens", &TwPhotoMetadata::lens},
+    {"exposureTime", &TwPhotoMetadata::exposureTime},
+    {"creator", &TwPhotoMetadata::creator},
+    {"copyright", &TwPhotoMetadata::copyright},
+};
+using MetadataReal = double TwPhotoMetadata::*;
+constexpr std::pair<const char*, MetadataReal> kMetadataReals[] = {
+    {"fNumber", &TwPhotoMetadata::fNumber},
+    {"focalLength", &TwPhotoMetadata::focalLength},
+};
+using MetadataInteger = int TwPhotoMetadata::*;
+constexpr std::pair<const char*, MetadataInteger> kMetadataIntegers[] = {
+    {"iso", &TwPhotoMetadata::iso},
+    {"rating", &TwPhotoMetadata::rating},
+};
+
+TwPhotoMetadata metadataFrom(const TwPlistValue& stored) {
+    TwPhotoMetadata metadata;
+    for (const auto& [key, field] : kMetadataTexts) metadata.*field = stored.get(key).asString();
+    for (const auto& [key, field] : kMetadataReals) {
+        const std::optional<double> value = stored.get(key).asDouble();
+        if (value && *value > 0 && *value < 1e6) metadata.*field = *value;
+    }
+    for (const auto& [key, field] : kMetadataIntegers) {
+        const std::optional<std::int64_t> value = stored.get(key).asInteger();
+        if (value && *value >= -1 && *value < 10'000'000) metadata.*field = static_cast<int>(*value);
+    }
+    return metadata;
+}
+
+TwPlistValue storedMetadata(const TwPhotoMetadata& metadata) {
+    TwPlistValue stored = TwPlistValue::dictionary();
+    for (const auto& [key, field] : kMetadataTexts) {
+        if (!(metadata.*field).empty()) stored.set(key, TwPlistValue::string(metadata.*field));
+    }
+    for (const auto& [key, field] : kMetadataReals) {
+        if (metadata.*field > 0) stored.set(key, TwPlistValue::real(metadata.*field));
+    }
+    for (const auto& [key, field] : kMetadataIntegers) {
+        if (metadata.*field != 0) stored.set(key, TwPlistValue::integer(metadata.*field));
+    }
+    return stored;
+}
 
 // "1", "2", ... as written by the library; anything else is not an entry.
 bool positionOf(const std::string& key, std::uint64_t& position) {
@@ -71,6 +125,8 @@ TwLibraryFileRead TwReadLibraryFile(const std::filesystem::path& path) {
             entry.sourceMD5 = digest;
             entry.sourceSize = static_cast<std::uint64_t>(*size);
         }
+        if (const TwPlistValue* metadata = value->find(kMetadataKey); metadata && metadata->isDictionary())
+            entry.metadata = metadataFrom(*metadata);
         result.entries.push_back(std::move(entry));
     }
     if (dropped > 0)
@@ -89,6 +145,7 @@ TwPlistValue TwLibraryFileContent(const std::vector<TwLibraryEntry>& entries) {
             photo.set(kSourceSizeKey, TwPlistValue::integer(static_cast<std::int64_t>(entry.sourceSize)));
             photo.set(kSourceMD5Key, TwPlistValue::string(entry.sourceMD5));
         }
+        if (!entry.metadata.empty()) photo.set(kMetadataKey, storedMetadata(entry.metadata));
         images.set(std::to_string(++position), std::move(photo));
     }
     TwPlistValue info = TwPlistValue::dictionary();

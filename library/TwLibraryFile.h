@@ -3,6 +3,7 @@
 // them from its folders.
 #pragma once
 
+#include "TwPhotoMetadata.h"
 #include "TwPlist.h"
 
 #include <wx/string.h>
@@ -13,12 +14,15 @@
 #include <vector>
 
 // The size and MD5 of the file a photo was imported from tell a second
-// import of the same file; entries written by older versions have none.
+// import of the same file; entries written by older versions have none,
+// nor the metadata read from the file (kept under a key of its own, which
+// older versions pass over).
 struct TwLibraryEntry {
     wxString fileName;
     TwPlistValue effect;  // none when the photo has none
     std::uint64_t sourceSize = 0;
     std::string sourceMD5;  // empty: not known
+    TwPhotoMetadata metadata;
 };
 
 struct TwLibraryFileRead {

@@ -26,6 +26,10 @@ public:
     std::filesystem::path fullPath;
     std::filesystem::path thumbPath;   // empty: none
     wxString caption;                  // the photo's title in its source, for the site; empty: none
+    // The title (else the description) the file itself holds, set by the
+    // import; the site's caption when the source gave none.
+    wxString fileCaption;
+    bool captionFromFile = true;       // false: the file's title is not made a caption
     // A file whose content the library already holds gets that photo's name
     // instead of a second copy (photos added from an album).
     bool reuseStoredCopy = false;

@@ -3,6 +3,7 @@
 // owns it. A site's output folder is always Sites/<name> in the data folder.
 #pragma once
 
+#include "TwPhotoMetadata.h"
 #include "TwSiteSettings.h"
 
 #include <wx/string.h>
@@ -18,6 +19,7 @@ struct TwSitePhotoRef {
     wxString fileName;
     std::filesystem::path fullSizePath;
     std::filesystem::path thumbnailPath;
+    TwPhotoMetadata metadata = {};  // what the library read from the photo's file (older records: none)
 };
 
 class TwSite {

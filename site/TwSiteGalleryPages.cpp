@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TwSiteGalleryPages::TwSiteGalleryPages(TwSiteRun& run, const TwSiteTemplates& templates,
                                        const TwSitePhotoFiles& files, const std::vector<wxString>& captions,
-                                       TwImage* firstPhoto)
+                                       const std::vector<wxString>& details, TwImage* firstPhoto)
     : m_run(run), m_templates(templates), m_firstPhoto(firstPhoto) {
     const TwSiteSettings& settings = run.settings;
     const fs::path& site = run.folders.site;
@@ -31,6 +31,7 @@ TwSiteGalleryPages::TwSiteGalleryPages(TwSiteRun& run, const TwSiteTemplates& te
         TwThumbnailOptions options;
         options.number = static_cast<int>(m_entries.size()) + 1;
         options.count = count;
+        if (j < details.size()) options.details = details[j];
         if (!files.largeThumbnails[j].empty()) options.largeThumbnail = inSite(files.largeThumbnails[j]);
         std::optional<wxString> full;
         if (settings.popUpImages && !files.fullSize[j].empty()) {

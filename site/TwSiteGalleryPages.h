@@ -17,11 +17,13 @@ struct TwSitePhotoFiles;
 
 class TwSiteGalleryPages {
 public:
-    // One entry per photo with a thumbnail; captions by photo.
-    // firstPhoto: the first photo that could be opened (null for none), the
-    // picture of page 1 when it shows the first photo.
+    // One entry per photo with a thumbnail; captions and details (date and
+    // camera, empty or missing: none) by photo. firstPhoto: the first photo
+    // that could be opened (null for none), the picture of page 1 when it
+    // shows the first photo.
     TwSiteGalleryPages(TwSiteRun& run, const TwSiteTemplates& templates, const TwSitePhotoFiles& files,
-                       const std::vector<wxString>& captions, TwImage* firstPhoto);
+                       const std::vector<wxString>& captions, const std::vector<wxString>& details,
+                       TwImage* firstPhoto);
 
     bool writeFirstPage();
     bool writeGalleryPages();

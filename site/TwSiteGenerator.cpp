@@ -15,8 +15,10 @@
 #include <algorithm>
 
 TwSiteGenerator::TwSiteGenerator(TwSite& site, const std::vector<TwSitePhotoRef>& records) : m_site(site) {
-    for (const TwSitePhotoRef& record : records)
+    for (const TwSitePhotoRef& record : records) {
         m_captions.push_back(site.getCaptionForImageName(record.fileName).value_or(wxString()));
+        m_details.push_back(wxString::FromUTF8(record.metadata.detailsLine()));
+    }
     setTwImages(records);
     m_cancelObserver = TwNotificationCenter::defaultCenter().addObserver(
         this, TW_CANCEL_SAVE, [this](const TwNotification&) { cancel(); });
@@ -73,6 +75,7 @@ TwSiteGenerationResult TwSiteGenerator::generate() {
         if (isCancelled()) return true;
         const auto firstPhoto = std::find_if(m_images.begin(), m_images.end(), [](const auto& image) { return image != nullptr; });
         TwSiteGalleryPages gallery(run, templates, photos.files(), m_captions,
+                                   settings.showPhotoDetails ? m_details : std::vector<wxString>(),
                                    firstPhoto == m_images.end() ? nullptr : firstPhoto->get());
         return TwWriteThumbnailStyleSheet(run) && gallery.writeFirstPage() && gallery.writeGalleryPages();
     }();

@@ -101,6 +101,7 @@ private:
     TwSite& m_site;
     std::vector<std::unique_ptr<TwImage>> m_images;  // null where the photo could not be opened
     std::vector<wxString> m_captions;
+    std::vector<wxString> m_details;  // each photo's date and camera line; shown when the settings ask
     std::vector<std::string> m_openProblems;  // photos that cannot be opened
     wxString m_scriptLibraryURL;
     std::filesystem::path m_outputFolder;

@@ -290,6 +290,8 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(clampedInt("numberOfTableRows", &S::numberOfTableRows, 1, 10000));
     rules.push_back(clampedInt("numberOfTableColumns", &S::numberOfTableColumns, 1, 10000));
     rules.push_back(flagSetting("popUpImages", &S::popUpImages, FlagRule::BooleanValue));
+    rules.push_back(flagSetting("showPhotoDetails", &S::showPhotoDetails, FlagRule::BooleanValue));
+    rules.push_back(flagSetting("captionsFromPhotos", &S::captionsFromPhotos, FlagRule::BooleanValue));
     rules.push_back(flagSetting("page1linktoGallery", &S::page1linktoGallery, FlagRule::IntegerValue));
     rules.push_back(flagSetting("page1showThumbnails", &S::page1showThumbnails, FlagRule::IntegerValue));
     rules.push_back(flagSetting("page4ImageorWidget", &S::page4ImageorWidget, FlagRule::IntegerValue));

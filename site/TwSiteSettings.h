@@ -82,6 +82,8 @@ public:
     int numberOfTableRows = 7;
     int numberOfTableColumns = 7;
     bool popUpImages = true;
+    bool showPhotoDetails = false;   // the date taken and camera line under each photo in the lightbox
+    bool captionsFromPhotos = true;  // a photo added without a caption gets its file's title
     bool uploadFullSizeImages = true;
     int Page1thumbRows = 1;
     int genuisSizeIndex = 0;

@@ -61,6 +61,13 @@ TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail
         alt = options.number > 0 ? wxString::Format("Photo %d of %d", options.number, options.count)
                                  : withoutExtension(thumbName);
     wxString image = "<img alt=\"" + TwHtmlEscape(alt) + "\" src=\"" + href(thumbnailPath) + "\"";
+    // Ids are unique on a page: each photo appears once on it.
+    const wxString detailsId = wxString::Format("photo-details-%d", options.number);
+    wxString detailsText;
+    if (!options.details.empty()) {
+        image << " aria-describedby=\"" << detailsId << "\"";
+        detailsText = "<span id=\"" + detailsId + "\" hidden>" + TwHtmlEscape(options.details) + "</span>";
+    }
     if (options.largeThumbnail && width > 0) {
         // Thumbnails fill about a third of a phone's width (the shipped
         // themes switch to their phone layout at 720 pixels).
@@ -70,13 +77,14 @@ TwThumbnailEntry TwThumbnailEntry::initWithPathAndSize(const wxString& thumbnail
               << "\" sizes=\"(max-width: 720px) 33vw, " << width << "px\"";
     }
     if (width > 0 && height > 0) image << " width=\"" << width << "\" height=\"" << height << "\"";
-    const wxString lazyImage = image + " loading=\"lazy\"/>";
-    image << "/>";
+    const wxString lazyImage = image + " loading=\"lazy\"/>" + detailsText;
+    image << "/>" << detailsText;
 
     wxString open, close = "</li>";
     if (popUp && fullSizePath) {
         open = "<li><a class=\"group1\" href=\"" + href(*fullSizePath) + "\" title=\"" + TwHtmlEscape(caption) +
-               "\"" + viewerImageAttributes(alt, options.fullSizes) + ">";
+               "\"" + (options.details.empty() ? wxString() : " data-details=\"" + TwHtmlEscape(options.details) + "\"") +
+               viewerImageAttributes(alt, options.fullSizes) + ">";
         close = "</a></li>";
     } else {
         // Without a full-size photo there is nothing to open: the bare image.

@@ -21,6 +21,10 @@ struct TwThumbnailOptions {
     // Paths inside the site ("thumbnails/large/a.jpg", "fullsize/a.jpg").
     std::optional<wxString> largeThumbnail;  // the thumbnail at twice its size
     std::vector<TwSizedImage> fullSizes;     // every width of the full-size photo
+    // The photo's date and camera ("14 March 2024, 09:30 · Fujifilm X-T3 ·
+    // ..."): the viewer shows it under the photo, and it is the accessible
+    // description of both; empty: none.
+    wxString details;
 };
 
 class TwThumbnailEntry {

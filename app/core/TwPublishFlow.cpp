@@ -64,7 +64,7 @@ std::vector<TwSitePhotoRef> photoRecords(const TwSite& site, std::vector<wxStrin
             if (missing) missing->push_back(name);
             continue;
         }
-        records.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath});
+        records.push_back({ref->fileName, ref->fullSizePath, ref->thumbnailPath, ref->metadata});
     }
     return records;
 }

@@ -83,6 +83,9 @@ public:
     bool captionPanelShown() const { return m_captions.panelShown(); }
     bool captionFieldShown() const { return m_captions.fieldShown(); }
     wxString captionText() const { return m_captions.text(); }
+    // What the empty field shows: the title saved in the photo's file (else
+    // its description), else an invitation to type one.
+    wxString captionPlaceholder() const { return m_captions.placeholder(); }
     // Applies the caption rules, stores the caption and retitles the photo;
     // returns what the field shows.
     TwCaptionEdit editCaption(const TwCaptionEdit& typed) { return m_captions.edit(typed); }
@@ -124,6 +127,10 @@ public:
     bool moveSelectedPhotos(TwPhotoStep step) { return m_arranger.moveSelection(step); }
     // Removes the selected photos from the site after confirmation.
     void deleteSelectedImages() { m_arranger.removeSelected(); }
+    // Site > Sort Photos: a shown site of two photos or more; saved at once
+    // and undoable.
+    bool canSortPhotos() const { return m_shown.site() && m_shown.photos().size() > 1; }
+    bool sortPhotos(TwPhotoSortKey key) { return m_arranger.sort(key); }
 
     // Edit > Undo and Redo: removals, reorders, captions and effects.
     bool canUndo() const { return m_history.canUndo(); }

@@ -6,6 +6,14 @@ wxString TwPhotoCaptionEditor::text() const {
     return m_shown.site()->getCaptionForImageName(name).value_or(wxString());
 }
 
+wxString TwPhotoCaptionEditor::placeholder() const {
+    if (fieldShown()) {
+        const std::string& fromFile = m_shown.photos()[*m_shown.selection().begin()].metadata.captionText();
+        if (!fromFile.empty()) return wxString::FromUTF8(fromFile);
+    }
+    return "Type a caption for this photo";
+}
+
 TwCaptionEdit TwPhotoCaptionEditor::edit(const TwCaptionEdit& typed) {
     const TwCaptionEdit shown = TwApplyCaptionRules(typed);
     if (!fieldShown()) return shown;

@@ -21,6 +21,7 @@ public:
     bool panelShown() const { return m_shown.site() && !m_shown.selection().empty(); }
     bool fieldShown() const { return m_shown.site() && m_shown.selection().size() == 1; }
     wxString text() const;
+    wxString placeholder() const;
     // Stores the caption as the rules make it; returns what the field shows.
     TwCaptionEdit edit(const TwCaptionEdit& typed);
     // Saves the sites when a caption changed.

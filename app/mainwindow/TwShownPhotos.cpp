@@ -71,3 +71,9 @@ wxString TwShownPhotos::label() const {
     if (total == 1) return wxString::Format("%ld image", total);
     return wxString::Format("%d images", static_cast<int>(total));
 }
+
+wxString TwPhotoToolTip(const TwImageLibraryRef& photo) {
+    const std::string date = photo.metadata.readableDateTaken();
+    const std::string camera = photo.metadata.cameraLine();
+    return wxString::FromUTF8(date.empty() || camera.empty() ? date + camera : date + "\n" + camera);
+}

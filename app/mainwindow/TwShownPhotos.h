@@ -17,6 +17,10 @@
 
 class TwImageLibrary;
 
+// A site photo's tooltip in the grid: when it was taken and with what
+// camera, a line each; empty when its file recorded neither.
+wxString TwPhotoToolTip(const TwImageLibraryRef& photo);
+
 class TwShownPhotos {
 public:
     TwShownPhotos(TwImageLibrary& library, const TwMainWindowNotifier& notify) : m_library(library), m_notify(notify) {}

@@ -21,15 +21,34 @@ bool TwSitePhotoArranger::move(const std::set<std::size_t>& indexes, std::size_t
     for (std::size_t i : indexes) {
         if (i < shown.size()) movedNames.insert(shown[i]);
     }
+    reloadSelecting(movedNames);
+    return true;
+}
+
+bool TwSitePhotoArranger::sort(TwPhotoSortKey key) {
+    const TwSiteCollection::Object& site = m_shown.site();
+    if (!site || m_shown.album()) return false;
+    const std::vector<wxString> sorted = TwSortedSitePhotos(*site, m_shown.photos(), key);
+    if (sorted == site->images()) return false;
+    m_captions.endEditing();
+    const std::vector<wxString> selected = m_shown.selectedNames();
+    const TwSiteUndoState before = TwSiteUndoState::of(*site);
+    site->setAllImages(sorted);
+    m_history.changed(site, TwSiteUndoPart::Photos, before, TwPhotoSortActionName(key));
+    m_saver.save();
+    reloadSelecting({selected.begin(), selected.end()});
+    return true;
+}
+
+void TwSitePhotoArranger::reloadSelecting(const std::set<wxString>& names) {
     m_shown.reload();
     std::set<std::size_t> selection;
     for (std::size_t i = 0; i < m_shown.photos().size(); ++i) {
-        if (movedNames.count(m_shown.photos()[i].fileName)) selection.insert(i);
+        if (names.count(m_shown.photos()[i].fileName)) selection.insert(i);
     }
     m_shown.select(selection);
     m_notify.photos();
     m_notify.state();
-    return true;
 }
 
 // The block rule counts the destination among the positions before the

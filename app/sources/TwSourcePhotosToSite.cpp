@@ -31,8 +31,11 @@ void TwPlaceImportedPhoto(const TwThumbAndFullPaths& request) {
     if (!request.targetObject || request.savedImageName.empty()) return;
     TwSite& site = *request.targetObject;
     site.addImage(request.savedImageName);
-    if (request.caption.empty() || site.getCaptionForImageName(request.savedImageName)) return;
-    site.setCaptionForImageName(request.savedImageName, TwApplyCaptionRules({request.caption, 0, 0, 0}).text);
+    if (site.getCaptionForImageName(request.savedImageName)) return;  // one the user typed stays
+    const bool fromFile = request.caption.empty() && request.captionFromFile && site.settings().captionsFromPhotos;
+    const wxString& caption = fromFile ? request.fileCaption : request.caption;
+    if (caption.empty()) return;
+    site.setCaptionForImageName(request.savedImageName, TwApplyCaptionRules({caption, 0, 0, 0}).text);
 }
 
 wxString TwSiteNameForAlbum(const TwPhotoLibraryTreeNode& album) {

@@ -31,9 +31,10 @@ TwSourceImportPlan TwPlanSourceImport(const std::vector<TwPhotoLibraryRef>& phot
                                       const std::shared_ptr<TwSite>& site, std::size_t pending = 0);
 
 // For each photo the library stored: adds its name to the request's site
-// and, when the source gave the photo a title and the site has no caption
-// for it yet, makes the title the caption (upper case, at most 125
-// characters, as the caption field keeps them).
+// and, when the site has no caption for it yet, makes the source's title
+// the caption, else the file's own title or description (unless the
+// request or the site's captionsFromPhotos setting says no); upper case, at
+// most 125 characters, as the caption field keeps them.
 void TwPlaceImportedPhoto(const TwThumbAndFullPaths& request);
 
 // The name the site-name sheet starts with for an album.

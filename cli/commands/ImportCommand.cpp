@@ -1,5 +1,6 @@
-// import --site NAME FILE...: photos into the image library and onto a
-// site, with the main window's limit of 20 photos per site.
+// import --site NAME [--no-captions] FILE...: photos into the image library
+// and onto a site, with the main window's limit of 20 photos per site; each
+// photo's own title becomes its caption unless --no-captions says not to.
 #include "CliCommand.h"
 #include "ImportBatch.h"
 #include "TwText.h"
@@ -20,8 +21,9 @@ constexpr std::size_t kMaxSitePhotos = TwSite::kMaxImages;
 
 int runImport(cli::Context& context) {
     std::string siteName;
+    const bool captionsFromFiles = !cli::takeFlag(context.args, "--no-captions");
     if (!cli::takeOption(context.args, "--site", siteName) || siteName.empty() || context.args.empty()) {
-        context.err << "usage: folioset-cli import --site NAME FILE...\n";
+        context.err << "usage: folioset-cli import --site NAME [--no-captions] FILE...\n";
         return cli::kUsage;
     }
     // Start-up order: the library first (it seeds the sample sites store on
@@ -50,6 +52,7 @@ int runImport(cli::Context& context) {
         std::error_code ec;
         TwThumbAndFullPaths request(fs::absolute(file, ec), fs::path());
         request.targetObject = site;
+        request.captionFromFile = captionsFromFiles;
         requests.push_back(std::move(request));
     }
 
@@ -82,6 +85,6 @@ int runImport(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("import", "--site NAME FILE...",
+FOLIOSET_CLI_COMMAND("import", "--site NAME [--no-captions] FILE...",
                      "import photos into the library and add them to a site (at most 20 per site)", runImport,
                      cli::Access::Changes);

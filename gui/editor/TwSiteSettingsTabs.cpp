@@ -40,6 +40,18 @@ wxTextCtrl* TwSiteSettingsDialog::textField(wxWindow* parent, const wxString& na
     return text;
 }
 
+wxCheckBox* TwSiteSettingsDialog::flagBox(wxWindow* parent, const wxString& name, const wxString& label,
+                                          bool TwSiteSettings::*field) {
+    auto* box = new wxCheckBox(parent, wxID_ANY, label);
+    box->SetName(name);
+    box->Bind(wxEVT_CHECKBOX, [this, box, field](wxCommandEvent&) {
+        const bool value = box->GetValue();
+        m_controller.edit([&](TwSiteSettings& s) { s.*field = value; });
+    });
+    m_flagBoxes.emplace_back(box, field);
+    return box;
+}
+
 wxTextCtrl* TwSiteSettingsDialog::numberField(wxWindow* parent, const wxString& name,
                                               int (TwSiteSettingsPanelController::*commit)(const wxString&)) {
     auto* text = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(80, -1)),
@@ -112,6 +124,16 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     addRow(siteForm, box, "Footer:", textField(box, "footer", &TwSiteSettings::footer));
     site->Add(siteForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(site, groupFlags);
+
+    auto* photos = group(panel, "Photos");
+    box = photos->GetStaticBox();
+    photos->Add(flagBox(box, "captionsFromPhotos", "Caption new photos with the &titles saved in them",
+                        &TwSiteSettings::captionsFromPhotos),
+                wxSizerFlags().Border(wxALL, FromDIP(4)));
+    photos->Add(flagBox(box, "showPhotoDetails", "Show each photo's &date taken and camera under it",
+                        &TwSiteSettings::showPhotoDetails),
+                wxSizerFlags().Border(wxALL, FromDIP(4)));
+    column->Add(photos, groupFlags);
 
     auto* theme = group(panel, "Theme");
     box = theme->GetStaticBox();

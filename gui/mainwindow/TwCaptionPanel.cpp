@@ -13,7 +13,6 @@ TwCaptionPanel::TwCaptionPanel(wxWindow* parent, TwMainWindowController& control
     m_label = new wxStaticText(this, wxID_ANY, "&Caption:");
     m_field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_field->SetName("caption");
-    m_field->SetHint("Type a caption for this photo");
     // GTK's own upper-casing leaves the caret before the typed letter, so
     // the controller's rules are applied after each change instead.
     auto* remove = new wxButton(this, wxID_ANY, "&Remove from Site");
@@ -38,6 +37,7 @@ void TwCaptionPanel::reload() {
     const bool field = m_controller.captionFieldShown();
     m_label->Show(field);
     m_field->Show(field);
+    if (field && m_field->GetHint() != m_controller.captionPlaceholder()) m_field->SetHint(m_controller.captionPlaceholder());
     if (field && !m_updating && m_field->GetValue() != m_controller.captionText()) {
         m_updating = true;
         m_field->ChangeValue(m_controller.captionText());

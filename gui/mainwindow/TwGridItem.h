@@ -1,4 +1,5 @@
-// One cell of the photo grid: the picture it shows and its title.
+// One cell of the photo grid: the picture it shows, its title and the
+// tooltip that tells more about it (empty: none).
 #pragma once
 
 #include <wx/string.h>
@@ -8,4 +9,5 @@
 struct TwGridItem {
     std::filesystem::path image;  // thumbnail or photo file
     wxString title;
+    wxString toolTip = {};
 };

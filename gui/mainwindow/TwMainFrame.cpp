@@ -261,6 +261,11 @@ void TwMainFrame::buildMenus() {
     site->Append(ID_EDIT_SITE, "&Edit Site...\tCtrl+E");
     site->Append(ID_CHANGE_THEME, "Change &Theme...");
     site->Append(ID_RENAME_SITE, "Re&name Site\tF2");
+    auto* sort = new wxMenu;
+    sort->Append(ID_SORT_BY_DATE, "By &Date Taken", "Put the photos in the order they were taken");
+    sort->Append(ID_SORT_BY_NAME, "By &Name", "Put the photos in the order of their file names");
+    sort->Append(ID_SORT_BY_TITLE, "By &Title", "Put the photos in the order of their titles");
+    site->AppendSubMenu(sort, "&Sort Photos");
     site->Append(ID_PREVIEW_IN_BROWSER, "Pre&view in Browser\tCtrl+Shift+P",
                  "Show the site in your web browser, without publishing it");
     site->Append(ID_PUBLISH, "&Publish...\tCtrl+P");
@@ -324,6 +329,12 @@ void TwMainFrame::buildMenus() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->moveSelectedPhotos(TwPhotoStep::ToStart); }, ID_MOVE_TO_START);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller->moveSelectedPhotos(TwPhotoStep::ToEnd); }, ID_MOVE_TO_END);
     Bind(wxEVT_MENU, later([this] { m_controller->deleteSelectedImages(); }), ID_REMOVE_PHOTOS);
+    for (const auto& [id, key] : {std::pair{ID_SORT_BY_DATE, TwPhotoSortKey::DateTaken},
+                                  std::pair{ID_SORT_BY_NAME, TwPhotoSortKey::Name},
+                                  std::pair{ID_SORT_BY_TITLE, TwPhotoSortKey::Title}}) {
+        Bind(wxEVT_MENU, [this, key = key](wxCommandEvent&) { m_controller->sortPhotos(key); }, id);
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_controller->canSortPhotos()); }, id);
+    }
     Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_EDIT_SITE);
     Bind(wxEVT_MENU, later([this] { m_controller->editWebsiteClick(); }), ID_CHANGE_THEME);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_siteList->beginEditing(m_controller->selectedRow()); }, ID_RENAME_SITE);
@@ -455,7 +466,7 @@ void TwMainFrame::photosChanged() {
     } else {
         std::vector<TwGridItem> items;
         for (const auto& photo : photos)
-            items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title});
+            items.push_back({photo.imageRepresentation().value_or(fs::path()), photo.title, TwPhotoToolTip(photo)});
         m_grid->setItems(std::move(items));
         m_gridSite = site;
         m_gridAlbum = nullptr;

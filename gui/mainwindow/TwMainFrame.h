@@ -46,6 +46,9 @@ public:
         ID_MOVE_TO_END,
         ID_PREVIEW_IN_BROWSER,
         ID_CHECK_PUBLISHED_SITE,
+        ID_SORT_BY_DATE,
+        ID_SORT_BY_NAME,
+        ID_SORT_BY_TITLE,
         ID_ADD_TO_SITE_FIRST = wxID_HIGHEST + 500,
     };
 

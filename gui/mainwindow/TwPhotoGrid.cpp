@@ -56,6 +56,18 @@ void TwPhotoGrid::setItems(std::vector<TwGridItem> items) {
     Refresh();
 }
 
+void TwPhotoGrid::showToolTipAt(const wxPoint& point) {
+    const int index = layout().indexAt(point);
+    const wxString text =
+        index >= 0 && static_cast<std::size_t>(index) < m_items.size() ? m_items[static_cast<std::size_t>(index)].toolTip
+                                                                       : wxString();
+    if (text.empty()) {
+        if (GetToolTip()) UnsetToolTip();
+    } else if (GetToolTipText() != text) {
+        SetToolTip(text);
+    }
+}
+
 void TwPhotoGrid::setTitles(const std::vector<wxString>& titles) {
     for (std::size_t i = 0; i < titles.size() && i < m_items.size(); ++i) {
         if (m_items[i].title != titles[i]) m_titles.forget(i);
@@ -295,7 +307,10 @@ void TwPhotoGrid::onLeftDown(wxMouseEvent& event) {
 }
 
 void TwPhotoGrid::onMotion(wxMouseEvent& event) {
-    if (!m_drag.isPressed() || !event.LeftIsDown()) return;
+    if (!m_drag.isPressed() || !event.LeftIsDown()) {
+        showToolTipAt(event.GetPosition());
+        return;
+    }
     if (m_drag.moveTo(event.GetPosition(), wxSystemSettings::GetMetric(wxSYS_DRAG_X, this)))
         m_autoScroll.Start(kAutoScrollMs);
     if (!m_drag.isDragging()) return;

@@ -87,6 +87,8 @@ private:
     void onLeftDown(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
+    // The tooltip of the photo under the pointer, none between photos.
+    void showToolTipAt(const wxPoint& point);
     void onRightDown(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onKey(wxKeyEvent& event);

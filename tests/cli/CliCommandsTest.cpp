@@ -53,7 +53,7 @@ protected:
 TEST_F(CliCommandsTest, EachCommandAnswersHelpAndTheDataFolderTakesBothOptionForms) {
     for (const auto& [args, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"site", "new", "--help"}, "usage: folioset-cli site new NAME [--from-album SOURCE/ALBUM]\n"},
-             {{"import", "--help"}, "usage: folioset-cli import --site NAME FILE...\n"},
+             {{"import", "--help"}, "usage: folioset-cli import --site NAME [--no-captions] FILE...\n"},
              {{"site", "remove", "-h"}, "usage: folioset-cli site remove NAME PHOTO...\n"},
              {{"--help"}, "usage: folioset-cli [--data-dir DIR]"}}) {
         const CliRun run = cli(args);

@@ -5,6 +5,7 @@
 // <build>/screenshots for a person to look at.
 #include "GuiTestSupport.h"
 #include "LibraryFixtures.h"
+#include "PhotoMetadataFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwCaptionPanel.h"
@@ -284,6 +285,49 @@ TEST_F(MainFrameTest, TypingACaptionShowsCapitalsAndSavesIt) {
     // Leaving the field saves the caption.
     click(photoCentre(0));
     EXPECT_NE(testing_support::readFile(data.path() / "sites.xml").find("ROCKET AT DAWN"), std::string::npos);
+}
+
+// Photos that say when and with what they were taken: the tooltip tells
+// it, the emptied caption field offers the file's title, and Site > Sort
+// Photos > By Date Taken puts them first, the undated ones after.
+TEST_F(MainFrameTest, PhotosOwnTitlesDatesAndSortByDate) {
+    using metadata_fixtures::writeJpegWithMetadata;
+    click(listRowCentre(rowOf("Night Sky")));
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 3; }));
+    const fs::path in = data.path() / "dated";
+    fs::create_directories(in);
+    writeJpegWithMetadata(in / "late.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:03:14 09:30:05"},
+                                            {"Exif.Image.Make", "FUJIFILM"}, {"Exif.Image.Model", "X-T3"},
+                                            {"Exif.Photo.ISOSpeedRatings", "400"},
+                                            {"Xmp.dc.title", "lang=x-default Harbour at dawn"}}, 90, 60);
+    writeJpegWithMetadata(in / "early.jpg", {{"Exif.Photo.DateTimeOriginal", "2023:01:02 10:00:00"}}, 90, 60);
+    ASSERT_TRUE(frame->controller().dropFilesOnGrid({in / "late.jpg", in / "early.jpg"}));
+    ASSERT_TRUE(pumpUntil([this] { return frame->grid()->itemCount() == 5 && !frame->controller().isImporting(); }));
+
+    sim.MouseMove(photoCentre(3));
+    pump(300);
+    EXPECT_EQ(frame->grid()->GetToolTipText(), wxString::FromUTF8("14 March 2024, 09:30\nFujifilm X-T3 \u00b7 ISO 400"));
+    sim.MouseMove(photoCentre(0));
+    pump(300);
+    EXPECT_EQ(frame->grid()->GetToolTipText(), "") << "the sample's photos record no date";
+
+    click(photoCentre(3));
+    wxTextCtrl* field = frame->captionPanel()->field();
+    ASSERT_TRUE(pumpUntil([field] { return field->IsShownOnScreen(); }));
+    EXPECT_EQ(field->GetValue(), "HARBOUR AT DAWN");
+    field->SetValue("");
+    pump(200);
+    EXPECT_EQ(field->GetHint(), "Harbour at dawn");
+    screenshot("caption-placeholder");
+
+    wxCommandEvent sort(wxEVT_MENU, TwMainFrame::ID_SORT_BY_DATE);
+    frame->GetEventHandler()->ProcessEvent(sort);
+    pump(200);
+    const std::vector<wxString> names = storedImages("Night Sky");
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "early.jpg");
+    EXPECT_EQ(names[1], "late.jpg");
+    EXPECT_EQ(frame->controller().undoName(), "Sort by Date Taken");
 }
 
 TEST_F(MainFrameTest, ZoomChangesTheCellsAndReflowsTheColumns) {

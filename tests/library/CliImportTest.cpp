@@ -1,5 +1,6 @@
 // folioset-cli import and library, run as the user runs them.
 #include "LibraryFixtures.h"
+#include "PhotoMetadataFixtures.h"
 
 #include "TestSupport.h"
 
@@ -60,6 +61,28 @@ TEST_F(CliImportTest, ImportsOntoTheSiteAndListsTheLibrary) {
 
     EXPECT_EQ(cli("import --site Nowhere" + photos(1, "p")).code, 1);
     EXPECT_EQ(cli("import --site Trip").code, 2);
+}
+
+TEST_F(CliImportTest, CaptionsFromTheFilesAndSortByDate) {
+    using metadata_fixtures::writeJpegWithMetadata;
+    ASSERT_EQ(cli("site new Trip").code, 0);
+    writeJpegWithMetadata(m_in / "late.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:02 10:00:00"},
+                                              {"Xmp.dc.title", "lang=x-default Late light"}});
+    writeJpegWithMetadata(m_in / "early.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:01 07:00:00"},
+                                               {"Iptc.Application2.ObjectName", "Early"}});
+    writeJpegWithMetadata(m_in / "undated.jpg", {});
+    const std::string in = m_in.path().string() + "/";
+    ASSERT_EQ(cli("import --site Trip '" + in + "late.jpg' '" + in + "undated.jpg'").code, 0);
+    ASSERT_EQ(cli("import --no-captions --site Trip '" + in + "early.jpg'").code, 0);
+    EXPECT_EQ(cli("site photos Trip").out, "late.jpg\tLATE LIGHT\nundated.jpg\t\nearly.jpg\t\n");
+
+    const CliRun sorted = cli("site sort Trip date");
+    EXPECT_EQ(sorted.code, 0) << sorted.err;
+    EXPECT_EQ(sorted.out, "early.jpg\nlate.jpg\nundated.jpg\n");
+    EXPECT_EQ(cli("site photos Trip").out, "early.jpg\t\nlate.jpg\tLATE LIGHT\nundated.jpg\t\n");
+    EXPECT_EQ(cli("site sort Trip size").code, 2);
+    EXPECT_EQ(cli("site sort Nowhere date").code, 1);
+    EXPECT_EQ(cli("site set Trip showPhotoDetails yes").code, 0);
 }
 
 TEST_F(CliImportTest, TwentyPhotosPerSite) {

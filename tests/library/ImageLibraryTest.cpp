@@ -1,6 +1,7 @@
 // The image library: import batches with their notifications, naming,
 // thumbnails, removal, ordering, cancel, reload and first-run seeding.
 #include "LibraryFixtures.h"
+#include "PhotoMetadataFixtures.h"
 
 #include "TwDataFolder.h"
 #include "TwImageLibrary.h"
@@ -260,6 +261,42 @@ TEST_F(ImageLibraryTest, ReloadAfterRestartKeepsOrderAndEffects) {
 
     ASSERT_TRUE(reopened->saveXMLFile());
     EXPECT_EQ(TwReadLibraryFile(libraryFolder() / "library.xml").entries[1].effect, effect);
+}
+
+TEST_F(ImageLibraryTest, TheFilesOwnWordsAreKeptInTheRecordAcrossRestarts) {
+    metadata_fixtures::writeJpegWithMetadata(m_in / "titled.jpg",
+                                             {{"Iptc.Application2.ObjectName", "Harbour at dawn"},
+                                              {"Exif.Photo.DateTimeOriginal", "2024:03:14 06:10:00"},
+                                              {"Exif.Photo.OffsetTimeOriginal", "+01:00"},
+                                              {"Exif.Image.Model", "X-T3"},
+                                              {"Exif.Photo.FNumber", "28/10"},
+                                              {"Exif.Photo.ISOSpeedRatings", "200"}});
+    metadata_fixtures::writeJpegWithMetadata(m_in / "described.jpg", {{"Exif.Image.ImageDescription", "Low tide"}});
+    writePhoto(m_in / "bare.jpg", 40, 30);
+    TwPhotoMetadata imported;
+    {
+        auto library = openUnseeded();
+        importAll(*library, {m_in / "titled.jpg", m_in / "described.jpg", m_in / "bare.jpg"});
+        const std::vector<TwThumbAndFullPaths> stored = library->lastBatchStored();
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(stored[0].fileCaption, "Harbour at dawn");
+        EXPECT_EQ(stored[1].fileCaption, "Low tide");
+        EXPECT_EQ(stored[2].fileCaption, "");
+        imported = library->getArrayOfAllImages()[0].metadata;
+        EXPECT_EQ(imported.dateTaken, "2024-03-14T06:10:00+01:00");
+        EXPECT_EQ(imported.iso, 200);
+    }
+    auto reopened = openUnseeded();
+    const std::vector<TwImageLibraryRef> refs = reopened->getArrayOfAllImages();
+    ASSERT_EQ(refs.size(), 3u);
+    EXPECT_EQ(refs[0].metadata, imported);
+    EXPECT_EQ(refs[1].metadata.description, "Low tide");
+    EXPECT_TRUE(refs[2].metadata.empty());
+    // Photos without metadata are written as before.
+    const auto root = TwPlistReadFile(libraryFolder() / "library.xml");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->get("images").get("3").find("metadata"), nullptr);
+    EXPECT_NE(root->get("images").get("1").find("metadata"), nullptr);
 }
 
 TEST_F(ImageLibraryTest, MoveAndDelete) {

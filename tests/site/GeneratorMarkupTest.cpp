@@ -167,6 +167,27 @@ TEST(GeneratorMarkup, ThumbnailEntries) {
               "<li><img alt=\"x\" src=\"thumbnails/x.png\" width=\"1\" height=\"1\"/></li>");
 }
 
+// The details line is the photo's accessible description on the page and in
+// the viewer, which shows it (data-details) under the caption.
+TEST(GeneratorMarkup, ThumbnailEntriesWithDetails) {
+    TwThumbnailOptions options;
+    options.number = 2;
+    options.count = 3;
+    options.details = "1 May 2024, 08:00 - <Cam> & \"Co\"";
+    const auto popUp = TwThumbnailEntry::initWithPathAndSize("t/a.jpg", wxString("f/a.jpg"), 1, 1, true, "Sea", options);
+    EXPECT_EQ(popUp.getHTMLTag(),
+              "<li><a class=\"group1\" href=\"fullsize/a.jpg\" title=\"Sea\" "
+              "data-details=\"1 May 2024, 08:00 - &lt;Cam&gt; &amp; &quot;Co&quot;\" "
+              "data-cbox-img-attrs=\"{&quot;alt&quot;:&quot;Sea&quot;}\">"
+              "<img alt=\"Sea\" src=\"thumbnails/a.jpg\" aria-describedby=\"photo-details-2\" width=\"1\" height=\"1\"/>"
+              "<span id=\"photo-details-2\" hidden>1 May 2024, 08:00 - &lt;Cam&gt; &amp; &quot;Co&quot;</span></a></li>");
+    EXPECT_TRUE(popUp.getLazyHTMLTag().Contains("loading=\"lazy\"/><span id=\"photo-details-2\" hidden>"));
+    const auto bare = TwThumbnailEntry::initWithPathAndSize("t/a.jpg", std::nullopt, 1, 1, false, "", options);
+    EXPECT_EQ(bare.getHTMLTag(), "<li><img alt=\"Photo 2 of 3\" src=\"thumbnails/a.jpg\" aria-describedby=\"photo-details-2\" "
+                                 "width=\"1\" height=\"1\"/><span id=\"photo-details-2\" hidden>1 May 2024, 08:00 - "
+                                 "&lt;Cam&gt; &amp; &quot;Co&quot;</span></li>");
+}
+
 TEST(GeneratorMarkup, ThumbnailEntriesOfferEveryWidth) {
     TwThumbnailOptions options;
     options.number = 1;

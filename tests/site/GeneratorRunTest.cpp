@@ -140,6 +140,24 @@ TEST_F(GeneratorFixture, GalleryPagination) {
     }
 }
 
+TEST_F(GeneratorFixture, PhotoDetailsOnlyWhenTheSiteAsks) {
+    TwSite site("Details");
+    std::vector<TwSitePhotoRef> records = photos(2, 40, 30);
+    records[0].metadata.dateTaken = "2024-03-14T09:30:05+02:00";
+    records[0].metadata.cameraMake = "FUJIFILM";
+    records[0].metadata.cameraModel = "X-T3";
+    records[0].metadata.iso = 400;
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    EXPECT_EQ(page(site, "gallery.html").find("details"), std::string::npos);
+
+    site.settings().showPhotoDetails = true;
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    const std::string gallery = page(site, "gallery.html");
+    EXPECT_EQ(count(gallery, "data-details=\"14 March 2024, 09:30 \u00b7 Fujifilm X-T3 \u00b7 ISO 400\""), 1) << gallery;
+    EXPECT_EQ(count(gallery, "aria-describedby=\"photo-details-1\""), 1);
+    EXPECT_EQ(count(gallery, "aria-describedby"), 1) << "a photo without details has no description";
+}
+
 TEST_F(GeneratorFixture, PhotosThumbnailGeometryAndPageImages) {
     TwSite site("Geometry");
     TwSiteSettings& s = site.settings();

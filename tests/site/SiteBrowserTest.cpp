@@ -48,7 +48,10 @@ protected:
         s.tagLine = "Photos <em>by</em> Ann";
         s.page1Block1 = TwPlainTextToRtf("<p>Welcome &amp; enjoy.</p>");
         s.page4Block1 = TwPlainTextToRtf("<p>About me.</p>");
+        s.showPhotoDetails = true;
         std::vector<TwSitePhotoRef> records = photos(7, 640, 480);
+        records[0].metadata.dateTaken = "2024-05-01T08:00:00";
+        records[0].metadata.cameraModel = "X-T3 <i>";
         records.push_back({wxString::FromUTF8("Beach Day é#1.jpg"), photo("Beach Day é#1.jpg", 480, 640), {}});
         m_site->setCaptionForImageName("photo0.jpg", wxString("Sun < \"sea\" & sand"));
         m_site->setCaptionForImageName(records.back().fileName, wxString("It's <b>bold</b>"));
@@ -98,6 +101,7 @@ TEST_F(SiteBrowserTest, ChromiumLoadsPagesPagesOnAndOpensTheLightbox) {
                                     quoted(folder.string()) + " " + quoted(artefacts.string()));
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("ok lightbox shows"), std::string::npos) << output;
+    EXPECT_NE(output.find("ok lightbox caption and details as text"), std::string::npos) << output;
     EXPECT_NE(output.find("ok Next leads to gallery_2.html"), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(artefacts / "gallery.html.png"));
 }

@@ -3,8 +3,10 @@
 // published to the local stand-in, and each page is checked in headless
 // Chromium: axe-core finds no WCAG 2.1 AA violation (lightbox open too),
 // Lighthouse scores 95 or more in all four categories for the home and
-// gallery pages, and a phone loads the home page in under 500 KB. Reports
-// and screenshots stay in the build folder.
+// gallery pages, and a phone loads the home page in under 500 KB. The
+// copies carry a date and a camera, which the site shows under each photo
+// (they are sorted first, so the open lightbox shows them).
+// Reports and screenshots stay in the build folder.
 #include "SkybinLocalHarness.h"
 #include "TestSupport.h"
 #include "WebCheckSupport.h"
@@ -58,14 +60,22 @@ TEST_P(PublishedThemes, PassAxeAndLighthouseAndStayLightOnPhones) {
         ASSERT_EQ(code, 0) << output;
         import.push_back(copy.string());
     }
+    std::string tag = "exiv2 -M'set Exif.Photo.DateTimeOriginal 2024:03:14 09:30:05' -M'set Exif.Image.Make FUJIFILM' "
+                      "-M'set Exif.Image.Model X-T3' -M'set Exif.Photo.FNumber 2/1' -M'set Exif.Photo.ISOSpeedRatings 400'";
+    for (std::size_t i = 3; i < import.size(); ++i) tag += " " + web_check::quoted(import[i]);
+    const auto [tagged, tagOutput] = web_check::run(tag);
+    ASSERT_EQ(tagged, 0) << tagOutput;
     const auto imported = cli(data.path(), import);
     ASSERT_EQ(imported.first, 0) << imported.second;
+    // The dated copies first, so the lightbox is checked on a photo with details.
+    const auto sorted = cli(data.path(), {"site", "sort", kSite, "date"});
+    ASSERT_EQ(sorted.first, 0) << sorted.second;
 
     const std::string theme = GetParam();
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"themeName", theme}, {"showPage1", "1"}, {"showPage2", "1"}, {"showPage3", "1"}, {"showPage4", "1"},
              {"page1showThumbnails", "1"}, {"page1thumbnailRows", "5"}, {"popUpImages", "1"},
-             {"uploadFullSizeImages", "1"}}) {
+             {"uploadFullSizeImages", "1"}, {"showPhotoDetails", "1"}}) {
         const auto set = cli(data.path(), {"site", "set", kSite, key, value});
         ASSERT_EQ(set.first, 0) << key << ": " << set.second;
     }

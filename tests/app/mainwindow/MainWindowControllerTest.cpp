@@ -1,6 +1,7 @@
 // The main window's controller on the real stores (a fresh data folder with
 // the sample sites), driven as the window drives it, with scripted answers.
 #include "LibraryFixtures.h"
+#include "PhotoMetadataFixtures.h"
 #include "ScriptedServices.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
@@ -742,6 +743,60 @@ TEST_F(MainWindowControllerTest, UndoTakesBackRemovalsReordersCaptionsAndEffects
     controller->undoClick();
     EXPECT_EQ(controller->selectedSite()->name(), "Night Sky");
     EXPECT_EQ(controller->selectedSite()->settings().imageEffect, "Lomography");
+}
+
+TEST_F(MainWindowControllerTest, DroppedPhotosArriveCaptionedAndSortByDateNameOrTitle) {
+    using metadata_fixtures::writeJpegWithMetadata;
+    const auto site = addSiteWith("Dated", 0);
+    controller->selectRow(rowOf("Dated"));
+    const fs::path in = data.path() / "dated";
+    fs::create_directories(in);
+    writeJpegWithMetadata(in / "c-undated.jpg", {{"Iptc.Application2.ObjectName", "Zebra crossing"}});
+    writeJpegWithMetadata(in / "a-late.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:02 10:00:00"},
+                                              {"Xmp.dc.title", "lang=x-default Afternoon"}});
+    writeJpegWithMetadata(in / "d-undated.jpg", {});
+    writeJpegWithMetadata(in / "b-early.jpg", {{"Exif.Photo.DateTimeOriginal", "2024:05:01 08:00:00"},
+                                               {"Exif.Photo.OffsetTimeOriginal", "+02:00"}});
+    writeJpegWithMetadata(in / "e-mid.jpg", {{"Xmp.photoshop.DateCreated", "2024-05-01T09:00:00-05:00"}});
+    const std::vector<wxString> dropped = {"c-undated.jpg", "a-late.jpg", "d-undated.jpg", "b-early.jpg", "e-mid.jpg"};
+    std::vector<fs::path> files;
+    for (const wxString& name : dropped) files.push_back(in / name.utf8_string());
+    ASSERT_TRUE(controller->dropFilesOnGrid(files));
+    ASSERT_TRUE(waitForImports());
+    ASSERT_EQ(site->images(), dropped);
+    EXPECT_EQ(site->imageCaptions(), (std::map<wxString, wxString>{{"c-undated.jpg", "ZEBRA CROSSING"},
+                                                                   {"a-late.jpg", "AFTERNOON"}}));
+
+    controller->setPhotoSelection({1});
+    EXPECT_TRUE(controller->canSortPhotos());
+    ASSERT_TRUE(controller->sortPhotos(TwPhotoSortKey::DateTaken));
+    const std::vector<wxString> byDate = {"b-early.jpg", "e-mid.jpg", "a-late.jpg", "c-undated.jpg", "d-undated.jpg"};
+    EXPECT_EQ(site->images(), byDate) << "undated photos keep their order after the dated ones";
+    EXPECT_EQ(storedImages("Dated"), byDate);
+    EXPECT_EQ(controller->photoSelection(), (std::set<std::size_t>{2})) << "the selection stays on its photo";
+    EXPECT_FALSE(controller->sortPhotos(TwPhotoSortKey::DateTaken)) << "already in that order";
+    EXPECT_EQ(controller->undoName(), "Sort by Date Taken");
+    controller->undoClick();
+    EXPECT_EQ(site->images(), dropped);
+
+    ASSERT_TRUE(controller->sortPhotos(TwPhotoSortKey::Title));
+    EXPECT_EQ(site->images(),
+              (std::vector<wxString>{"a-late.jpg", "c-undated.jpg", "d-undated.jpg", "b-early.jpg", "e-mid.jpg"}));
+    ASSERT_TRUE(controller->sortPhotos(TwPhotoSortKey::Name));
+    EXPECT_EQ(site->images(),
+              (std::vector<wxString>{"a-late.jpg", "b-early.jpg", "c-undated.jpg", "d-undated.jpg", "e-mid.jpg"}));
+
+    // The file's title waits in the emptied caption field; the tooltip
+    // tells when and with what the photo was taken.
+    controller->setPhotoSelection({0});
+    controller->editCaption({"", 0, 0, 0});
+    controller->endCaptionEditing();
+    EXPECT_EQ(controller->captionText(), "");
+    EXPECT_EQ(controller->captionPlaceholder(), "Afternoon");
+    controller->setPhotoSelection({3});
+    EXPECT_EQ(controller->captionPlaceholder(), "Type a caption for this photo");
+    EXPECT_EQ(TwPhotoToolTip(controller->photos()[1]), "1 May 2024, 08:00");
+    EXPECT_EQ(TwPhotoToolTip(controller->photos()[3]), "");
 }
 
 TEST_F(MainWindowControllerTest, PasteActsOnlyWithASiteAndPhotosOnTheClipboard) {

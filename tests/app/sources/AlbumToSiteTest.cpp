@@ -1,6 +1,7 @@
 // From a photo-source album to a site: the site named after the album, its
 // first 20 photos through the library's import checks, titles as captions.
 #include "LibraryFixtures.h"
+#include "PhotoMetadataFixtures.h"
 
 #include "TwFolderSourceReader.h"
 #include "TwImageLibrary.h"
@@ -112,6 +113,52 @@ TEST_F(AlbumToSiteTest, TitlesBecomeCaptionsAndBadFilesAreRefusedByTheLibrary) {
     EXPECT_EQ(site->getCaptionForImageName("good.jpg").value_or("none"), wxString(std::string(125, 'A')));
     ASSERT_EQ(m_problems.size(), 2u);  // not an image, no file
     EXPECT_EQ(m_problems[0].file, fake);
+}
+
+// Files dropped or opened (plain requests) and photos of a source alike.
+TEST_F(AlbumToSiteTest, TheFilesOwnTitleBecomesTheCaptionUnlessTurnedOffOrTyped) {
+    using metadata_fixtures::writeJpegWithMetadata;
+    const fs::path titled = m_pictures.path() / "titled.jpg";
+    const fs::path described = m_pictures.path() / "described.jpg";
+    const fs::path bare = m_pictures.path() / "bare.jpg";
+    writeJpegWithMetadata(titled, {{"Xmp.dc.title", "lang=x-default Harbour at dawn"},
+                                   {"Xmp.dc.description", "lang=x-default Boats"}}, 24, 16);
+    writeJpegWithMetadata(described, {{"Iptc.Application2.Caption", "Low tide"}}, 26, 16);
+    library_fixtures::writePhoto(bare, 28, 16);
+
+    const auto dropped = std::make_shared<TwSite>("Dropped");
+    std::vector<TwThumbAndFullPaths> requests;
+    for (const fs::path& file : {titled, described, bare}) {
+        requests.emplace_back(file, fs::path());
+        requests.back().targetObject = dropped;
+    }
+    import(requests);
+    EXPECT_EQ(dropped->imageCaptions(),
+              (std::map<wxString, wxString>{{"titled.jpg", "HARBOUR AT DAWN"}, {"described.jpg", "LOW TIDE"}}));
+
+    // A source's own title wins over the file's; a caption already typed stays.
+    std::vector<TwPhotoLibraryRef> photos(2);
+    photos[0].fullSizePath = titled.string();
+    photos[0].title = "From the manager";
+    photos[1].fullSizePath = described.string();
+    const auto fromSource = std::make_shared<TwSite>("Source");
+    fromSource->setCaptionForImageName("described.jpg", wxString("MY OWN WORDS"));
+    import(TwPlanSourceImport(photos, fromSource).requests);
+    EXPECT_EQ(fromSource->imageCaptions(), (std::map<wxString, wxString>{{"titled.jpg", "FROM THE MANAGER"},
+                                                                         {"described.jpg", "MY OWN WORDS"}}));
+
+    // Turned off for the request (import --no-captions) or by the site.
+    const auto notAsked = std::make_shared<TwSite>("NotAsked");
+    const auto settingOff = std::make_shared<TwSite>("Off");
+    settingOff->settings().captionsFromPhotos = false;
+    std::vector<TwThumbAndFullPaths> again = TwPlanSourceImport({photos[1]}, notAsked).requests;
+    again.front().captionFromFile = false;
+    for (TwThumbAndFullPaths request : TwPlanSourceImport({photos[1]}, settingOff).requests) again.push_back(request);
+    import(again);
+    EXPECT_EQ(notAsked->images(), (std::vector<wxString>{"described.jpg"}));
+    EXPECT_TRUE(notAsked->imageCaptions().empty());
+    EXPECT_EQ(settingOff->images(), (std::vector<wxString>{"described.jpg"}));
+    EXPECT_TRUE(settingOff->imageCaptions().empty());
 }
 
 TEST_F(AlbumToSiteTest, AnAlbumOfferedAgainBringsNoSecondCopy) {

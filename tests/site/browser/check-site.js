@@ -75,6 +75,17 @@ const report = (ok, what) => {
     const src = shown ? await photo.getAttribute('src') : '';
     await page.screenshot({ path: path.join(artefacts, 'lightbox.png') });
     report(shown && src === href && problems.length === 0, `lightbox shows ${href} (${src}) ${problems.join('; ')}`);
+
+    // Under the photo: its caption and its details, as text (the first
+    // photo's caption and camera hold markup characters), the details
+    // describing the photo.
+    const expected = await page.$eval('a.group1 >> nth=0', (link) => [link.title, link.dataset.details]);
+    const under = await page.$$eval('#cboxTitle > span', (spans) => spans.map((span) => span.textContent));
+    const describedBy = shown ? await photo.getAttribute('aria-describedby') : '';
+    const markup = await page.$$eval('#cboxTitle b, #cboxTitle i', (found) => found.length);
+    report(JSON.stringify(under) === JSON.stringify(expected) && describedBy === 'cboxDetails' && markup === 0,
+      `lightbox caption and details as text ${JSON.stringify(under)} (expected ${JSON.stringify(expected)}, ` +
+      `described by ${describedBy})`);
   } finally {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -4,7 +4,10 @@
    starts the loading; a click or Enter on it opens the viewer once the
    scripts are there. In the viewer the arrow keys move between photos,
    Escape closes it and focus returns to the photo; a live region says which
-   photo it shows. The script tag names the jQuery to load in data-library. */
+   photo it shows. Under the photo stand its caption and, when the page
+   gives them (data-details), its date and camera, which describe the photo;
+   both are shown as text, never read as markup. The script tag names the
+   jQuery to load in data-library. */
 (function () {
 	'use strict';
 	var scripts = [
@@ -19,8 +22,15 @@
 		if (!status.length) {
 			status = $('<div>', { id: 'cboxStatus', 'aria-live': 'polite' }).appendTo('#colorbox');
 		}
-		var title = $('#cboxTitle').text();
+		var title = $('#cboxTitle').children().first().text(); /* the caption, not the details */
 		status.text($('#cboxCurrent').text() + (title ? ': ' + title : ''));
+	}
+
+	function title($, link) {
+		var parts = $('<span>').text(link.title || '');
+		var details = link.getAttribute('data-details');
+		if (details) parts = parts.add($('<span>', { id: 'cboxDetails', 'class': 'cboxDetails' }).text(details));
+		return parts;
 	}
 
 	function start() {
@@ -28,7 +38,11 @@
 		$('.group1').colorbox({
 			rel: 'group1', width: '75%', height: '75%',
 			current: 'Photo {current} of {total}', previous: 'Previous', next: 'Next', close: 'Close',
-			onComplete: function () { announce($); }
+			title: function () { return title($, this); },
+			onComplete: function () {
+				if ($('#cboxDetails').length) $('#cboxLoadedContent .cboxPhoto').attr('aria-describedby', 'cboxDetails');
+				announce($);
+			}
 		});
 		if (wanted) $(wanted).trigger('click');
 	}

@@ -1,4 +1,4 @@
-// Windows-1252, the code page of RTF's \'hh escapes.
+// Windows-1252, the code page of RTF's \'hh escapes and of older photo captions.
 #pragma once
 
 #include <cstdint>

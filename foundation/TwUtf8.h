@@ -1,4 +1,4 @@
-// Minimal UTF-8 helpers for the text readers of the site subsystem.
+// Minimal UTF-8 helpers for the text readers (RTF, photo metadata).
 #pragma once
 
 #include <string>
