@@ -43,6 +43,8 @@ pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET GLOBAL vips-cpp)
 # Camera raw files; the thread-safe build, since imports and renders decode
 # on several threads at once.
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET GLOBAL libraw_r)
+# Photo metadata: the credit a published photo keeps.
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET GLOBAL exiv2)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET GLOBAL libplist-2.0)
 pkg_check_modules(PLISTPP REQUIRED IMPORTED_TARGET GLOBAL libplist++-2.0)
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)

@@ -83,6 +83,10 @@ public:
     int numberOfTableColumns = 7;
     bool popUpImages = true;
     bool uploadFullSizeImages = true;
+    // Published JPEGs with full colour detail (4:4:4) instead of 4:2:0.
+    bool bestQualityPhotos = false;
+    // Published photos whose files carry no copyright get "© <author>".
+    bool authorCopyrightInPhotos = false;
     int Page1thumbRows = 1;
     int genuisSizeIndex = 0;
     int page1Layout = 0;

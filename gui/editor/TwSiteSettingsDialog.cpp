@@ -266,6 +266,7 @@ void TwSiteSettingsDialog::refresh() {
     const TwSiteSettings& d = m_controller.draft();
     for (auto& [field, member] : m_textFields)
         if (field->GetValue() != d.*member) field->ChangeValue(d.*member);
+    for (auto& [check, member] : m_checkFields) check->SetValue(d.*member);
     m_theme->SetSelection(m_controller.themeItem());
     m_themePicture->SetBitmap(scaledPicture(m_controller.themePreviewPicture(), FromDIP(wxSize(96, 68))));
     m_font->Set(m_controller.fontItems());

@@ -78,6 +78,7 @@ private:
     wxWindow* buildGeneralTab(wxWindow* parent);
     wxWindow* buildPageTab(wxWindow* parent, int page);
     wxTextCtrl* textField(wxWindow* parent, const wxString& name, wxString TwSiteSettings::*field);
+    wxCheckBox* checkField(wxWindow* parent, const wxString& name, const wxString& label, bool TwSiteSettings::*field);
     wxTextCtrl* numberField(wxWindow* parent, const wxString& name, int (TwSiteSettingsPanelController::*commit)(const wxString&));
     TwTextArea* textArea(wxWindow* parent, TextArea area, const wxString& placeholder);
     TwPictureWell* pictureWell(wxWindow* parent, Picture picture, const wxString& name, const wxString& defaultLabel);
@@ -114,6 +115,7 @@ private:
 
     // General tab.
     std::vector<std::pair<wxTextCtrl*, wxString TwSiteSettings::*>> m_textFields;
+    std::vector<std::pair<wxCheckBox*, bool TwSiteSettings::*>> m_checkFields;
     wxChoice* m_theme = nullptr;
     wxStaticBitmap* m_themePicture = nullptr;
     wxChoice* m_font = nullptr;

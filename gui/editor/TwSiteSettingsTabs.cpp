@@ -40,6 +40,18 @@ wxTextCtrl* TwSiteSettingsDialog::textField(wxWindow* parent, const wxString& na
     return text;
 }
 
+wxCheckBox* TwSiteSettingsDialog::checkField(wxWindow* parent, const wxString& name, const wxString& label,
+                                             bool TwSiteSettings::*field) {
+    auto* check = new wxCheckBox(parent, wxID_ANY, label);
+    check->SetName(name);
+    check->Bind(wxEVT_CHECKBOX, [this, check, field](wxCommandEvent&) {
+        const bool value = check->GetValue();
+        m_controller.edit([&](TwSiteSettings& s) { s.*field = value; });
+    });
+    m_checkFields.emplace_back(check, field);
+    return check;
+}
+
 wxTextCtrl* TwSiteSettingsDialog::numberField(wxWindow* parent, const wxString& name,
                                               int (TwSiteSettingsPanelController::*commit)(const wxString&)) {
     auto* text = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(80, -1)),
@@ -112,6 +124,16 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     addRow(siteForm, box, "Footer:", textField(box, "footer", &TwSiteSettings::footer));
     site->Add(siteForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(site, groupFlags);
+
+    auto* photos = group(panel, "Published photos");
+    box = photos->GetStaticBox();
+    auto* bestQuality = checkField(box, "bestQualityPhotos", "Best quality photos", &TwSiteSettings::bestQualityPhotos);
+    bestQuality->SetToolTip("Keeps full colour detail in published photos; their files are larger.");
+    photos->Add(bestQuality, wxSizerFlags().Border(wxALL, FromDIP(4)));
+    photos->Add(checkField(box, "authorCopyrightInPhotos", "Add the author’s copyright to photos that have none",
+                           &TwSiteSettings::authorCopyrightInPhotos),
+                wxSizerFlags().Border(wxALL, FromDIP(4)));
+    column->Add(photos, groupFlags);
 
     auto* theme = group(panel, "Theme");
     box = theme->GetStaticBox();
