@@ -130,7 +130,8 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     auto* bestQuality = checkField(box, "bestQualityPhotos", "Best quality photos", &TwSiteSettings::bestQualityPhotos);
     bestQuality->SetToolTip("Keeps full colour detail in published photos; their files are larger.");
     photos->Add(bestQuality, wxSizerFlags().Border(wxALL, FromDIP(4)));
-    photos->Add(checkField(box, "authorCopyrightInPhotos", "Add the author’s copyright to photos that have none",
+    photos->Add(checkField(box, "authorCopyrightInPhotos",
+                           wxString::FromUTF8("Add the author’s copyright to photos that have none"),
                            &TwSiteSettings::authorCopyrightInPhotos),
                 wxSizerFlags().Border(wxALL, FromDIP(4)));
     column->Add(photos, groupFlags);

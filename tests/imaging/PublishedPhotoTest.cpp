@@ -5,6 +5,7 @@
 #include "PhotoTags.h"
 #include "TestSupport.h"
 #include "TwImage.h"
+#include "TwImageDecoder.h"
 #include "TwImageExporter.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ fs::path cameraPhoto(const fs::path& folder, const std::string& name, const std:
 struct Written {
     std::string fullSize;
     std::string thumbnail;
+    bool readable = false;  // both files decode
 };
 
 // The photo exported as a site does: a 1024 box in its own format and a
@@ -69,8 +71,9 @@ Written publish(const fs::path& photo, const fs::path& out, const std::string& c
     TwImageExporter thumbExporter({image.get()}, thumbs);
     EXPECT_TRUE(fullExporter.exportImages());
     EXPECT_TRUE(thumbExporter.exportImages());
-    return {testing_support::readPhotoTags(fullExporter.getSavedPaths().at(0)),
-            testing_support::readPhotoTags(thumbExporter.getSavedPaths().at(0))};
+    const std::string fullPath = fullExporter.getSavedPaths().at(0), thumbPath = thumbExporter.getSavedPaths().at(0);
+    return {testing_support::readPhotoTags(fullPath), testing_support::readPhotoTags(thumbPath),
+            !TwDecodeImageFile(fullPath).isNone() && !TwDecodeImageFile(thumbPath).isNone()};
 }
 
 bool has(const std::string& tags, const std::string& text) { return tags.find(text) != std::string::npos; }
@@ -79,12 +82,13 @@ bool has(const std::string& tags, const std::string& text) { return tags.find(te
 
 TEST(PublishedPhoto, KeepsTheCreditAndProfileAndDropsPlaceSerialsAndMakerNotes) {
     const TempDir dir;
-    for (const std::string name : {"camera.jpg", "scan.png"}) {
+    for (const std::string name : {"camera.jpg", "scan.png", "print.tif"}) {
         const fs::path photo = cameraPhoto(dir.path(), name, kCameraTags);
         const std::string source = testing_support::readPhotoTags(photo);
         for (const char* there : {"GPSLatitude", "SerialNumber", "MakerNote", "ThumbnailImage", "City"})
             ASSERT_TRUE(has(source, there)) << "the fixture has " << there << "\n" << source;
         const Written written = publish(photo, dir / ("out-" + name));
+        EXPECT_TRUE(written.readable) << name;
         for (const std::string& tags : {written.fullSize, written.thumbnail}) {
             SCOPED_TRACE(name + "\n" + tags);
             EXPECT_TRUE(has(tags, "[IFD0]          Artist                          : Jane Doe"));
