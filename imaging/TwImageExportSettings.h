@@ -40,7 +40,7 @@ struct TwImageExportSettings {
     bool operator==(const TwImageExportSettings&) const = default;
 
     // Whether every field kept in the settings dictionary is equal (all but
-    // outputDir, effectName, fullChroma and copyrightWhenNone). Numbers count as equal when they agree to
-    // the six decimals the dictionary keeps.
+    // outputDir, effectName, fullChroma and copyrightWhenNone). Numbers count
+    // as equal when they agree to the six decimals the dictionary keeps.
     bool sameDictionaryFields(const TwImageExportSettings& other) const;
 };

@@ -244,8 +244,10 @@ TwImageExporter::Outcome TwImageExporter::writeOne(const TwPlatformImage& render
         return Outcome::Failed;
     }
     const TwImageFileType type = fileTypeFor(m_settings.outputFileType, source.getSourceFilePath());
-    const TwJpegOptions jpeg{m_settings.outputFileType == 4 ? m_settings.jpgCompressionFactor : kTwDefaultJpegFactor,
-                             true, m_settings.fullChroma ? TwJpegChroma::Full : TwJpegChroma::Halved};
+    const TwJpegOptions jpeg{
+        .factor = m_settings.outputFileType == 4 ? m_settings.jpgCompressionFactor : kTwDefaultJpegFactor,
+        .progressive = true,
+        .chroma = m_settings.fullChroma ? TwJpegChroma::Full : TwJpegChroma::Halved};
     std::string why;
     std::optional<std::string> bytes = TwEncodeImage(rendered, type, jpeg, &why);
     if (!bytes) {

@@ -80,7 +80,7 @@ std::vector<Encoding> run(const std::vector<fs::path>& photos, const fs::path& o
         measure(encodings[1], render, *TwEncodeImage(TwPlatformImage(render), TwImageFileType::JPEG, 0.9));
         measure(encodings[2], render,
                 *TwEncodeImage(TwPlatformImage(render), TwImageFileType::JPEG,
-                               TwJpegOptions{0.85, false, TwJpegChroma::Halved}));
+                               TwJpegOptions{.factor = 0.85, .chroma = TwJpegChroma::Halved}));
     }
     return encodings;
 }
