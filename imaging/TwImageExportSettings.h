@@ -32,11 +32,15 @@ struct TwImageExportSettings {
     std::string outputDir;
     std::string renamePrefix = "image";
     std::string effectName;  // preset to apply; empty for none
+    // How the files are written, from the site's settings; not in the
+    // dictionary (what each file was made from records them).
+    bool fullChroma = false;        // JPEG: full colour detail, else 4:2:0
+    std::string copyrightWhenNone;  // for photos whose files carry no copyright
 
     bool operator==(const TwImageExportSettings&) const = default;
 
     // Whether every field kept in the settings dictionary is equal (all but
-    // outputDir and effectName). Numbers count as equal when they agree to
-    // the six decimals the dictionary keeps.
+    // outputDir, effectName, fullChroma and copyrightWhenNone). Numbers count
+    // as equal when they agree to the six decimals the dictionary keeps.
     bool sameDictionaryFields(const TwImageExportSettings& other) const;
 };

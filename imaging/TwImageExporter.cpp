@@ -6,6 +6,7 @@
 #include "TwImageExportSettingsSerializer.h"
 #include "TwImagingLog.h"
 #include "TwNotifications.h"
+#include "TwPublishedMetadata.h"
 #include "TwSafePaths.h"
 #include "TwScopedPreset.h"
 
@@ -105,8 +106,9 @@ bool TwImageExporter::settingsMatchPrevious() const {
         .sameDictionaryFields(m_settings);
 }
 
-// The source file (path, modification time to the nanosecond, size) and
-// the render size; the settings and preset are compared as a whole.
+// The source file (path, modification time to the nanosecond, size), the
+// render size and how the file is written (chroma, credit); the settings and
+// preset are compared as a whole.
 std::string TwImageExporter::madeFrom(const TwImage& image) const {
     const std::string& source = image.getSourceFilePath();
     struct stat info {};
@@ -115,7 +117,9 @@ std::string TwImageExporter::madeFrom(const TwImage& image) const {
     const bool aspect = m_settings.retainAspect && m_settings.outputSizeOption == 4;
     return source + "\n" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "\n" +
            std::to_string(info.st_size) + "\n" + std::to_string(TwRoundPixelSize(size.width)) + "x" +
-           std::to_string(TwRoundPixelSize(size.height)) + (aspect ? " filled" : "");
+           std::to_string(TwRoundPixelSize(size.height)) + (aspect ? " filled" : "") + "\n" +
+           (m_settings.fullChroma ? "progressive 4:4:4" : "progressive 4:2:0") + "\ncredit " +
+           m_settings.copyrightWhenNone;
 }
 
 bool TwImageExporter::unchangedSince(const std::string& path, const std::string& made) const {
@@ -240,8 +244,20 @@ TwImageExporter::Outcome TwImageExporter::writeOne(const TwPlatformImage& render
         return Outcome::Failed;
     }
     const TwImageFileType type = fileTypeFor(m_settings.outputFileType, source.getSourceFilePath());
-    const double factor = m_settings.outputFileType == 4 ? m_settings.jpgCompressionFactor : kTwDefaultJpegFactor;
-    const TwWriteResult written = TwWriteImageFile(rendered, path, type, factor);
+    const TwJpegOptions jpeg{
+        .factor = m_settings.outputFileType == 4 ? m_settings.jpgCompressionFactor : kTwDefaultJpegFactor,
+        .progressive = true,
+        .chroma = m_settings.fullChroma ? TwJpegChroma::Full : TwJpegChroma::Halved};
+    std::string why;
+    std::optional<std::string> bytes = TwEncodeImage(rendered, type, jpeg, &why);
+    if (!bytes) {
+        TwLogImagingFailure("cannot export " + path, why);
+        return Outcome::Failed;
+    }
+    // Without its credit the photo is still safe to publish: written, and logged.
+    if (!TwAddPublishedMetadata(*bytes, type, source.getSourceFilePath(), {m_settings.copyrightWhenNone}, &why))
+        TwLogImagingFailure("no credit kept in " + path, why);
+    const TwWriteResult written = TwWriteFileAtomically(path, *bytes);
     if (!written) TwLogImagingFailure("cannot export " + path, written.error);
     return written ? Outcome::Written : Outcome::Failed;
 }

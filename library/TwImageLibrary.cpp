@@ -552,7 +552,7 @@ wxString TwImageLibrary::addImage(const TwThumbAndFullPaths& request, TwImportPr
     }
     const bool asIs = isWebType(fullPath);
     std::string converted;
-    if (!asIs && !TwEncodeLibraryJpeg(photo, converted, why)) {
+    if (!asIs && !TwEncodeLibraryJpeg(photo, fullPath, converted, why)) {
         problem = decodeProblem(fullPath, why);
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "TwImageEncoder.h"
 #include "TwImageScaler.h"
+#include "TwPublishedMetadata.h"
 #include "TwVipsRuntime.h"
 
 #include <algorithm>
@@ -81,13 +82,17 @@ TwPlatformImage TwMakeLibraryThumbnail(const TwPlatformImage& photo, TwDecodePro
     return {};
 }
 
-bool TwEncodeLibraryJpeg(const TwPlatformImage& photo, std::string& bytes, TwDecodeProblem& problem) {
+bool TwEncodeLibraryJpeg(const TwPlatformImage& photo, const std::filesystem::path& source, std::string& bytes,
+                         TwDecodeProblem& problem) {
     std::string why;
     std::optional<std::string> encoded = TwEncodeImage(photo, TwImageFileType::JPEG, kTwDefaultJpegFactor, &why);
     if (!encoded) {
         problem = {TwDecodeFailure::Damaged, why};
         return false;
     }
+    // The stored copy is what publishing reads the credit from; without it
+    // the photo is still kept.
+    TwAddPublishedMetadata(*encoded, TwImageFileType::JPEG, source, {});
     bytes = std::move(*encoded);
     return true;
 }

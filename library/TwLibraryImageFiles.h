@@ -25,9 +25,11 @@ TwThumbnailSize TwLibraryThumbnailSize(int width, int height);
 // off after its header fails here (Damaged) rather than giving grey rows.
 TwPlatformImage TwMakeLibraryThumbnail(const TwPlatformImage& photo, TwDecodeProblem& problem);
 
-// The photo as a JPEG (default quality); reads every pixel, so a damaged
-// photo fails here. False with the reason.
-bool TwEncodeLibraryJpeg(const TwPlatformImage& photo, std::string& bytes, TwDecodeProblem& problem);
+// The photo read from source as a JPEG (default quality), with the credit
+// and profile its published files keep (TwPublishedMetadata.h); reads every
+// pixel, so a damaged photo fails here. False with the reason.
+bool TwEncodeLibraryJpeg(const TwPlatformImage& photo, const std::filesystem::path& source, std::string& bytes,
+                         TwDecodeProblem& problem);
 
 // Writes a thumbnail to destination (replacing what is there), encoded as
 // the destination's extension names (png, gif, bmp, jpg/jpeg; JPEG for

@@ -34,6 +34,13 @@ constexpr float kLargeThumbnailJpegFactor = 0.7f;
 
 const PassKeys& keysOf(TwSiteGenerator::Phase phase) { return kPassKeys[static_cast<std::size_t>(phase)]; }
 
+// How every published photo of the site is written.
+void applyPhotoFileSettings(const TwSiteSettings& site, TwImageExportSettings& pass) {
+    pass.fullChroma = site.bestQualityPhotos;
+    const std::string author(site.author.Strip(wxString::both).utf8_str());
+    pass.copyrightWhenNone = site.authorCopyrightInPhotos && !author.empty() ? "\u00a9 " + author : std::string();
+}
+
 }  // namespace
 
 TwSitePhotoPasses::TwSitePhotoPasses(TwSiteRun& run, const std::vector<std::unique_ptr<TwImage>>& images,
@@ -54,6 +61,7 @@ bool TwSitePhotoPasses::run() {
         full.doNotRenameFile = true;
         full.outputDir = (site / "fullsize").string() + "/";
         full.effectName = effect;
+        applyPhotoFileSettings(settings, full);
         if (!runPass(full, 0, Phase::FullSize, m_files.fullSize)) return false;
         if (m_cancellation.isCancelled()) return true;
         TwImageExportSettings small = full;  // a copy: the site keeps its own choice
@@ -73,6 +81,7 @@ bool TwSitePhotoPasses::run() {
     thumbs.customSizeHeight = static_cast<float>(settings.thumbnailHeight);
     thumbs.retainAspect = true;
     thumbs.effectName = effect;
+    applyPhotoFileSettings(settings, thumbs);
     if (!runPass(thumbs, 2 * n, Phase::Thumbnails, m_files.thumbnails)) return false;
     if (m_cancellation.isCancelled()) return true;
     // Twice the size, for screens with more than one pixel per point; as

@@ -297,6 +297,8 @@ std::vector<KeyRule> makeRules() {
     rules.push_back(flagSetting("page4ImageorWidget", &S::page4ImageorWidget, FlagRule::IntegerValue));
     rules.push_back(flagSetting("page3ImageorWidget", &S::page3ImageorWidget, FlagRule::IntegerValue));
     rules.push_back(flagSetting("uploadFullSizeImages", &S::uploadFullSizeImages, FlagRule::BooleanValue));
+    rules.push_back(flagSetting("bestQualityPhotos", &S::bestQualityPhotos, FlagRule::BooleanValue));
+    rules.push_back(flagSetting("authorCopyrightInPhotos", &S::authorCopyrightInPhotos, FlagRule::BooleanValue));
     rules.push_back(flagSetting("showPage1", &S::showPage1, FlagRule::BooleanValue));
     rules.push_back(flagSetting("showPage2", &S::showPage2, FlagRule::BooleanValue));
     rules.push_back(flagSetting("showPage3", &S::showPage3, FlagRule::BooleanValue));

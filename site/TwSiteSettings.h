@@ -85,6 +85,10 @@ public:
     bool showPhotoDetails = false;   // the date taken and camera line under each photo in the lightbox
     bool captionsFromPhotos = true;  // a photo added without a caption gets its file's title
     bool uploadFullSizeImages = true;
+    // Published JPEGs with full colour detail (4:4:4) instead of 4:2:0.
+    bool bestQualityPhotos = false;
+    // Published photos whose files carry no copyright get "© <author>".
+    bool authorCopyrightInPhotos = false;
     int Page1thumbRows = 1;
     int genuisSizeIndex = 0;
     int page1Layout = 0;

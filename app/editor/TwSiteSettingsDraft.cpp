@@ -40,6 +40,8 @@ void TwSiteSettingsDraft::writeInto(TwSiteSettings& s) const {
     s.author = d.author;
     s.tagLine = d.tagLine;
     s.footer = d.footer;
+    s.bestQualityPhotos = d.bestQualityPhotos;
+    s.authorCopyrightInPhotos = d.authorCopyrightInPhotos;
     s.fontFamily = d.fontFamily;
     // A theme that is not installed keeps its name.
     if (m_theme) s.themeName = m_theme->displayName();

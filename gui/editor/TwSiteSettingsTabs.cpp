@@ -133,6 +133,13 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     photos->Add(flagBox(box, "showPhotoDetails", "Show each photo's &date taken and camera under it",
                         &TwSiteSettings::showPhotoDetails),
                 wxSizerFlags().Border(wxALL, FromDIP(4)));
+    auto* bestQuality = flagBox(box, "bestQualityPhotos", "Best quality photos", &TwSiteSettings::bestQualityPhotos);
+    bestQuality->SetToolTip("Keeps full colour detail in published photos; their files are larger.");
+    photos->Add(bestQuality, wxSizerFlags().Border(wxALL, FromDIP(4)));
+    photos->Add(flagBox(box, "authorCopyrightInPhotos",
+                        wxString::FromUTF8("Add the author’s copyright to photos that have none"),
+                        &TwSiteSettings::authorCopyrightInPhotos),
+                wxSizerFlags().Border(wxALL, FromDIP(4)));
     column->Add(photos, groupFlags);
 
     auto* theme = group(panel, "Theme");

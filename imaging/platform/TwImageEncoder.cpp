@@ -27,11 +27,24 @@ std::string encodeBmp(const VImage& image) {
     return TwEncodeBmp(static_cast<const std::uint8_t*>(pixels), image.width(), image.height());
 }
 
-std::string encode(const VImage& image, TwImageFileType type, double jpegFactor, std::string& error) {
+VipsForeignSubsample subsampleMode(TwJpegChroma chroma) {
+    switch (chroma) {
+    case TwJpegChroma::Halved: return VIPS_FOREIGN_SUBSAMPLE_ON;
+    case TwJpegChroma::Full: return VIPS_FOREIGN_SUBSAMPLE_OFF;
+    case TwJpegChroma::Auto: break;
+    }
+    return VIPS_FOREIGN_SUBSAMPLE_AUTO;
+}
+
+std::string encode(const VImage& image, TwImageFileType type, const TwJpegOptions& jpeg, std::string& error) {
     switch (type) {
     case TwImageFileType::JPEG:
         return saveToBuffer(image, ".jpg",
-                            VImage::option()->set("Q", TwJpegQuality(jpegFactor)));
+                            VImage::option()
+                                ->set("Q", TwJpegQuality(jpeg.factor))
+                                ->set("interlace", jpeg.progressive)
+                                ->set("optimize_coding", jpeg.progressive)
+                                ->set("subsample_mode", subsampleMode(jpeg.chroma)));
     case TwImageFileType::PNG:
         return saveToBuffer(image, ".png", VImage::option()->set("compression", 6));
     case TwImageFileType::TIFF:
@@ -72,13 +85,18 @@ int TwJpegQuality(double factor) {
 
 std::optional<std::string> TwEncodeImage(const TwPlatformImage& image, TwImageFileType type, double jpegFactor,
                                          std::string* error) {
+    return TwEncodeImage(image, type, TwJpegOptions{jpegFactor}, error);
+}
+
+std::optional<std::string> TwEncodeImage(const TwPlatformImage& image, TwImageFileType type, const TwJpegOptions& jpeg,
+                                         std::string* error) {
     std::string why;
     std::optional<std::string> result;
     if (image.isNone() || !TwEnsureVips()) {
         why = "no image to encode";
     } else {
         try {
-            std::string bytes = encode(TwNormaliseToSrgb(image.vipsImage()), type, jpegFactor, why);
+            std::string bytes = encode(TwNormaliseToSrgb(image.vipsImage()), type, jpeg, why);
             if (why.empty()) result = std::move(bytes);
         } catch (const vips::VError& e) {
             why = e.what();

@@ -262,6 +262,13 @@ TEST_F(SiteSettingsDialogTest, AnAppliedChangeReachesSitesXmlAndTheGeneratedSite
     sim.Char(WXK_RETURN);
     pump(200);
     EXPECT_TRUE(dialog->IsShown());
+    // A check of the published photos, from the keyboard.
+    auto* bestQuality = find<wxCheckBox>("bestQualityPhotos");
+    ASSERT_NE(bestQuality, nullptr);
+    bestQuality->SetFocus();
+    sim.Char(WXK_SPACE);
+    pump(200);
+    EXPECT_TRUE(dialog->controller().draft().bestQualityPhotos);
 
     // The page text, from the keyboard: Enter on the area opens the editor.
     dialog->selectTab(4);
@@ -289,6 +296,7 @@ TEST_F(SiteSettingsDialogTest, AnAppliedChangeReachesSitesXmlAndTheGeneratedSite
     const auto root = TwPlistReadFile(data.path() / "sites.xml");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->items().at(0).get("title").asWxString(), "Harbour Days");
+    EXPECT_TRUE(site->settings().bestQualityPhotos);
 
     const TwPublishFlow::Generation generation = TwPublishFlow::generate(*site, nullptr);
     ASSERT_TRUE(generation.result.done()) << generation.result.reason;

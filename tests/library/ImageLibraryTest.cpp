@@ -2,6 +2,7 @@
 // thumbnails, removal, ordering, cancel, reload and first-run seeding.
 #include "LibraryFixtures.h"
 #include "PhotoMetadataFixtures.h"
+#include "PhotoTags.h"
 
 #include "TwDataFolder.h"
 #include "TwImageLibrary.h"
@@ -80,6 +81,8 @@ TEST_F(ImageLibraryTest, MixedBatchStoresTheGoodFilesAndReportsTheBadOnesInOrder
     auto library = openUnseeded();
     writePhoto(m_in / "good.jpg", 800, 600);
     writePhoto(m_in / "scan.tif", 640, 480, 1);
+    ASSERT_TRUE(testing_support::writePhotoTags(
+        m_in / "scan.tif", {"set Exif.Image.Artist Scan Author", "set Exif.GPSInfo.GPSLatitude 48/1 51/1 24/1"}));
     writePhoto(m_in / "Photo.JPG", 500, 400, 2);
     writePhoto(m_in / "logo.png", 120, 80, 3);
     testing_support::writeFile(m_in / "notes.jpg", "this is not a photo");
@@ -121,6 +124,10 @@ TEST_F(ImageLibraryTest, MixedBatchStoresTheGoodFilesAndReportsTheBadOnesInOrder
     EXPECT_EQ(testing_support::readFile(library->folders().fullSize / "good.jpg"),
               testing_support::readFile(m_in / "good.jpg"));
     EXPECT_EQ(magic(library->folders().fullSize / "scan.jpg", 2), "\xff\xd8");
+    // The converted copy keeps the credit its published files copy, and only that.
+    const std::string scanTags = testing_support::readPhotoTags(library->folders().fullSize / "scan.jpg");
+    EXPECT_NE(scanTags.find("Artist                          : Scan Author"), std::string::npos) << scanTags;
+    EXPECT_EQ(scanTags.find("GPS"), std::string::npos) << scanTags;
     EXPECT_EQ(magic(library->folders().thumbnails / "Photo.JPG", 2), "\xff\xd8");
     EXPECT_EQ(magic(library->folders().thumbnails / "logo.png", 4), "\x89PNG");
     // Nothing is left behind for the bad files, nor in the scratch folder.

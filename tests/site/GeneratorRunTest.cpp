@@ -2,6 +2,7 @@
 // skip on unchanged, removal, cancel, failures and bad input.
 #include "GeneratorFixture.h"
 
+#include "PhotoTags.h"
 #include "TwNotifications.h"
 #include "TwRtf.h"
 
@@ -225,6 +226,33 @@ TEST_F(GeneratorFixture, UnchangedRunRendersNothingAndRemovedPhotosLoseTheirFile
     site.settings().imageEffect = "Sepia";
     ASSERT_EQ(generate(site, records).status, Status::Done);
     for (const auto& entry : fs::directory_iterator(folder / "thumbnails")) EXPECT_NE(fs::last_write_time(entry.path()), old);
+}
+
+// The site's photo settings reach every pass, and changing one writes the
+// photos again although nothing else changed.
+TEST_F(GeneratorFixture, PhotoFileSettingsReachEveryPublishedPhoto) {
+    TwSite site("Credits");
+    TwSiteSettings& s = site.settings();
+    s.author = "Ann Author";
+    const std::vector<TwSitePhotoRef> records = photos(1);
+    const fs::path folder = folderOf(site);
+    const char* passes[] = {"fullsize/photo0.jpg", "fullsize/small/photo0.jpg", "thumbnails/photo0.jpg",
+                            "thumbnails/large/photo0.jpg"};
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    for (const char* file : passes) {
+        const std::string tags = testing_support::readPhotoTags(folder / file);
+        EXPECT_NE(tags.find("YCbCr4:2:0"), std::string::npos) << file << "\n" << tags;
+        EXPECT_EQ(tags.find("Ann Author"), std::string::npos) << file << "\n" << tags;
+    }
+
+    s.bestQualityPhotos = true;
+    s.authorCopyrightInPhotos = true;
+    ASSERT_EQ(generate(site, records).status, Status::Done);
+    for (const char* file : passes) {
+        const std::string tags = testing_support::readPhotoTags(folder / file);
+        EXPECT_NE(tags.find("YCbCr4:4:4"), std::string::npos) << file << "\n" << tags;
+        EXPECT_NE(tags.find("Copyright                       : \u00a9 Ann Author"), std::string::npos) << file;
+    }
 }
 
 TEST_F(GeneratorFixture, CancelDuringThumbnailsLeavesNoPhotoPagesAndKeepsTheRecord) {

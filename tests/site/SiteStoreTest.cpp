@@ -275,6 +275,8 @@ TEST_F(SiteStore, ReadingRulesAndRanges) {
         {"showPage1", s("NO"), &TwSiteSettings::showPage1, false},
         {"showPage1", s("000"), &TwSiteSettings::showPage1, false},
         {"popUpImages", V::boolean(false), &TwSiteSettings::popUpImages, false},
+        {"bestQualityPhotos", s("YES"), &TwSiteSettings::bestQualityPhotos, true},
+        {"authorCopyrightInPhotos", V::boolean(true), &TwSiteSettings::authorCopyrightInPhotos, true},
         // These read the integer value: "YES" is 0.
         {"showHeaderImage", s("YES"), &TwSiteSettings::showHeaderImage, false},
         {"page1linktoGallery", s("0"), &TwSiteSettings::page1linktoGallery, false},

@@ -244,7 +244,11 @@ TEST_F(SiteSettingsEditorTest, PageImageControlsFollowTheRadioModeAndOption) {
 TEST_F(SiteSettingsEditorTest, ApplyNeedsAPageAndCancelKeepsOnlyTheTab) {
     const wxString title = stored().title;
     editor->open(*site);
-    editor->edit([](TwSiteSettings& s) { s.title = "Changed"; });
+    editor->edit([](TwSiteSettings& s) {
+        s.title = "Changed";
+        s.bestQualityPhotos = true;
+        s.authorCopyrightInPhotos = true;
+    });
     for (int page = 1; page <= 4; ++page) editor->setPageShown(page, false);
     EXPECT_FALSE(editor->apply());
     ASSERT_EQ(scripted.alerts.size(), 1u);
@@ -258,6 +262,8 @@ TEST_F(SiteSettingsEditorTest, ApplyNeedsAPageAndCancelKeepsOnlyTheTab) {
     ASSERT_TRUE(editor->apply());
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(stored().title, "Changed");
+    EXPECT_TRUE(stored().bestQualityPhotos);
+    EXPECT_TRUE(stored().authorCopyrightInPhotos);
     EXPECT_TRUE(stored().showPage4);
     EXPECT_FALSE(stored().showPage1);
     const auto root = TwPlistReadFile(sites().savePath());
