@@ -1,6 +1,7 @@
 #include "TwPhotoMetadata.h"
 
 #include "TwCp1252.h"
+#include "TwExiv2Setup.h"
 #include "TwImagingLog.h"
 #include "TwPhotoFileTypes.h"
 #include "TwUtf8.h"
@@ -12,32 +13,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
 namespace {
-
-std::mutex g_xmpLock;
-
-void lockXmp(void* data, bool lock) {
-    auto* mutex = static_cast<std::mutex*>(data);
-    if (lock)
-        mutex->lock();
-    else
-        mutex->unlock();
-}
-
-// exiv2's XMP toolkit is shared by every thread that reads or writes XMP;
-// its lock function makes that safe. exiv2 warns on stderr by default.
-void setUpExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(lockXmp, &g_xmpLock);
-        Exiv2::enableBMFF(true);  // HEIF, AVIF, JPEG XL and CR3
-    });
-}
 
 // One line of text: line breaks, tabs and other control characters become
 // single spaces (a caption or a details line has one line), ends trimmed.
@@ -317,7 +296,7 @@ TwPhotoMetadata readThroughVips(const std::filesystem::path& file) {
 bool TwPhotoMetadata::empty() const { return *this == TwPhotoMetadata(); }
 
 TwPhotoMetadata TwReadPhotoMetadata(const std::filesystem::path& file) {
-    setUpExiv2();
+    TwSetUpExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(file.string());
         if (image.get() == nullptr) return {};

@@ -1,5 +1,6 @@
 #include "TwPublishedMetadata.h"
 
+#include "TwExiv2Setup.h"
 #include "TwVipsRuntime.h"
 
 #include <exiv2/exiv2.hpp>
@@ -7,29 +8,12 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace {
 
 constexpr std::array<std::string_view, 2> kExifCredit = {"Exif.Image.Artist", "Exif.Image.Copyright"};
 constexpr std::array<std::string_view, 2> kXmpCredit = {"Xmp.dc.creator", "Xmp.dc.rights"};
-
-// The XMP toolkit is shared by every thread: set up once, with a lock.
-void lockXmp(void* data, bool lock) {
-    auto* mutex = static_cast<std::mutex*>(data);
-    if (lock) mutex->lock();
-    else mutex->unlock();
-}
-
-void initialiseExiv2() {
-    static std::once_flag once;
-    static std::mutex xmpLock;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);  // failures are reported by the caller
-        Exiv2::XmpParser::initialize(lockXmp, &xmpLock);
-    });
-}
 
 struct Kept {
     Exiv2::ExifData exif;
@@ -93,7 +77,7 @@ Exiv2::DataBuf srgbProfile() {
 bool TwAddPublishedMetadata(std::string& encoded, TwImageFileType type, const std::filesystem::path& source,
                             const TwPublishedCredit& credit, std::string* error) {
     if (type != TwImageFileType::JPEG && type != TwImageFileType::PNG && type != TwImageFileType::TIFF) return true;
-    initialiseExiv2();
+    TwSetUpExiv2();
     Kept kept = readKept(source);
     addCopyright(kept, credit.copyrightWhenNone);
     if (kept.exif.empty() && kept.xmp.empty() && !kept.hasProfile) return true;
