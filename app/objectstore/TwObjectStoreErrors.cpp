@@ -26,6 +26,10 @@ wxString sentence(const TwObjectStoreReply& reply, const TwObjectStoreClient& cl
     if (reply.status == 0)
         return wxString::Format(_("The storage at %s cannot be reached: %s"), endpoint, reply.transferError);
     const std::string code = element(reply.body, "Code");
+    if (code == "SlowDown" || reply.status == 503 || reply.status == 500)
+        return wxString::Format(_("The storage at %s is busy or failing (HTTP status %ld) and kept refusing. Publish "
+                                  "again later."),
+                                endpoint, reply.status);
     if (code.empty() && !soundsLikeS3(reply))
         return wxString::Format(_("%s does not answer like S3-compatible storage (HTTP status %ld). Check the "
                                   "endpoint."),
@@ -61,10 +65,6 @@ wxString sentence(const TwObjectStoreReply& reply, const TwObjectStoreClient& cl
     if (code == "RequestTimeTooSkewed")
         return _("This computer's clock is too far off for the storage to accept its signed requests. Set the clock "
                  "right (automatic date and time), then publish again.");
-    if (code == "SlowDown" || reply.status == 503 || reply.status == 500)
-        return wxString::Format(_("The storage at %s is busy or failing (HTTP status %ld) and kept refusing. Publish "
-                                  "again later."),
-                                endpoint, reply.status);
     const std::string message = element(reply.body, "Message");
     return wxString::Format(_("The storage refused the request: %s%s (HTTP status %ld)."), wxString::FromUTF8(code),
                             message.empty() ? wxString() : ": " + wxString::FromUTF8(message), reply.status);
