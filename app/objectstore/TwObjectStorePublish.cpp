@@ -168,12 +168,14 @@ bool TwObjectStorePublish::sendFiles(const std::vector<wxString>& paths,
     }
     for (const wxString& path : large) {
         if (!sendMultipart(path, m_site->files.at(path).size, error)) return false;
+        if (fileSent) fileSent(path, m_site->files.at(path).size);
         statusLine("Uploaded file: " + path.AfterLast('/'));
     }
     bool allSent = true;
     const std::vector<TwObjectStoreReply> replies =
         m_client->run(requests, [&](std::size_t index, const TwObjectStoreReply& reply) {
             if (reply.ok) {
+                if (fileSent) fileSent(sent[index], m_site->files.at(sent[index]).size);
                 statusLine("Uploaded file: " + sent[index].AfterLast('/'));
             } else if (allSent) {
                 allSent = false;

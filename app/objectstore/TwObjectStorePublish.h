@@ -46,6 +46,9 @@ public:
     ~TwObjectStorePublish();
 
     Result run(const std::function<void(const wxString&)>& statusLine);
+    // Hears of each file that went up (its path in the site and its bytes),
+    // on run()'s thread, before its status line. Set before run().
+    std::function<void(const wxString& path, std::uintmax_t bytes)> fileSent;
     void cancel();
 
     // The web address if given; else the bucket's website address (public,

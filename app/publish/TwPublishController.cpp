@@ -199,6 +199,7 @@ void TwPublishController::startUpload() {
         return;
     }
     m_server = target->server;
+    m_bucket = target->objectStore ? target->objectStore->address.url() : wxString();
     m_hostKeyAsked = false;
     const wxString folder = m_site->settings().outputDir;
     countFiles(folder);
@@ -252,6 +253,7 @@ void TwPublishController::onUploadNotification(const TwNotification& note) {
 }
 
 wxString TwPublishController::communicatingText() const {
+    if (!m_bucket.empty()) return "Communicating with " + m_bucket + "...";
     return m_server ? "Communicating with " + serverName(*m_server) + "..." : wxString("Communicating with Skybin...");
 }
 
@@ -423,6 +425,7 @@ void TwPublishController::finish() {
     m_site = nullptr;
     m_siteAddress.clear();
     m_server.reset();
+    m_bucket.clear();
     // Released from the main loop: the upload may be reporting right now.
     if (m_upload) {
         std::shared_ptr<TwPublishUpload> upload(std::move(m_upload));

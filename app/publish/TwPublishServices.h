@@ -4,6 +4,7 @@
 // real ones, tests scripted ones.
 #pragma once
 
+#include "TwObjectStoreLogin.h"
 #include "TwServerLogin.h"
 
 #include <wx/string.h>
@@ -51,6 +52,8 @@ struct TwUploadTarget {
     // goes to, and the remembered login (with its password) of that server.
     std::optional<TwServerAddress> server;
     TwServerLogin login;
+    // Set when the site goes to object storage: the login with its secret.
+    std::optional<TwObjectStoreLogin> objectStore;
 };
 
 class TwPublishBinding {
