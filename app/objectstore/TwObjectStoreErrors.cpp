@@ -62,6 +62,10 @@ wxString sentence(const TwObjectStoreReply& reply, const TwObjectStoreClient& cl
         return wxString::Format(_("The access key \"%s\" may not do this in the bucket \"%s\". Give it permission to "
                                   "read, write and delete objects there."),
                                 keyId, address.bucket);
+    if (code == "AccessControlListNotSupported")
+        return wxString::Format(_("The bucket \"%s\" does not take per-object permissions: publish without making "
+                                  "the site public, and let the bucket's own policy or a CDN serve it."),
+                                address.bucket);
     if (code == "RequestTimeTooSkewed")
         return _("This computer's clock is too far off for the storage to accept its signed requests. Set the clock "
                  "right (automatic date and time), then publish again.");
