@@ -83,6 +83,9 @@ bool TwHttpRequestCommand::Exec() {
     }
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(m_job->remoteUrl.utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, 0L);  // bodies go as they are
+    // A request signed for one host is never sent on to another: the
+    // redirect is the reply (object storage names the right endpoint in it).
+    m_curlInfo.SetOpt(CURLOPT_FOLLOWLOCATION, 0L);
     if (method == "PUT") {
         m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
         m_curlInfo.SetOpt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(m_body.length));

@@ -99,7 +99,7 @@ bool runObjectStoreRows(const fs::path& site, const fs::path& work, int rounds) 
                                       suffix + "/ >/dev/null";
         const double s3cmdFirst = command(s3cmdLine);
         const double s3cmdAgain = command(s3cmdLine);
-        const std::string rcloneLine = rclone + "sync '" + site.string() + "' gw:rclone" + suffix + " >/dev/null";
+        const std::string rcloneLine = rclone + "sync -q '" + site.string() + "' gw:rclone" + suffix + " >/dev/null";
         const double rcloneFirst = command(rcloneLine);
         const double rcloneAgain = command(rcloneLine);
         if (std::min({oursFirst, oursAgain, s3cmdFirst, s3cmdAgain, rcloneFirst, rcloneAgain}) < 0) {
