@@ -8,6 +8,7 @@
 
 #include "TwServerLogins.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -30,7 +31,8 @@ std::string howLoggedIn(const TwServerLogins& logins, const TwServerLogin& login
 
 int runServerAdd(cli::Context& context) {
     constexpr const char* kUsage = "server add URL [--key FILE] [--web-address URL]   (password on standard input)";
-    if (!context.args.empty() && cli::isObjectStoreArgument(context.args[0])) return cli::addObjectStore(context);
+    if (std::any_of(context.args.begin(), context.args.end(), cli::isObjectStoreArgument))
+        return cli::addObjectStore(context);
     std::vector<std::string> args = context.args;
     std::string keyFile, webAddress;
     if (!cli::takeOptionIfGiven(args, "--key", keyFile) || !cli::takeOptionIfGiven(args, "--web-address", webAddress) ||
