@@ -167,6 +167,7 @@ int publishToObjectStore(Context& context, const TwObjectStoreLogin& login, cons
                          const std::atomic<bool>& interrupted) {
     TwObjectStorePublish::Options options;
     options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+    options.connections = TwAppSettings::sharedInstance()->objectStoreConnections();
     TwObjectStorePublish publish(login, folder, options);
     std::mutex lock;
     std::condition_variable changed;

@@ -173,6 +173,7 @@ std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& t
     if (target.objectStore) {
         TwObjectStorePublish::Options options;
         options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+        options.connections = TwAppSettings::sharedInstance()->objectStoreConnections();
         auto upload = std::make_unique<TwObjectStoreUpload>(*target.objectStore, folder, options);
         upload->start();
         return std::make_unique<ObjectStoreUpload>(std::move(upload));
