@@ -61,10 +61,10 @@ void TwObjectStorePublish::cancel() {
     m_client->cancel();
 }
 
-wxString TwObjectStorePublish::siteAddress() const {
-    if (!m_login.webAddress.empty()) return m_login.webAddress;
-    if (m_login.makePublic && !m_login.address.websiteAddress().empty()) return m_login.address.websiteAddress();
-    return m_login.address.objectUrl(m_login.address.keyOf("index.html"));
+wxString TwObjectStorePublish::siteAddressOf(const TwObjectStoreLogin& login) {
+    if (!login.webAddress.empty()) return login.webAddress;
+    if (login.makePublic && !login.address.websiteAddress().empty()) return login.address.websiteAddress();
+    return login.address.objectUrl(login.address.keyOf("index.html"));
 }
 
 std::map<std::string, std::string> TwObjectStorePublish::objectHeaders(const wxString& path) const {

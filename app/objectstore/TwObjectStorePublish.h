@@ -53,7 +53,8 @@ public:
 
     // The web address if given; else the bucket's website address (public,
     // where the endpoint has one); else the address of the prefix's index.html.
-    wxString siteAddress() const;
+    wxString siteAddress() const { return siteAddressOf(m_login); }
+    static wxString siteAddressOf(const TwObjectStoreLogin& login);
 
 private:
     // The manifest of the last publish; `damaged` when one was there but unreadable.

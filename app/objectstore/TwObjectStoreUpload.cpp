@@ -97,5 +97,5 @@ void TwObjectStoreUpload::ended(const TwObjectStorePublish::Result& result) {
 }
 
 wxString TwObjectStoreUpload::siteAddress() const {
-    return m_publish ? m_publish->siteAddress() : TwObjectStorePublish(m_login, m_siteFolder, m_options).siteAddress();
+    return TwObjectStorePublish::siteAddressOf(m_login);
 }
