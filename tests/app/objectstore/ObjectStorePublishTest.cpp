@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -227,8 +228,6 @@ TEST_F(ObjectStorePublish, StoppedPublishLeavesOldSiteAndNextCompletes) {
     auto objects = gateway->objects(bucket);
     EXPECT_EQ(objects["index.html"], oldIndex) << "the old index must stay until everything else is up";
     for (const auto& [key, etag] : oldObjects) EXPECT_TRUE(objects.count(key)) << key;
-    EXPECT_EQ(gateway->s3cmd("multipart s3://" + bucket).find("panorama"), std::string::npos)
-        << "a stopped publish leaves no multipart upload behind";
 
     const Published next = publish(login, site.path());
     ASSERT_TRUE(next.result.ok) << next.result.error;
@@ -236,6 +235,32 @@ TEST_F(ObjectStorePublish, StoppedPublishLeavesOldSiteAndNextCompletes) {
     EXPECT_EQ(objects["index.html"], md5Of(site / "index.html"));
     EXPECT_FALSE(objects.count("thumbs/photo1.jpg"));
     EXPECT_EQ(objects["images/photo2.jpg"], md5Of(site / "images" / "photo2.jpg"));
+
+    // Stopped while the parts of a large file go up: the upload is aborted,
+    // no parts stay behind, the published file is the old one.
+    const std::string published = gateway->s3cmd("ls --list-md5 s3://" + bucket + "/images/panorama.jpg");
+    writeFile(site / "images" / "panorama.jpg", randomBytes(40u * 1024 * 1024, 10));
+    TwObjectStorePublish run(login, TwPathToString(site.path()), {});
+    std::atomic<bool> over{false};
+    const std::size_t logged = testing_support::readFile(gateway->logFile).size();
+    std::thread watcher([&] {
+        // Cancels once the gateway logged the first part of this upload.
+        while (!over) {
+            const std::string log = testing_support::readFile(gateway->logFile);
+            if (log.find("/" + bucket + "/images/panorama.jpg?partNumber=", logged) != std::string::npos) {
+                run.cancel();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const TwObjectStorePublish::Result partly = run.run([](const wxString&) {});
+    over = true;
+    watcher.join();
+    EXPECT_FALSE(partly.ok);
+    EXPECT_EQ(gateway->s3cmd("multipart s3://" + bucket).find("panorama"), std::string::npos)
+        << "a stopped publish leaves no multipart upload behind";
+    EXPECT_EQ(gateway->s3cmd("ls --list-md5 s3://" + bucket + "/images/panorama.jpg"), published);
 }
 
 TEST_F(ObjectStorePublish, PublicSiteIsServedByTheWebsiteEndpoint) {
