@@ -324,6 +324,7 @@ int TwTransferCommand::ProgressCallback(void* target, curl_off_t downloadTotal, 
         case TASK_CHMOD:
         case TASK_RDIR:
         case TASK_HTTPGET:
+        case TASK_HTTPREQUEST:
             return 0;
         default:
             TRANSFER_LOG(TS_WARNING, wxString::Format("Job:%lu has unrecognized task-type: %d", job->jobNumber, job->taskType));

@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class wxEvtHandler;
 class TwPostFields;
@@ -84,6 +87,17 @@ public:
     // After an SFTP job failed on an unknown host key: the known_hosts line
     // of the key the server offered, for the owner to accept.
     wxString offeredHostKey;
+    // TASK_HTTPREQUEST: the method, the request's own header lines
+    // ("Name: value") and its body: `requestBody`, or else `bodyLength`
+    // bytes of localPath from `bodyOffset` (-1: to the file's end). The
+    // reply's body comes back in responseBuffer (an error reply's too), its
+    // headers in `responseHeaders`.
+    std::string httpMethod;
+    std::vector<std::string> requestHeaders;
+    std::string requestBody;
+    int64_t bodyOffset = 0;
+    int64_t bodyLength = -1;
+    std::map<std::string, std::string> responseHeaders;
 
     TwJobState getState() const { return state.load(); }
     // Stores and reports a state; a repeated final state is neither stored

@@ -24,6 +24,7 @@ enum TwTaskType {
     TASK_POST = 20,
     TASK_HTTPGET = 21,
     TASK_RESET_CONNECTION = 22,
+    TASK_HTTPREQUEST = 23,  // any method, the job's own headers and body (TwHttpRequestCommand)
 };
 
 enum TwJobState {

@@ -2,6 +2,7 @@
 
 #include "TwCommandFactory.h"
 #include "TwHttpCommands.h"
+#include "TwHttpRequestCommand.h"
 #include "TwThreadPool.h"
 #include "TwTraceLog.h"
 #include "TwTransferEngine.h"
@@ -224,6 +225,9 @@ void TwTransferWorker::doTransfer(TwTransferJob* job) {
             break;
         case TASK_POST:
             command = std::make_unique<TwHttpPostCommand>(*m_curlInfo);
+            break;
+        case TASK_HTTPREQUEST:
+            if (http) command = std::make_unique<TwHttpRequestCommand>(*m_curlInfo);
             break;
         case TASK_RESET_CONNECTION:
             m_curlInfo->CleanUp();

@@ -53,6 +53,7 @@ const std::vector<std::pair<std::string, std::string>>& TwAppSettings::knownProp
         {kPasswordKey, ""},
         {kUploadConnections, "4"},
         {kUploadJobPause, "0"},
+        {kObjectStoreConnections, "8"},
     };
     return properties;
 }
@@ -74,6 +75,7 @@ struct NumberRange {
 constexpr NumberRange kNumberRanges[] = {
     {TwAppSettings::kUploadConnections, 1, 8},
     {TwAppSettings::kUploadJobPause, 0, 10000},
+    {TwAppSettings::kObjectStoreConnections, 1, 32},
 };
 
 const NumberRange* rangeOf(const std::string& name) {
@@ -202,6 +204,12 @@ int TwAppSettings::uploadConnections() const {
 long TwAppSettings::uploadJobPauseMs() const {
     long number = 0;
     return inRange(*rangeOf(kUploadJobPause), get(kUploadJobPause), number) ? number : 0;
+}
+
+int TwAppSettings::objectStoreConnections() const {
+    long number = 0;
+    return inRange(*rangeOf(kObjectStoreConnections), get(kObjectStoreConnections), number) ? static_cast<int>(number)
+                                                                                             : 8;
 }
 
 long TwAppSettings::defaultSlug() const {

@@ -33,6 +33,8 @@ public:
     // pause in milliseconds after each upload job (0 to 10000).
     static constexpr const char* kUploadConnections = "uploadConnections";
     static constexpr const char* kUploadJobPause = "uploadJobPause";
+    // Requests to S3-compatible storage that run at once (1 to 32).
+    static constexpr const char* kObjectStoreConnections = "objectStoreConnections";
 
     // Every property name with its default, in display order.
     static const std::vector<std::pair<std::string, std::string>>& knownProperties();
@@ -56,6 +58,7 @@ public:
     // The numeric settings; a stored value out of range reads as the default.
     int uploadConnections() const;
     long uploadJobPauseMs() const;
+    int objectStoreConnections() const;
 
     bool openXMLFile();
     bool saveXMLFile(std::string* error = nullptr) const;

@@ -33,7 +33,10 @@ wxString createFailureText(const wxString& codes) {
 
 TwHostingSettingsController::TwHostingSettingsController(Services services, TwSite& site,
                                                          TwHostingAccountCollection& accounts)
-    : m_services(std::move(services)), m_site(site), m_accounts(accounts) {
+    : m_services(std::move(services)),
+      m_site(site),
+      m_accounts(accounts),
+      m_objectStore(m_services.objectStores ? *m_services.objectStores : TwObjectStoreLogins::shared()) {
     // The site's own account, else the remembered default account.
     TwHostingAccountCollection::Object account = TwPublishFlow::boundAccount(site);
     if (!account && !site.skybinUserName().empty()) account = accounts.getAccountByEmail(site.skybinUserName());
@@ -43,6 +46,11 @@ TwHostingSettingsController::TwHostingSettingsController(Services services, TwSi
         showLocations(account);
     } else {
         email = account ? account->username : !site.skybinUserName().empty() ? site.skybinUserName() : remembered;
+    }
+    // A site bound to a bucket opens on it and its remembered login.
+    if (TwObjectStoreAddress::isObjectStoreUrl(site.publishTo())) {
+        m_target = Target::ObjectStore;
+        m_objectStore.load(site.publishTo());
     }
     // A site bound to a server opens on the server and its remembered login.
     if (const auto address = TwServerAddress::parse(site.publishTo())) {
@@ -72,7 +80,7 @@ void TwHostingSettingsController::chooseTarget(Target target) {
 }
 
 wxString TwHostingSettingsController::title() const {
-    if (m_target == Target::Server) return "Where \"" + m_site.name() + "\" Is Published";
+    if (m_target != Target::Service) return "Where \"" + m_site.name() + "\" Is Published";
     switch (m_mode) {
     case Mode::Login: return "Log in to Skybin";
     case Mode::CreateAccount: return "Create a Skybin Account";
@@ -360,6 +368,24 @@ void TwHostingSettingsController::useServerClick() {
     }
     serverPassword.clear();
     m_site.setPublishTo(login.address.url());
+    if (m_services.saveSites) m_services.saveSites();
+    m_services.view.endSheet(1);
+}
+
+void TwHostingSettingsController::useObjectStoreClick() {
+    if (m_busy || m_target != Target::ObjectStore) return;
+    if (m_objectStore.address.Strip(wxString::both).empty() && !m_site.publishTo().empty()) {
+        unbindServer();
+        return;
+    }
+    wxString error;
+    const auto address = m_objectStore.remember(&error);
+    if (!address) {
+        if (!error.empty()) m_services.view.alert(kLoginFailedTitle, error);
+        m_services.view.settingsChanged();
+        return;
+    }
+    m_site.setPublishTo(*address);
     if (m_services.saveSites) m_services.saveSites();
     m_services.view.endSheet(1);
 }

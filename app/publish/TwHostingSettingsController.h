@@ -7,6 +7,7 @@
 #pragma once
 
 #include "TwHostingAccountCollection.h"
+#include "TwObjectStoreSettings.h"
 #include "TwServerLoginStore.h"
 
 #include <wx/string.h>
@@ -51,7 +52,7 @@ public:
 
     enum class Mode { Login, CreateAccount, Locations };
     // Where the site is published.
-    enum class Target { Service, Server };
+    enum class Target { Service, Server, ObjectStore };
 
     struct Services {
         TwHostingSettingsView& view;
@@ -62,6 +63,8 @@ public:
         bool keyring = false;
         // Whether an ssh-agent runs: a new SFTP login then uses its keys.
         bool sshAgent = false;
+        // Remembered object-storage logins; null: the shared ones.
+        TwObjectStoreLogins* objectStores = nullptr;
     };
 
     TwHostingSettingsController(Services services, TwSite& site, TwHostingAccountCollection& accounts);
@@ -125,6 +128,12 @@ public:
     // address emptied, the site no longer publishes to a server.
     void useServerClick();
 
+    // S3-compatible storage.
+    TwObjectStoreSettings& objectStore() { return m_objectStore; }
+    // Remembers the storage's login and binds the site to its s3:// address;
+    // with the address emptied, the site no longer publishes there.
+    void useObjectStoreClick();
+
 private:
     void showLocations(TwHostingAccountCollection::Object account);
     void loggedIn(const wxString& result, const wxString& reason, const wxString& email);
@@ -136,6 +145,7 @@ private:
     Services m_services;
     TwSite& m_site;
     TwHostingAccountCollection& m_accounts;
+    TwObjectStoreSettings m_objectStore;
     Target m_target = Target::Service;
     Mode m_mode = Mode::Login;
     wxString m_addressError;

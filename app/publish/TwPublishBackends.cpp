@@ -4,6 +4,8 @@
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwHostingAccountRequests.h"
+#include "TwObjectStoreLogins.h"
+#include "TwObjectStoreUpload.h"
 #include "TwPublishFlow.h"
 #include "TwServerLogins.h"
 #include "TwServerUpload.h"
@@ -24,6 +26,7 @@ bool TwRememberedServerLogins::remember(const TwServerLogin& login, wxString* er
 bool TwRememberedServerLogins::passwordsInKeyring() const { return TwServerLogins::passwordsInKeyring(); }
 
 std::optional<TwUploadTarget> TwAccountBinding::target(const TwSite& site) const {
+    if (TwObjectStoreAddress::isObjectStoreUrl(site.publishTo())) return objectStoreTarget(site);
     if (!site.publishTo().empty()) return serverTarget(site);
     const auto account = TwPublishFlow::boundAccount(site);
     if (!account) return std::nullopt;
@@ -52,6 +55,20 @@ std::optional<TwUploadTarget> TwAccountBinding::serverTarget(const TwSite& site)
     target.hasPassword = true;
     target.server = address;
     target.login = std::move(*login);
+    return target;
+}
+
+// A bucket whose login and secret are remembered.
+std::optional<TwUploadTarget> TwAccountBinding::objectStoreTarget(const TwSite& site) {
+    const auto address = TwObjectStoreAddress::parse(site.publishTo());
+    if (!address) return std::nullopt;
+    std::optional<TwObjectStoreLogin> login = TwObjectStoreLogins::shared().find(*address);
+    if (!login || login->secret.empty()) return std::nullopt;
+    TwUploadTarget target;
+    target.user = login->accessKeyId;
+    target.active = true;
+    target.hasPassword = true;
+    target.objectStore = std::move(login);
     return target;
 }
 
@@ -117,6 +134,25 @@ private:
     std::unique_ptr<TwSkybinUploadWindow> m_window;
 };
 
+class ObjectStoreUpload : public TwPublishUpload {
+public:
+    explicit ObjectStoreUpload(std::unique_ptr<TwObjectStoreUpload> upload) : m_upload(std::move(upload)) {}
+    const void* identity() const override { return m_upload.get(); }
+    bool isAttemptOver() const override { return m_upload->isAttemptOver(); }
+    bool retry() override {
+        if (m_upload->isDone()) return false;
+        m_upload->start();
+        return true;
+    }
+    void cancel() override { m_upload->cancel(); }
+    // Storage is reached over HTTPS: no host keys.
+    wxString offeredHostKeyFingerprint() const override { return {}; }
+    bool acceptOfferedHostKey(wxString*) override { return false; }
+
+private:
+    std::unique_ptr<TwObjectStoreUpload> m_upload;
+};
+
 class ServerUpload : public TwPublishUpload {
 public:
     explicit ServerUpload(std::unique_ptr<TwServerUpload> upload) : m_upload(std::move(upload)) {}
@@ -140,6 +176,14 @@ private:
 }  // namespace
 
 std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& target, const wxString& folder) {
+    if (target.objectStore) {
+        TwObjectStorePublish::Options options;
+        options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+        options.connections = TwAppSettings::sharedInstance()->objectStoreConnections();
+        auto upload = std::make_unique<TwObjectStoreUpload>(*target.objectStore, folder, options);
+        upload->start();
+        return std::make_unique<ObjectStoreUpload>(std::move(upload));
+    }
     if (target.server) {
         TwServerUpload::Options options;
         options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);

@@ -29,6 +29,7 @@ public:
 
 private:
     std::optional<TwUploadTarget> serverTarget(const TwSite& site) const;
+    static std::optional<TwUploadTarget> objectStoreTarget(const TwSite& site);
     const TwServerLoginStore& m_logins;
 };
 

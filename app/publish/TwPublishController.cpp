@@ -205,6 +205,7 @@ void TwPublishController::startUpload() {
     }
     m_server = target->server;
     target->verify = m_verify;
+    m_bucket = target->objectStore ? target->objectStore->address.url() : wxString();
     m_hostKeyAsked = false;
     m_filesInTheWayAsked = false;
     const wxString folder = m_site->settings().outputDir;
@@ -259,6 +260,7 @@ void TwPublishController::onUploadNotification(const TwNotification& note) {
 }
 
 wxString TwPublishController::communicatingText() const {
+    if (!m_bucket.empty()) return "Communicating with " + m_bucket + "...";
     return m_server ? "Communicating with " + serverName(*m_server) + "..." : wxString("Communicating with Skybin...");
 }
 
@@ -468,6 +470,7 @@ void TwPublishController::finish() {
     m_siteAddress.clear();
     m_server.reset();
     m_verify = false;
+    m_bucket.clear();
     // Released from the main loop: the upload may be reporting right now.
     if (m_upload) {
         std::shared_ptr<TwPublishUpload> upload(std::move(m_upload));

@@ -136,6 +136,7 @@ private:
 
     std::unique_ptr<TwPublishUpload> m_upload;
     std::optional<TwServerAddress> m_server;  // the server of the current upload
+    wxString m_bucket;                        // or its s3:// address
     bool m_hostKeyAsked = false;              // in the current attempt
     bool m_filesInTheWayAsked = false;        // in the current attempt
     bool m_verify = false;                    // checkPublishedSite

@@ -4,6 +4,7 @@
 // real ones, tests scripted ones.
 #pragma once
 
+#include "TwObjectStoreLogin.h"
 #include "TwServerLogin.h"
 
 #include <wx/string.h>
@@ -57,6 +58,8 @@ struct TwUploadTarget {
     // The server's folder is checked against what the last publish put
     // there, and what differs goes up again.
     bool verify = false;
+    // Set when the site goes to object storage: the login with its secret.
+    std::optional<TwObjectStoreLogin> objectStore;
 };
 
 class TwPublishBinding {

@@ -5,9 +5,11 @@
 // protocol steps (connect, user information, manifest pages; close after).
 // Prints the times, "ratio publish/curl: X", the connections each side
 // opened, and the republish of the unchanged site against the same curl run.
-// Then the same site goes to a local sshd (see ServerPublishBench.h).
+// Then the same site goes to a local sshd (see ServerPublishBench.h) and to
+// a local Ceph gateway (see ObjectStorePublishBench.h).
 // Build it in Release for meaningful numbers; the machine's load is printed.
 #include "BenchSite.h"
+#include "ObjectStorePublishBench.h"
 #include "ServerPublishBench.h"
 #include "SkybinLocalHarness.h"
 #include "TwAccountListRequest.h"
@@ -291,8 +293,9 @@ int main(int argc, char** argv) {
     std::printf("ratio republish/curl: %.2f\n", again / peer);
     server.Stop();
     const bool serverRows = bench::runServerRows(folder, work, kRounds);
+    const bool objectStoreRows = bench::runObjectStoreRows(folder, work, kRounds);
     std::printf("load average at end: %s\n", loadAverage().c_str());
     std::error_code ec;
     fs::remove_all(work, ec);
-    return serverRows ? 0 : 1;
+    return serverRows && objectStoreRows ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // the upload's status lines and the site's address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
+#include "ObjectStorePublish.h"
 #include "ServerPublish.h"
 #include "TwText.h"
 #include "UploadReport.h"
@@ -232,8 +233,10 @@ int runPublish(cli::Context& context) {
                        "43 more characters\n";
         return cli::kUsage;
     }
+    const bool toObjectStore = cli::isObjectStoreArgument(options.to);
     std::optional<TwServerAddress> oneRunTarget;
-    if (!options.to.empty() && !(oneRunTarget = cli::serverAddressArgument(context, options.to))) return cli::kUsage;
+    if (!options.to.empty() && !toObjectStore && !(oneRunTarget = cli::serverAddressArgument(context, options.to)))
+        return cli::kUsage;
 
     TwAppDelegate delegate;
     delegate.applicationDidFinishLaunching();
@@ -242,6 +245,19 @@ int runPublish(cli::Context& context) {
     if (!site) {
         context.err << "folioset-cli: there is no site named \"" << options.name << "\"\n";
         return cli::kFailed;
+    }
+
+    if (toObjectStore || (options.to.empty() && cli::isObjectStoreArgument(TwUtf8(site->publishTo())))) {
+        if (forService || !options.acceptHostKey.empty()) {
+            context.err << "folioset-cli: an s3:// target takes neither --account, --location nor --accept-host-key\n";
+            return cli::kUsage;
+        }
+        const auto login = cli::objectStoreTarget(context, options.to, site->publishTo());
+        if (!login) return cli::kFailed;
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+        if (!generateSite(context, *site)) return cli::kFailed;
+        return cli::publishToObjectStore(context, *login, site->settings().outputDir, g_interrupted);
     }
 
     std::optional<cli::ServerTarget> server;
@@ -298,7 +314,7 @@ int runPublish(cli::Context& context) {
 FOLIOSET_CLI_COMMAND("publish",
                      "NAME [--account EMAIL] [--location ID] [--replace] [--to URL] [--accept-host-key SHA256:...] "
                      "[--overwrite] [--verify]",
-                     "generate a site and upload it to its server (publishTo, or --to for one run) or to the "
-                     "hosting service",
+                     "generate a site and upload it to its server or bucket (publishTo, or --to for one run: "
+                     "sftp://, ftps://, ftp://, s3://) or to the hosting service",
                      runPublish,
                      cli::Access::Changes);

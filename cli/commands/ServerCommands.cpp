@@ -1,6 +1,7 @@
 // server add, servers, server remove: the remembered logins for publishing
 // to the user's own server.
 #include "CliCommand.h"
+#include "ObjectStorePublish.h"
 #include "PasswordInput.h"
 #include "ServerPublish.h"
 #include "TwText.h"
@@ -63,6 +64,8 @@ bool readSecret(cli::Context& context, TwServerLogin& login) {
 int runServerAdd(cli::Context& context) {
     constexpr const char* kUsage =
         "server add URL [--key FILE | --agent] [--web-address URL]   (password or key passphrase on standard input)";
+    if (std::any_of(context.args.begin(), context.args.end(), cli::isObjectStoreArgument))
+        return cli::addObjectStore(context);
     std::vector<std::string> args = context.args;
     std::string keyFile, webAddress;
     const auto agentFlag = std::find(args.begin(), args.end(), "--agent");
@@ -109,11 +112,12 @@ int runServers(cli::Context& context) {
         if (!login.webAddress.empty()) context.out << "\t" << TwUtf8(login.webAddress);
         context.out << "\n";
     }
-    return cli::kOk;
+    return cli::listObjectStores(context);
 }
 
 int runServerRemove(cli::Context& context) {
     if (context.args.size() != 1) return usage(context, "server remove URL");
+    if (cli::isObjectStoreArgument(context.args[0])) return cli::removeObjectStore(context);
     const auto address = cli::serverAddressArgument(context, context.args[0]);
     if (!address) return cli::kUsage;
     TwServerLogins* logins = cli::serverLogins(context);
@@ -129,9 +133,11 @@ int runServerRemove(cli::Context& context) {
 
 }  // namespace
 
-FOLIOSET_CLI_COMMAND("server add", "URL [--key FILE | --agent] [--web-address URL]",
+FOLIOSET_CLI_COMMAND("server add",
+                     "URL [--key FILE | --agent] [--web-address URL] | s3://BUCKET/PREFIX/ --endpoint URL --region R "
+                     "--access-key ID [--public]",
                      "remember a login for sftp://, ftps:// or ftp:// (password on stdin, or an SFTP key file and "
-                     "its passphrase, or the SSH agent's keys)",
+                     "its passphrase, or the SSH agent's keys), or for S3-compatible storage (secret on stdin)",
                      runServerAdd, cli::Access::Changes);
 FOLIOSET_CLI_COMMAND("servers", "", "list the remembered server logins and where their passwords are kept",
                      runServers);

@@ -6,6 +6,7 @@
 #include "TwEffectDictionary.h"
 #include "TwText.h"
 
+#include "TwObjectStoreAddress.h"
 #include "TwServerAddress.h"
 #include "TwSiteCollection.h"
 #include "TwSiteNames.h"
@@ -147,7 +148,16 @@ int runSiteSet(cli::Context& context) {
     }
     wxString stored = *value.stored;
     if (key == "publishTo") stored.Trim(true).Trim(false);
-    if (key == "publishTo" && !stored.empty()) {
+    if (key == "publishTo" && TwObjectStoreAddress::isObjectStoreUrl(stored)) {
+        wxString why;
+        const auto address = TwObjectStoreAddress::parse(stored, &why);
+        if (!address) {
+            context.err << "folioset-cli: \"" << context.args[2] << "\" is not an s3:// address: " << TwUtf8(why)
+                        << "\n";
+            return cli::kUsage;
+        }
+        stored = address->url();
+    } else if (key == "publishTo" && !stored.empty()) {
         wxString why;
         const auto address = TwServerAddress::parse(stored, &why);
         if (!address) {

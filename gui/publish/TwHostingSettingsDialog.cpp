@@ -35,6 +35,7 @@ TwHostingSettingsDialog::TwHostingSettingsDialog(wxWindow* parent, TwSite& site,
     sizer->Add(buildLogin(), wxSizerFlags(1).Expand());
     sizer->Add(buildLocations(), wxSizerFlags(1).Expand());
     sizer->Add(buildServer(), wxSizerFlags(1).Expand());
+    sizer->Add(buildObjectStore(), wxSizerFlags(1).Expand());
     SetSizer(sizer);
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_controller->cancelClick(); });
@@ -52,10 +53,15 @@ wxSizer* TwHostingSettingsDialog::buildChoice() {
     m_toServer->SetName("toServer");
     m_toService->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_controller->chooseTarget(Target::Service); });
     m_toServer->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_controller->chooseTarget(Target::Server); });
+    m_toStorage = new wxRadioButton(this, wxID_ANY, "S3-compatible &storage");
+    m_toStorage->SetName("toObjectStore");
+    m_toStorage->Bind(wxEVT_RADIOBUTTON,
+                      [this](wxCommandEvent&) { m_controller->chooseTarget(Target::ObjectStore); });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(label, wxSizerFlags().CentreVertical());
     row->Add(m_toService, wxSizerFlags().CentreVertical().DoubleBorder(wxLEFT));
     row->Add(m_toServer, wxSizerFlags().CentreVertical().DoubleBorder(wxLEFT));
+    row->Add(m_toStorage, wxSizerFlags().CentreVertical().DoubleBorder(wxLEFT));
     return row;
 }
 
@@ -328,6 +334,156 @@ void TwHostingSettingsDialog::showServer() {
     m_server->Layout();
 }
 
+wxPanel* TwHostingSettingsDialog::buildObjectStore() {
+    m_storage = new wxPanel(this);
+    m_storage->SetName("objectStoreView");
+    auto* title = new wxStaticText(m_storage, wxID_ANY, "Publish to a bucket of S3-compatible object storage.");
+    title->SetFont(title->GetFont().Bold());
+    const auto label = [this](const wxString& text) { return new wxStaticText(m_storage, wxID_ANY, text); };
+    const auto field = [this](const char* name, const wxString& hint, long style = 0) {
+        auto* text = new wxTextCtrl(m_storage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style | wxTE_PROCESS_ENTER);
+        text->SetName(name);
+        text->SetHint(hint);
+        return text;
+    };
+    const auto error = [this](const char* name) {
+        auto* text = new wxStaticText(m_storage, wxID_ANY, "");
+        text->SetName(name);
+        text->SetForegroundColour(wxColour(0xc0, 0x1c, 0x28));
+        return text;
+    };
+    m_bucket = field("bucketAddress", "s3://bucket/site/");
+    m_bucket->SetMinSize(wxSize(FromDIP(320), -1));
+    m_bucket->SetToolTip("The bucket and the folder in it your site goes to");
+    m_endpoint = field("endpoint", "https://storage.example.com (empty: Amazon S3)");
+    m_endpoint->SetToolTip("The storage's address; leave it empty for Amazon S3");
+    m_region = field("region", "us-east-1");
+    m_accessKey = field("accessKeyId", "");
+    m_secret = field("secretKey", "", wxTE_PASSWORD);
+    if (m_controller->objectStore().secretRemembered()) m_secret->SetHint("Remembered");
+    m_public = new wxCheckBox(m_storage, wxID_ANY, "Make the site &public (anyone may read it; the bucket becomes a "
+                                                   "website)");
+    m_public->SetName("makePublic");
+    m_storageWeb = field("storageWebAddress", "https://photos.example.com/ (optional)");
+    m_storageWeb->SetToolTip("Where the site is seen on the web, such as a CDN in front of the bucket");
+    m_bucketError = error("bucketAddressError");
+    m_endpointError = error("endpointError");
+    m_regionError = error("regionError");
+    m_accessKeyError = error("accessKeyIdError");
+    m_storageWebError = error("storageWebAddressError");
+
+    auto* grid = new wxFlexGridSizer(2, wxSize(FromDIP(8), FromDIP(6)));
+    grid->AddGrowableCol(1);
+    const auto row = [&](const wxString& text, wxWindow* control, wxStaticText* problem) {
+        grid->Add(label(text), wxSizerFlags().CentreVertical().Right());
+        grid->Add(control, wxSizerFlags().Expand());
+        if (!problem) return;
+        grid->AddSpacer(0);
+        grid->Add(problem, wxSizerFlags().Expand());
+    };
+    row("&Bucket:", m_bucket, m_bucketError);
+    row("&Endpoint:", m_endpoint, m_endpointError);
+    row("Re&gion:", m_region, m_regionError);
+    row("Access &key ID:", m_accessKey, m_accessKeyError);
+    row("Secre&t key:", m_secret, nullptr);
+    row("&Web address:", m_storageWeb, m_storageWebError);
+
+    m_storageNote = new wxStaticText(m_storage, wxID_ANY, "");
+    m_storageNote->SetName("secretNote");
+    auto* cancel = new wxButton(m_storage, wxID_CANCEL, "&Cancel");
+    m_useStorage = new wxButton(m_storage, wxID_OK, "&Use This Storage");
+    m_useStorage->SetName("useStorageButton");
+    const auto use = [this](wxCommandEvent&) {
+        readObjectStoreFields();
+        m_controller->useObjectStoreClick();
+        // The first wrong field takes the focus.
+        const TwObjectStoreSettings& form = m_controller->objectStore();
+        for (auto [problem, control] : {std::pair{&form.addressError, m_bucket}, std::pair{&form.endpointError, m_endpoint},
+                                        std::pair{&form.regionError, m_region},
+                                        std::pair{&form.accessKeyError, m_accessKey},
+                                        std::pair{&form.webAddressError, m_storageWeb}}) {
+            if (problem->empty()) continue;
+            control->SetFocus();
+            break;
+        }
+    };
+    m_useStorage->Bind(wxEVT_BUTTON, use);
+    for (wxTextCtrl* text : {m_bucket, m_endpoint, m_region, m_accessKey, m_secret, m_storageWeb})
+        text->Bind(wxEVT_TEXT_ENTER, use);
+    // A shown error goes as soon as its field is right.
+    const auto typed = [this](wxCommandEvent& event) {
+        event.Skip();
+        readObjectStoreFields();
+        const TwObjectStoreSettings& form = m_controller->objectStore();
+        if (form.addressError.empty() && form.endpointError.empty() && form.regionError.empty() &&
+            form.accessKeyError.empty() && form.webAddressError.empty())
+            return;
+        m_controller->objectStore().check();
+        showObjectStore();
+    };
+    for (wxTextCtrl* text : {m_bucket, m_endpoint, m_region, m_accessKey, m_storageWeb}) text->Bind(wxEVT_TEXT, typed);
+    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->cancelClick(); });
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(cancel);
+    buttons->Add(m_useStorage, wxSizerFlags().Border(wxLEFT));
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(title, wxSizerFlags().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+    sizer->Add(grid, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+    sizer->Add(m_public, wxSizerFlags().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+    sizer->Add(m_storageNote, wxSizerFlags().Expand().DoubleBorder(wxLEFT | wxRIGHT | wxTOP));
+    sizer->AddStretchSpacer();
+    sizer->Add(buttons, wxSizerFlags().Expand().DoubleBorder());
+    m_storage->SetSizer(sizer);
+    return m_storage;
+}
+
+void TwHostingSettingsDialog::readObjectStoreFields() {
+    TwObjectStoreSettings& form = m_controller->objectStore();
+    form.address = m_bucket->GetValue();
+    form.endpoint = m_endpoint->GetValue();
+    form.region = m_region->GetValue();
+    form.accessKeyId = m_accessKey->GetValue();
+    form.secret = m_secret->GetValue();
+    form.webAddress = m_storageWeb->GetValue();
+    form.makePublic = m_public->GetValue();
+}
+
+// The storage view's fields and errors; the sheet grows when an error comes or goes.
+void TwHostingSettingsDialog::showObjectStore() {
+    const TwObjectStoreSettings& form = m_controller->objectStore();
+    const auto set = [](wxTextCtrl* text, const wxString& value) {
+        if (text->GetValue() != value) text->ChangeValue(value);
+    };
+    set(m_bucket, form.address);
+    set(m_endpoint, form.endpoint);
+    set(m_region, form.region);
+    set(m_accessKey, form.accessKeyId);
+    set(m_secret, form.secret);
+    set(m_storageWeb, form.webAddress);
+    m_public->SetValue(form.makePublic);
+    bool rows = false;
+    for (auto [label, text] : {std::pair{m_bucketError, form.addressError}, std::pair{m_endpointError, form.endpointError},
+                               std::pair{m_regionError, form.regionError},
+                               std::pair{m_accessKeyError, form.accessKeyError},
+                               std::pair{m_storageWebError, form.webAddressError}}) {
+        rows = rows || label->IsShown() != !text.empty();
+        label->SetLabel(text);
+        label->Wrap(FromDIP(320));
+        label->Show(!text.empty());
+    }
+    m_storageNote->SetLabel(form.secretNote());
+    m_storageNote->Wrap(FromDIP(420));
+    if (rows && m_storage->IsShown()) {
+        GetSizer()->SetSizeHints(this);
+        Fit();
+        TwKeepOnScreen(this);
+    }
+    m_storage->Layout();
+}
+
 void TwHostingSettingsDialog::readFields() {
     m_controller->email = m_email->GetValue();
     m_controller->password = m_password->GetValue();
@@ -341,18 +497,25 @@ void TwHostingSettingsDialog::settingsChanged() {
     const Mode mode = m_controller->mode();
     const bool busy = m_controller->isBusy();
     const bool server = m_controller->target() == TwHostingSettingsController::Target::Server;
-    const bool locations = !server && mode == Mode::Locations;
+    const bool storage = m_controller->target() == TwHostingSettingsController::Target::ObjectStore;
+    const bool locations = !server && !storage && mode == Mode::Locations;
     const bool creating = mode == Mode::CreateAccount;
-    const bool switched = m_server->IsShown() != server || m_locations->IsShown() != locations ||
+    const bool switched = m_server->IsShown() != server || m_storage->IsShown() != storage ||
+                          m_locations->IsShown() != locations ||
                           m_siteName->IsShown() != creating || GetTitle() != m_controller->title();
     SetTitle(m_controller->title());
     m_toServer->SetValue(server);
-    m_toService->SetValue(!server);
+    m_toStorage->SetValue(storage);
+    m_toService->SetValue(!server && !storage);
     m_toServer->Enable(!busy);
+    m_toStorage->Enable(!busy);
     m_toService->Enable(!busy);
     if (server) {
         showServer();
         m_use->SetDefault();
+    } else if (storage) {
+        showObjectStore();
+        m_useStorage->SetDefault();
     } else if (!locations) {
         m_loginTitle->SetLabel(creating ? "Make a new Skybin account and its site." : "Log in with your Skybin account.");
         if (m_email->GetValue() != m_controller->email) m_email->ChangeValue(m_controller->email);
@@ -380,21 +543,23 @@ void TwHostingSettingsDialog::settingsChanged() {
         m_close->Enable(m_controller->canClose());
         m_close->SetDefault();
     }
-    m_login->Show(!server && !locations);
+    m_login->Show(!server && !storage && !locations);
     m_locations->Show(locations);
     m_server->Show(server);
+    m_storage->Show(storage);
     if (switched) {
         GetSizer()->SetSizeHints(this);
         Fit();
         TwKeepOnScreen(this);
         // The first field to fill takes the focus, unless the user is
         // arrowing through the choice.
-        wxWindow* first = server ? (m_address->GetValue().empty() ? m_address : m_serverPassword)
+        wxWindow* first = server    ? (m_address->GetValue().empty() ? m_address : m_serverPassword)
+                          : storage ? (m_bucket->GetValue().empty() ? m_bucket : m_secret)
                           : locations ? static_cast<wxWindow*>(m_list)
                           : m_email->GetValue().empty() ? m_email
                                                         : m_password;
         const wxWindow* focus = FindFocus();
-        if (focus != m_toServer && focus != m_toService) first->SetFocus();
+        if (focus != m_toServer && focus != m_toService && focus != m_toStorage) first->SetFocus();
     }
     Layout();
 }

@@ -1,7 +1,7 @@
-// The hosting settings sheet: the choice between the hosting service and
-// the user's own server; for the service a login view (or the create-account
+// The hosting settings sheet: the choice between the hosting service, the
+// user's own server and S3-compatible storage; for the service a login view (or the create-account
 // view) and the post-location view of the logged-in account, for a server
-// its address and login. It draws what its controller says; the controller
+// its address and login, for storage its bucket, endpoint and keys. It draws what its controller says; the controller
 // decides.
 #pragma once
 
@@ -45,9 +45,12 @@ private:
     wxPanel* buildLogin();
     wxPanel* buildLocations();
     wxPanel* buildServer();
+    wxPanel* buildObjectStore();
     void readFields();
     void readServerFields();
     void showServer();
+    void readObjectStoreFields();
+    void showObjectStore();
 
     std::function<void(int)> m_onEnd;
     std::unique_ptr<TwHostingSettingsController> m_controller;
@@ -55,6 +58,7 @@ private:
 
     wxRadioButton* m_toService = nullptr;
     wxRadioButton* m_toServer = nullptr;
+    wxRadioButton* m_toStorage = nullptr;
 
     wxPanel* m_login = nullptr;
     wxStaticText* m_loginTitle = nullptr;
@@ -91,4 +95,21 @@ private:
     wxStaticText* m_webAddressError = nullptr;
     wxStaticText* m_serverNote = nullptr;
     wxButton* m_use = nullptr;
+
+    // S3-compatible storage.
+    wxPanel* m_storage = nullptr;
+    wxTextCtrl* m_bucket = nullptr;
+    wxTextCtrl* m_endpoint = nullptr;
+    wxTextCtrl* m_region = nullptr;
+    wxTextCtrl* m_accessKey = nullptr;
+    wxTextCtrl* m_secret = nullptr;
+    wxCheckBox* m_public = nullptr;
+    wxTextCtrl* m_storageWeb = nullptr;
+    wxStaticText* m_bucketError = nullptr;
+    wxStaticText* m_endpointError = nullptr;
+    wxStaticText* m_regionError = nullptr;
+    wxStaticText* m_accessKeyError = nullptr;
+    wxStaticText* m_storageWebError = nullptr;
+    wxStaticText* m_storageNote = nullptr;
+    wxButton* m_useStorage = nullptr;
 };

@@ -88,7 +88,8 @@ const std::vector<Listing> kListings = {
      "caFile = \n"
      "accountstats = ******************************\n"
      "uploadConnections = 3\n"
-     "uploadJobPause = 0\n"},
+     "uploadJobPause = 0\n"
+     "objectStoreConnections = 8\n"},
 };
 
 }  // namespace
