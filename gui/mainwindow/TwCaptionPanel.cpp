@@ -1,5 +1,6 @@
 #include "TwCaptionPanel.h"
 
+#include "TwAccessibleName.h"
 #include "TwMainWindowController.h"
 
 #include <wx/button.h>
@@ -14,6 +15,7 @@ TwCaptionPanel::TwCaptionPanel(wxWindow* parent, TwMainWindowController& control
     m_field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_field->SetName("caption");
     m_field->SetHint("Type a caption for this photo");
+    TwSetAccessibleName(m_field, "Caption", "The caption of the selected photo");
     // GTK's own upper-casing leaves the caret before the typed letter, so
     // the controller's rules are applied after each change instead.
     auto* remove = new wxButton(this, wxID_ANY, "&Remove from Site");

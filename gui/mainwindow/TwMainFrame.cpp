@@ -1,6 +1,7 @@
 #include "TwMainFrame.h"
 
 #include "TwAboutBox.h"
+#include "TwAccessibleName.h"
 #include "TwCaptionPanel.h"
 #include "TwDataFolder.h"
 #include "TwFormWheel.h"
@@ -128,11 +129,13 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_effect = new wxChoice(bar, wxID_ANY);
     m_effect->SetName("effect");
     m_effect->SetToolTip("The effect given to every photo of the site");
+    TwSetAccessibleName(m_effect, "Effect", "The effect given to every photo of the site");
     auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
     zoomLabel->SetForegroundColour(kToolbarText);
     m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
     m_zoom->SetName("zoom");
     m_zoom->SetToolTip("Thumbnail size");
+    TwSetAccessibleName(m_zoom, "Zoom", "The size of the photos' thumbnails");
 
     // The buttons on the left, the effect and zoom on the right; in a narrow
     // window the right group moves to a second row instead of being cut off.

@@ -1,0 +1,41 @@
+#include "TwAccessibleName.h"
+
+#include <wx/window.h>
+
+#include <gtk/gtk.h>
+
+void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString& description) {
+    if (!window) return;
+    // The widget that takes the focus and the input (a slider's scale, a
+    // scrolled window's canvas) is the one a screen reader announces.
+    GtkWidget* widget = window->GetConnectWidget();
+    if (!widget) widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget) return;
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    if (!accessible) return;
+    atk_object_set_name(accessible, name.utf8_str());
+    if (!description.empty()) atk_object_set_description(accessible, description.utf8_str());
+}
+
+namespace {
+
+void nameButtons(GtkWidget* widget, const char* name) {
+    if (GTK_IS_BUTTON(widget)) {
+        AtkObject* accessible = gtk_widget_get_accessible(widget);
+        const char* current = accessible ? atk_object_get_name(accessible) : nullptr;
+        if (accessible && (!current || !*current)) atk_object_set_name(accessible, name);
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        // Internal children too: GTK's own buttons are not in the plain list.
+        gtk_container_forall(GTK_CONTAINER(widget),
+                             [](GtkWidget* child, gpointer data) { nameButtons(child, static_cast<const char*>(data)); },
+                             const_cast<char*>(name));
+    }
+}
+
+}  // namespace
+
+void TwNameUnnamedButtons(wxWindow* window, const wxString& name) {
+    if (auto* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr)
+        nameButtons(widget, name.utf8_str());
+}

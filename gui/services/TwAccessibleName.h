@@ -1,0 +1,13 @@
+// What a screen reader says for a window: its accessible name and, where
+// the name alone does not say enough, a description. GTK's accessible
+// objects take them; wx has no portable way to set them on GTK.
+#pragma once
+
+#include <wx/string.h>
+
+class wxWindow;
+
+void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString& description = wxString());
+// Names the buttons GTK puts inside a window that show only an icon (an
+// info bar's close button).
+void TwNameUnnamedButtons(wxWindow* window, const wxString& name);
