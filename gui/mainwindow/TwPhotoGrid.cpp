@@ -187,6 +187,7 @@ TwAccessibleRows TwPhotoGrid::accessibleRows() {
         [this] { return focusIndex(); },
         [this](std::size_t i) { return itemRect(i); },
         [this](std::set<std::size_t> selection) { changeSelection(std::move(selection)); },
+        {},
     };
 }
 

@@ -203,6 +203,10 @@ AtkStateSet* cellStates(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
     if (owner.rows.selection().count(at)) atk_state_set_add_state(states, ATK_STATE_SELECTED);
     if (owner.rows.focus() == row && owner.window.HasFocus()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    if (const int open = owner.rows.expanded ? owner.rows.expanded(at) : -1; open >= 0) {
+        atk_state_set_add_state(states, ATK_STATE_EXPANDABLE);
+        atk_state_set_add_state(states, open ? ATK_STATE_EXPANDED : ATK_STATE_COLLAPSED);
+    }
     return states;
 }
 
@@ -286,7 +290,7 @@ AtkObject* Impl::accessible() {
     list = ATK_OBJECT(g_object_new(tw_list_accessible_get_type(), "widget", widget, nullptr));
     reinterpret_cast<TwListAccessible*>(list)->owner = this;
     atk_object_initialize(list, widget);
-    atk_object_set_role(list, ATK_ROLE_LIST);
+    atk_object_set_role(list, rows.expanded ? ATK_ROLE_TREE : ATK_ROLE_LIST);
     atk_object_set_name(list, name.c_str());
     if (!description.empty()) atk_object_set_description(list, description.c_str());
     return list;
@@ -298,7 +302,7 @@ AtkObject* Impl::cell(std::size_t row) {
         auto* made = ATK_OBJECT(g_object_new(tw_cell_accessible_get_type(), nullptr));
         asCell(made)->owner = this;
         asCell(made)->row = static_cast<gint>(row);
-        made->role = ATK_ROLE_LIST_ITEM;
+        made->role = rows.expanded ? ATK_ROLE_TREE_ITEM : ATK_ROLE_LIST_ITEM;
         cells[row] = made;
     }
     return cells[row];

@@ -2,7 +2,8 @@
 // grid): wx's accessibility classes do nothing on GTK, so the window's GTK
 // accessible object is replaced by a list whose children are the rows, with
 // their names, their places ("photo 3 of 12") and the selection, and which
-// announces the row the keyboard moves to.
+// announces the row the keyboard moves to. A tree is read the same way,
+// as its shown rows.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -25,6 +26,9 @@ struct TwAccessibleRows {
     std::function<wxRect(std::size_t)> rect;  // in the window's client coordinates
     // A screen reader selects rows (ATK's selection interface).
     std::function<void(std::set<std::size_t>)> select;
+    // Only for a tree (its shown rows, top to bottom): -1 for a row without
+    // rows below it, 0 for a closed one, 1 for an open one.
+    std::function<int(std::size_t)> expanded;
 };
 
 class TwAccessibleList {

@@ -43,7 +43,7 @@ def walk(node, path, problems, found, budget):
     here = path + [f"{node.getRoleName()} '{node.name}'"]
     if role in NAMED_ROLES and not node.name:
         problems.append(" > ".join(here))
-    if role == pyatspi.ROLE_LIST and node.name == "Photos":
+    if role in (pyatspi.ROLE_LIST, pyatspi.ROLE_TREE):
         found.append(node)
     if role in LEAVES:
         return
@@ -62,10 +62,19 @@ def main():
     if app is None:
         print("the program is not on the accessibility bus", file=sys.stderr)
         return 1
-    problems, grids = [], []
-    walk(app, [], problems, grids, [MAX_NODES])
+    problems, lists = [], []
+    walk(app, [], problems, lists, [MAX_NODES])
     for problem in problems:
         print("no name:", problem, file=sys.stderr)
+    # The site list and the photo sources, which wx draws itself, are read too.
+    sites = [node for node in lists if node.name == "Sites"]
+    if not sites or "Morning Light" not in [child.name for child in sites[0]]:
+        print("no site list with the site 'Morning Light'", file=sys.stderr)
+        problems.append("sites")
+    if not [node for node in lists if node.getRole() == pyatspi.ROLE_TREE]:
+        print("no tree of photo sources", file=sys.stderr)
+        problems.append("sources")
+    grids = [node for node in lists if node.name == "Photos"]
     if len(grids) != 1:
         print(f"{len(grids)} photo grids found, wanted 1", file=sys.stderr)
         return 1
