@@ -32,9 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const wxColour kToolbar(0x3b, 0x3b, 0x3b);
-const wxColour kToolbarText(0xee, 0xee, 0xee);
-const wxColour kDivider(0x33, 0x33, 0x33);
 constexpr int kZoomSteps = 100;
 // What publishing needs, in the window's own words; a first look needs nothing.
 constexpr const char* kPublishingNeeds =
@@ -76,7 +73,6 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     // The panes' own wishes never make the window wider or taller than the
     // user made it.
     m_splitter->SetMinSize(FromDIP(wxSize(360, 200)));
-    m_splitter->SetBackgroundColour(kDivider);
 
     auto* left = new wxPanel(m_splitter);
     m_siteList = new TwSiteListPanel(left, *m_controller);
@@ -115,7 +111,6 @@ TwMainFrame::~TwMainFrame() {
 
 wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     auto* bar = new wxPanel(parent);
-    bar->SetBackgroundColour(kToolbar);
     m_makeSite = new wxButton(bar, ID_NEW_SITE, "&New Site");
     m_makeSite->SetBitmap(wxArtProvider::GetBitmap(wxART_NEW, wxART_BUTTON));
     m_makeSite->SetToolTip("Make a new site");
@@ -125,13 +120,11 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_publish = new wxButton(bar, ID_PUBLISH, "&Publish");
     m_publish->SetBitmap(wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON));
     auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effect:");
-    effectLabel->SetForegroundColour(kToolbarText);
     m_effect = new wxChoice(bar, wxID_ANY);
     m_effect->SetName("effect");
     m_effect->SetToolTip("The effect given to every photo of the site");
     TwSetAccessibleName(m_effect, "Effect", "The effect given to every photo of the site");
     auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
-    zoomLabel->SetForegroundColour(kToolbarText);
     m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
     m_zoom->SetName("zoom");
     m_zoom->SetToolTip("Thumbnail size");

@@ -16,9 +16,6 @@
 
 namespace {
 
-const wxColour kListBackground(0xde, 0xe2, 0xe7);
-const wxColour kHeaderText(0x60, 0x66, 0x6e);
-const wxColour kAlbumText(0x17, 0x17, 0x17);
 constexpr int kIconSide = 18;
 
 // The sources' icon names, drawn with the desktop theme's art.
@@ -57,12 +54,10 @@ wxBitmap TwPhotoSourceListPanel::iconFor(const std::string& name, const wxSize& 
 TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceListController& sources,
                                                TwMainWindowController& window)
     : wxPanel(parent), m_sources(sources), m_window(window) {
-    SetBackgroundColour(kListBackground);
     m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_SINGLE | wxTR_FULL_ROW_HIGHLIGHT |
                                 wxBORDER_NONE);
     m_tree->SetName("photoSources");
-    m_tree->SetBackgroundColour(kListBackground);
     auto* images = new wxImageList(FromDIP(kIconSide), FromDIP(kIconSide));
     for (const IconArt& art : kIcons) images->Add(iconFor(art.name, FromDIP(wxSize(kIconSide, kIconSide))));
     m_tree->AssignImageList(images);
@@ -208,10 +203,7 @@ void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSo
     }
     m_tree->SetItemFont(item, font);
     // A source that cannot be read is greyed, its reason too.
-    const wxColour text = !node->problem.empty() ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
-                          : header               ? kHeaderText
-                                                 : kAlbumText;
-    m_tree->SetItemTextColour(item, text);
+    if (!node->problem.empty()) m_tree->SetItemTextColour(item, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     for (const TwPhotoSourceTree& child : node->children) addNode(item, child);
     if (node->children.empty()) return;
     // Sources open at first, folders inside them closed; after that each

@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const wxColour kListBackground(0xde, 0xe2, 0xe7);
-const wxColour kHeaderText(0x60, 0x66, 0x6e);
-const wxColour kSiteText(0x17, 0x17, 0x17);
-
 // Files from the file manager, or photos from the grid (private data),
 // dropped onto a site row. Plain text is not taken at all.
 class SiteDropTarget : public wxDropTarget {
@@ -74,7 +70,6 @@ TwSiteListPanel::TwSiteListPanel(wxWindow* parent, TwMainWindowController& contr
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS | wxBORDER_NONE);
     m_list->SetName("siteList");
-    m_list->SetBackgroundColour(kListBackground);
     m_list->InsertColumn(0, "Sites");
     auto* images = new wxImageList(FromDIP(18), FromDIP(18));
     images->Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_LIST, FromDIP(wxSize(18, 18))));
@@ -157,10 +152,8 @@ void TwSiteListPanel::reload() {
         if (row == 0) {
             font.SetPointSize(std::max(7, font.GetPointSize() - 1));
             font.MakeBold();
-            m_list->SetItemTextColour(at, kHeaderText);
         } else {
             font.SetPointSize(font.GetPointSize() + 1);
-            m_list->SetItemTextColour(at, kSiteText);
         }
         m_list->SetItemFont(at, font);
     }

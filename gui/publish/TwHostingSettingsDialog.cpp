@@ -2,6 +2,7 @@
 
 #include "TwPlatformServices.h"
 #include "TwScreenPlacement.h"
+#include "TwThemeColours.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>
@@ -170,7 +171,7 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     const auto error = [this](const char* name) {
         auto* text = new wxStaticText(m_server, wxID_ANY, "");
         text->SetName(name);
-        text->SetForegroundColour(wxColour(0xc0, 0x1c, 0x28));
+        text->SetForegroundColour(TwErrorTextColour(m_server->GetBackgroundColour()));
         return text;
     };
     m_address = new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(320), -1), wxTE_PROCESS_ENTER);
