@@ -21,9 +21,9 @@ enum class TwPublishSheet { HostingSettings, Saving, Uploading, ViewSite, Quota 
 class TwPublishView {
 public:
     virtual ~TwPublishView() = default;
+    // As TwAlerts: the action names the button that goes ahead.
     virtual void alert(const wxString& title, const wxString& message) = 0;
-    // "OK" and "Cancel"; true for OK.
-    virtual bool confirm(const wxString& title, const wxString& message) = 0;
+    virtual bool confirm(const wxString& title, const wxString& message, const wxString& action) = 0;
     // Opens one sheet; the hosting settings sheet ends with the controller's
     // hostingSettingsEnded.
     virtual void showSheet(TwPublishSheet sheet) = 0;

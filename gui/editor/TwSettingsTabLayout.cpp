@@ -1,5 +1,8 @@
 #include "TwSettingsTabLayout.h"
 
+#include "TwAccessibleName.h"
+
+#include <wx/pickerbase.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -30,6 +33,12 @@ wxFlexGridSizer* form(wxWindow* parent) {
 
 void addRow(wxFlexGridSizer* grid, wxWindow* parent, const wxString& label, wxWindow* control) {
     grid->Add(new wxStaticText(parent, wxID_ANY, label), wxSizerFlags().CenterVertical().Right());
+    // GTK does not tie a label to the control beside it: the control is
+    // named after it for screen readers ("Text colour:" names the button).
+    wxString name = wxStripMenuCodes(label);
+    if (name.EndsWith(":")) name.RemoveLast();
+    auto* picker = dynamic_cast<wxPickerBase*>(control);
+    if (!name.empty()) TwSetAccessibleName(picker ? picker->GetPickerCtrl() : control, name);
     grid->Add(control, wxSizerFlags().Expand().CenterVertical());
 }
 

@@ -28,6 +28,8 @@
 #include <wx/textentry.h>
 #include <wx/wrapsizer.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -98,6 +100,12 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     importChanged();
     restoreState();
     Bind(wxEVT_CLOSE_WINDOW, &TwMainFrame::onClose, this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int modifiers = event.GetModifiers();
+        if (event.GetKeyCode() == WXK_F6 && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT))
+            return focusNextPane(modifiers == wxMOD_SHIFT);
+        event.Skip();
+    });
     m_sources->loadAllPhotoLibrarys();
 }
 
@@ -402,6 +410,21 @@ void TwMainFrame::showPhotoMenu(const wxPoint& where) {
     menu.Append(ID_MOVE_TO_END, "Move to &End\tCtrl+End")->Enable(sitePhotos);
     m_grid->PopupMenu(&menu, where);
     m_grid->SetFocus();  // GTK hands the focus back elsewhere when the menu closes
+}
+
+void TwMainFrame::focusNextPane(bool backwards) {
+    std::vector<wxWindow*> panes;
+    for (wxWindow* pane : {static_cast<wxWindow*>(m_siteList->list()), static_cast<wxWindow*>(m_sourceList->tree()),
+                           static_cast<wxWindow*>(m_grid)})
+        if (pane->IsShownOnScreen() && pane->IsEnabled()) panes.push_back(pane);
+    if (panes.empty()) return;
+    wxWindow* focus = FindFocus();
+    const auto holds = [focus](wxWindow* pane) { return focus && (focus == pane || pane->IsDescendant(focus)); };
+    const auto current = std::find_if(panes.begin(), panes.end(), holds);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(panes.size());
+    std::ptrdiff_t next = backwards ? count - 1 : 0;  // from elsewhere: the first pane (the last going back)
+    if (current != panes.end()) next = ((current - panes.begin()) + (backwards ? count - 1 : 1)) % count;
+    panes[static_cast<std::size_t>(next)]->SetFocus();
 }
 
 void TwMainFrame::setZoom(double zoom) {

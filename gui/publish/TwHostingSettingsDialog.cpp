@@ -1,5 +1,6 @@
 #include "TwHostingSettingsDialog.h"
 
+#include "TwAlertDialogs.h"
 #include "TwPlatformServices.h"
 #include "TwScreenPlacement.h"
 #include "TwThemeColours.h"
@@ -9,7 +10,6 @@
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -367,18 +367,11 @@ void TwHostingSettingsDialog::settingsChanged() {
 }
 
 void TwHostingSettingsDialog::alert(const wxString& title, const wxString& message) {
-    wxMessageDialog(this, message, title, wxOK | wxICON_WARNING).ShowModal();
+    TwShowAlert(this, title, message);
 }
 
 bool TwHostingSettingsDialog::confirm(const wxString& message, const wxString& detail, const wxString& action) {
-    // GNOME shows the message as the dialog's main text; the title only
-    // names the window.
-    // GTK puts relabelled OK and Cancel buttons the wrong way round; as
-    // Yes and No they come in GNOME's order, Cancel first, the action last.
-    wxMessageDialog question(this, message, action, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    question.SetExtendedMessage(detail);
-    question.SetYesNoLabels(action, _("Cancel"));
-    return question.ShowModal() == wxID_YES;
+    return TwAskToConfirm(this, action, message, detail, action);
 }
 
 void TwHostingSettingsDialog::endSheet(int code) {

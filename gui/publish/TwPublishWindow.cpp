@@ -1,12 +1,12 @@
 #include "TwPublishWindow.h"
 
+#include "TwAlertDialogs.h"
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwHostingSettingsDialog.h"
 #include "TwPlatformServices.h"
 #include "TwPublishDialogs.h"
 
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 TwPublishWindow::TwPublishWindow(wxWindow* parent, TwAlerts& alerts, TwPublishHost host)
@@ -26,10 +26,9 @@ TwPublishWindow::~TwPublishWindow() {
 void TwPublishWindow::alert(const wxString& title, const wxString& message) { m_alerts.alert(title, message); }
 
 // A question about the open sheet's work stands over that sheet.
-bool TwPublishWindow::confirm(const wxString& title, const wxString& message) {
-    if (!m_sheet) return m_alerts.confirm(title, message);
-    wxMessageDialog dialog(m_sheet, message, title, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
-    return dialog.ShowModal() == wxID_OK;
+bool TwPublishWindow::confirm(const wxString& title, const wxString& message, const wxString& action) {
+    if (!m_sheet) return m_alerts.confirm(title, message, action);
+    return TwAskToConfirm(m_sheet, title, message, action);
 }
 
 void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {

@@ -4,17 +4,28 @@
 
 #include <gtk/gtk.h>
 
-void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString& description) {
-    if (!window) return;
-    // The widget that takes the focus and the input (a slider's scale, a
-    // scrolled window's canvas) is the one a screen reader announces.
+namespace {
+
+// The widget that takes the focus and the input (a slider's scale, a
+// scrolled window's canvas) is the one a screen reader announces.
+AtkObject* accessibleOf(wxWindow* window) {
+    if (!window) return nullptr;
     GtkWidget* widget = window->GetConnectWidget();
     if (!widget) widget = static_cast<GtkWidget*>(window->GetHandle());
-    if (!widget) return;
-    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    return widget ? gtk_widget_get_accessible(widget) : nullptr;
+}
+
+}  // namespace
+
+void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString& description) {
+    AtkObject* accessible = accessibleOf(window);
     if (!accessible) return;
     atk_object_set_name(accessible, name.utf8_str());
     if (!description.empty()) atk_object_set_description(accessible, description.utf8_str());
+}
+
+void TwSetAccessibleDescription(wxWindow* window, const wxString& description) {
+    if (AtkObject* accessible = accessibleOf(window)) atk_object_set_description(accessible, description.utf8_str());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 class wxWindow;
 
 void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString& description = wxString());
+void TwSetAccessibleDescription(wxWindow* window, const wxString& description);
 // Names the buttons GTK puts inside a window that show only an icon (an
 // info bar's close button).
 void TwNameUnnamedButtons(wxWindow* window, const wxString& name);

@@ -3,16 +3,22 @@
 // accessibility bus, started by tests/gui/with-accessibility-bus) and
 // fails on a control without a name; the grid's children are the shown
 // photos, named by caption or file name; a key press that moves the
-// selection is announced with the new photo's name. Also: the main window
-// under the desktop theme in GTK_THEME, saved for a person to look at.
+// selection is announced with the new photo's name. F6 moves between the
+// panes. Also: the main window under the desktop theme in GTK_THEME, saved
+// for a person to look at.
 #include "GuiTestSupport.h"
+#include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "TwAppDelegate.h"
 #include "TwImageLibrary.h"
 #include "TwMainFrame.h"
 #include "TwPhotoGrid.h"
+#include "TwPhotoSourceListPanel.h"
+#include "TwPlatformServices.h"
+#include "TwPublishFlow.h"
 #include "TwSiteCollection.h"
 #include "TwSiteListPanel.h"
+#include "TwSiteSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +59,19 @@ private:
     int m_status = -1;
 };
 
+struct NoAlerts : TwAlerts {
+    void alert(const wxString&, const wxString&) override {}
+    bool confirm(const wxString&, const wxString&, const wxString&) override { return false; }
+};
+
 class AccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!wxTheApp) GTEST_SKIP() << "no display";
         home = std::make_unique<testing_support::ScopedEnv>("HOME", (data.path() / "home").string());
-        fs::create_directories(data.path() / "home");
+        // A Pictures folder: the photo sources have a row.
+        fs::create_directories(data.path() / "home/Pictures");
+        library_fixtures::writePhoto(data.path() / "home/Pictures/pier.jpg", 60, 40, 1);
         releaseSharedStores();
         TwAppDelegate().applicationDidFinishLaunching();
         frame = new TwMainFrame(TwImageLibrary::sharedInstance(), *TwSiteCollection::sharedSingleton(),
@@ -108,6 +121,14 @@ TEST_F(AccessibilityTest, ScreenReadersFindEveryControlAndEveryPhoto) {
     click(photoCentre(0));
     ASSERT_EQ(frame->grid()->focusIndex(), 0);
 
+    // The site editor beside it: its picture wells and colour buttons.
+    NoAlerts alerts;
+    const auto site = window.selectedSite();
+    auto* editor = new TwSiteSettingsDialog(frame, *site, *TwSiteCollection::sharedSingleton(), alerts,
+                                            TwPublishFlow::photoRecords(*site));
+    editor->Show();
+    pump(300);
+
     const fs::path expected = data.path() / "photos.txt";
     {
         std::ofstream out(expected);
@@ -127,8 +148,11 @@ TEST_F(AccessibilityTest, ScreenReadersFindEveryControlAndEveryPhoto) {
     // The tree is read while this program answers; then one key moves the
     // selection to the next photo.
     const bool walked = pumpUntil([&] { return fs::exists(ready) || walker->ended(); }, 30000);
+    editor->Destroy();
     if (walked && !walker->ended()) {
-        pump(500);  // the listeners reach this program over the bus
+        pump(300);  // the listeners reach this program over the bus
+        click(photoCentre(0));
+        EXPECT_EQ(frame->grid()->focusIndex(), 0);
         sim.Char(WXK_RIGHT);
         pump(100);
         EXPECT_EQ(frame->grid()->focusIndex(), 1);
@@ -140,6 +164,31 @@ TEST_F(AccessibilityTest, ScreenReadersFindEveryControlAndEveryPhoto) {
     EXPECT_TRUE(walker->ended());
     EXPECT_EQ(walker->status(), 0) << walker->output;
     if (walker->ended()) delete walker;
+}
+
+TEST_F(AccessibilityTest, F6MovesBetweenTheSitesThePhotoSourcesAndTheGrid) {
+    wxWindow* sites = frame->siteList()->list();
+    wxWindow* sources = frame->photoSourceList()->tree();
+    wxWindow* grid = frame->grid();
+    ASSERT_TRUE(pumpUntil([&] { return sources->IsEnabled() && !frame->photoSourceList()->spinning(); }));
+    click(photoCentre(0));
+    const auto focusIn = [](wxWindow* pane) {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == pane || pane->IsDescendant(focus));
+    };
+    ASSERT_TRUE(focusIn(grid));
+    struct Step {
+        int modifiers;
+        wxWindow* to;
+    };
+    const Step steps[] = {{wxMOD_NONE, sites}, {wxMOD_NONE, sources}, {wxMOD_NONE, grid}, {wxMOD_SHIFT, sources},
+                          {wxMOD_SHIFT, sites}, {wxMOD_SHIFT, grid}};
+    for (const Step& step : steps) {
+        sim.Char(WXK_F6, step.modifiers);
+        EXPECT_TRUE(pumpUntil([&] { return focusIn(step.to); }, 2000)) << "to " << step.to->GetName();
+    }
+    // The keys left the photos as they were.
+    EXPECT_EQ(frame->grid()->selection(), (std::set<std::size_t>{0}));
 }
 
 // Saved as main-window-<theme>.png for a person to look at; the grid keeps

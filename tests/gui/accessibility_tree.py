@@ -20,8 +20,9 @@ NAMED_ROLES = {
     pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_SLIDER, pyatspi.ROLE_LIST,
     pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_SPIN_BUTTON,
 }
-# Inside a combo box GTK keeps its pop-up's menu: named by the entries.
-LEAVES = {pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_BAR}
+# Inside a combo box GTK keeps its pop-up's menu: named by the entries. The
+# site editor's preview is a generated page, checked by the site's own tests.
+LEAVES = {pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_DOCUMENT_WEB}
 MAX_NODES = 4000
 
 
