@@ -32,13 +32,16 @@ wxFlexGridSizer* form(wxWindow* parent) {
 }
 
 void addRow(wxFlexGridSizer* grid, wxWindow* parent, const wxString& label, wxWindow* control) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), wxSizerFlags().CenterVertical().Right());
-    // GTK does not tie a label to the control beside it: the control is
-    // named after it for screen readers ("Text colour:" names the button).
+    auto* text = new wxStaticText(parent, wxID_ANY, label);
+    grid->Add(text, wxSizerFlags().CenterVertical().Right());
+    // wx does not tie a label to the control beside it: the control is named
+    // after it for screen readers ("Text colour:" names the colour button).
     wxString name = wxStripMenuCodes(label);
     if (name.EndsWith(":")) name.RemoveLast();
     auto* picker = dynamic_cast<wxPickerBase*>(control);
-    if (!name.empty()) TwSetAccessibleName(picker ? picker->GetPickerCtrl() : control, name);
+    wxWindow* named = picker ? picker->GetPickerCtrl() : control;
+    if (!name.empty()) TwSetAccessibleName(named, name);
+    TwLabelFor(text, named);
     grid->Add(control, wxSizerFlags().Expand().CenterVertical());
 }
 

@@ -16,6 +16,7 @@ TwCaptionPanel::TwCaptionPanel(wxWindow* parent, TwMainWindowController& control
     m_field->SetName("caption");
     m_field->SetHint("Type a caption for this photo");
     TwSetAccessibleName(m_field, "Caption", "The caption of the selected photo");
+    TwLabelFor(m_label, m_field);
     // GTK's own upper-casing leaves the caret before the typed letter, so
     // the controller's rules are applied after each change instead.
     auto* remove = new wxButton(this, wxID_ANY, "&Remove from Site");

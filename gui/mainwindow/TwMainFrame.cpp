@@ -127,16 +127,18 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_editSite->SetToolTip("Edit your site's settings");
     m_publish = new wxButton(bar, ID_PUBLISH, "&Publish");
     m_publish->SetBitmap(wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON));
-    auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effect:");
+    auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effec&t:");
     m_effect = new wxChoice(bar, wxID_ANY);
     m_effect->SetName("effect");
     m_effect->SetToolTip("The effect given to every photo of the site");
     TwSetAccessibleName(m_effect, "Effect", "The effect given to every photo of the site");
-    auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
+    auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "&Zoom:");
     m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
     m_zoom->SetName("zoom");
     m_zoom->SetToolTip("Thumbnail size");
     TwSetAccessibleName(m_zoom, "Zoom", "The size of the photos' thumbnails");
+    TwLabelFor(effectLabel, m_effect);
+    TwLabelFor(zoomLabel, m_zoom);
 
     // The buttons on the left, the effect and zoom on the right; in a narrow
     // window the right group moves to a second row instead of being cut off.
@@ -185,7 +187,7 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     m_importText = new wxStaticText(m_importBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxST_ELLIPSIZE_MIDDLE);
     m_importGauge = new wxGauge(m_importBox, wxID_ANY, 100, wxDefaultPosition, FromDIP(wxSize(140, -1)));
-    auto* cancel = new wxButton(m_importBox, wxID_ANY, "Stop");
+    auto* cancel = new wxButton(m_importBox, wxID_ANY, "St&op");
     cancel->SetToolTip("Stop adding photos");
     auto* importSizer = new wxBoxSizer(wxHORIZONTAL);
     importSizer->Add(m_importText, wxSizerFlags(1).CentreVertical().Border(wxRIGHT));

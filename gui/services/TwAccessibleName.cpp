@@ -1,5 +1,6 @@
 #include "TwAccessibleName.h"
 
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <gtk/gtk.h>
@@ -26,6 +27,12 @@ void TwSetAccessibleName(wxWindow* window, const wxString& name, const wxString&
 
 void TwSetAccessibleDescription(wxWindow* window, const wxString& description) {
     if (AtkObject* accessible = accessibleOf(window)) atk_object_set_description(accessible, description.utf8_str());
+}
+
+void TwLabelFor(wxStaticText* label, wxWindow* control) {
+    auto* text = label ? static_cast<GtkWidget*>(label->GetHandle()) : nullptr;
+    GtkWidget* target = control ? control->GetConnectWidget() : nullptr;
+    if (text && target && GTK_IS_LABEL(text)) gtk_label_set_mnemonic_widget(GTK_LABEL(text), target);
 }
 
 namespace {

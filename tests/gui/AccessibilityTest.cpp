@@ -107,11 +107,18 @@ protected:
     wxUIActionSimulator sim;
 };
 
+// Only where the accessibility bus runs (ctest's gui_accessibility).
+class ScreenReaderTest : public AccessibilityTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("FOLIOSET_ACCESSIBILITY_BUS")) GTEST_SKIP() << "needs the accessibility bus";
+        AccessibilityTest::SetUp();
+    }
+};
+
 }  // namespace
 
-TEST_F(AccessibilityTest, ScreenReadersFindEveryControlAndEveryPhoto) {
-    if (!std::getenv("FOLIOSET_ACCESSIBILITY_BUS"))
-        GTEST_SKIP() << "needs the accessibility bus (ctest runs it as gui_accessibility)";
+TEST_F(ScreenReaderTest, FindsEveryControlAndEveryPhoto) {
     // One photo with a caption, the others named by their files.
     click(photoCentre(2));
     TwMainWindowController& window = frame->controller();
