@@ -49,7 +49,7 @@ void TwSiteSettingsThemeChoice::chooseTheme(const wxString& name) {
 }
 
 void TwSiteSettingsThemeChoice::resetClick() {
-    if (!m_draft.theme() || !m_alerts.confirm(kResetTitle, kResetText)) return;
+    if (!m_draft.theme() || !m_alerts.confirm(kResetTitle, kResetText, "Reset Styles")) return;
     m_draft.edit([&](TwSiteSettings& s) { resetThemeChoices(s); });
 }
 

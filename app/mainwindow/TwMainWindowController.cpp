@@ -211,7 +211,8 @@ void TwMainWindowController::helpClick() {
 bool TwMainWindowController::applicationShouldTerminate() {
     if (m_imports.isBusy()) {
         if (!m_services.alerts.confirm("Stop Importing?",
-                                       "Photos are still being added to the library. Quit and stop adding them?"))
+                                       "Photos are still being added to the library. Quit and stop adding them?",
+                                       "Stop and Quit"))
             return false;
         m_imports.stop();
     }
@@ -219,5 +220,6 @@ bool TwMainWindowController::applicationShouldTerminate() {
     std::string error;
     if (m_sites.saveXMLFile(&error)) return true;
     return m_services.alerts.confirm("Oh no!", "Your sites could not be saved (" + wxString::FromUTF8(error) +
-                                                   "). Quit anyway and lose the latest changes?");
+                                                   "). Quit anyway and lose the latest changes?",
+                                     "Quit Anyway");
 }

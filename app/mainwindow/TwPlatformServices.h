@@ -12,10 +12,12 @@
 class TwAlerts {
 public:
     virtual ~TwAlerts() = default;
-    // "OK" only.
+    // The message's first sentence is its main one (TwAlertText); the title
+    // names the window, which GNOME does not show. "OK" only.
     virtual void alert(const wxString& title, const wxString& message) = 0;
-    // "OK" and "Cancel"; true for OK.
-    virtual bool confirm(const wxString& title, const wxString& message) = 0;
+    // The action names the button that goes ahead ("Delete Site"), the other
+    // is "Cancel"; true for the action.
+    virtual bool confirm(const wxString& title, const wxString& message, const wxString& action) = 0;
 };
 
 class TwFileChooser {

@@ -73,7 +73,8 @@ bool TwSiteCommands::renameAtRow(int row, const wxString& typed) {
 }
 
 void TwSiteCommands::deleteSite(TwSiteCollection::Object site, int row) {
-    if (!m_services.alerts.confirm("Confirm Delete", "Are you sure you want to delete this site?")) return;
+    if (!m_services.alerts.confirm("Confirm Delete", "Are you sure you want to delete this site?", "Delete Site"))
+        return;
     const bool wasSelected = site == m_shown.site();
     if (wasSelected) {
         m_captions.discard();

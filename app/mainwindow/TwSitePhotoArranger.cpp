@@ -71,7 +71,9 @@ bool TwSitePhotoArranger::moveSelection(TwPhotoStep step) {
 void TwSitePhotoArranger::removeSelected() {
     const TwSiteCollection::Object& site = m_shown.site();
     if (m_shown.selection().empty() || !site) return;
-    if (!m_alerts.confirm("Confirm Delete", "Are you sure you want to remove this image from your site?")) return;
+    if (!m_alerts.confirm("Confirm Delete", "Are you sure you want to remove this image from your site?",
+                          "Remove from Site"))
+        return;
     m_captions.endEditing();  // a caption typed before is a step of its own
     const TwSiteUndoState before = TwSiteUndoState::of(*site);
     const wxString action = m_shown.selection().size() == 1 ? "Remove Photo" : "Remove Photos";

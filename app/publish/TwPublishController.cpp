@@ -321,7 +321,7 @@ void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fi
     const wxString text = "The server " + serverName(*m_server) +
                           " identifies itself with a key that Folioset has not seen before.\n\n" +
                           fingerprint + "\n\n" + kHostKeyAdvice;
-    const bool accepted = m_view.confirm(kHostKeyTitle, text);
+    const bool accepted = m_view.confirm(kHostKeyTitle, text, "Trust and Publish");
     if (!live()) return;
     if (!accepted) {
         // The error lines and Retry stay.
@@ -480,7 +480,8 @@ void TwPublishController::finish() {
 
 bool TwPublishController::applicationShouldTerminate() {
     if (m_stage == Stage::Saving) {
-        if (!m_view.confirm("Stop Publishing?", "Your site is being saved for publishing. Quit and stop saving it?"))
+        if (!m_view.confirm("Stop Publishing?", "Your site is being saved for publishing. Quit and stop saving it?",
+                            "Stop and Quit"))
             return false;
         m_stage = Stage::Idle;
         m_cancelSave = true;
@@ -492,7 +493,9 @@ bool TwPublishController::applicationShouldTerminate() {
         return true;
     }
     if (m_stage == Stage::Uploading && m_upload && m_communicating) {
-        if (!m_view.confirm("Stop Publishing?", "Your site is being uploaded. Quit and stop the upload?")) return false;
+        if (!m_view.confirm("Stop Publishing?", "Your site is being uploaded. Quit and stop the upload?",
+                            "Stop and Quit"))
+            return false;
         m_upload->cancel();
         m_view.closeSheet(TwPublishSheet::Uploading);
         m_upload.reset();

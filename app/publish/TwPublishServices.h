@@ -22,11 +22,11 @@ enum class TwPublishSheet { HostingSettings, Saving, Uploading, ViewSite, Quota 
 class TwPublishView {
 public:
     virtual ~TwPublishView() = default;
+    // As TwAlerts: the action names the button that goes ahead.
     virtual void alert(const wxString& title, const wxString& message) = 0;
-    // "OK" and "Cancel"; true for OK.
-    virtual bool confirm(const wxString& title, const wxString& message) = 0;
-    // A question whose button names its action ("Replace Files") beside
-    // "Cancel"; true for the action.
+    virtual bool confirm(const wxString& title, const wxString& message, const wxString& action) = 0;
+    // A question whose main sentence and detail are given apart; the
+    // button names its action ("Replace Files") beside "Cancel".
     virtual bool confirmAction(const wxString& message, const wxString& detail, const wxString& action) = 0;
     // Opens one sheet; the hosting settings sheet ends with the controller's
     // hostingSettingsEnded.

@@ -1,5 +1,7 @@
 #include "TwPictureWell.h"
 
+#include "TwAccessibleName.h"
+
 #include <algorithm>
 
 #include <wx/bitmap.h>
@@ -45,8 +47,19 @@ TwPictureWell::TwPictureWell(wxWindow* parent, const wxString& name, const wxStr
     SetSizer(row);
 }
 
+void TwPictureWell::setSpokenTitle(const wxString& title) {
+    m_title = title;
+    TwSetAccessibleName(m_picture, title, m_label->GetLabel());
+    TwSetAccessibleDescription(m_choose, "Choose a file for the " + title.Lower());
+    TwSetAccessibleDescription(m_default, "Use this for the " + title.Lower());
+    TwSetAccessibleDescription(m_remove, "Remove the " + title.Lower());
+}
+
 void TwPictureWell::show(const TwPngData& picture, const wxString& label) {
-    if (m_label->GetLabel() != label) m_label->SetLabel(label);
+    if (m_label->GetLabel() != label) {
+        m_label->SetLabel(label);
+        if (!m_title.empty()) TwSetAccessibleDescription(m_picture, label);
+    }
     if (picture == m_shown) return;
     m_shown = picture;
     wxBitmap bitmap;

@@ -19,6 +19,9 @@ public:
     };
     TwPictureWell(wxWindow* parent, const wxString& name, const wxString& defaultLabel, Actions actions);
 
+    // What a screen reader calls the picture ("Header picture"); its
+    // buttons are described as acting on it.
+    void setSpokenTitle(const wxString& title);
     void show(const TwPngData& picture, const wxString& label);
     void enableButtons(bool choose, bool useDefault, bool remove);
 
@@ -29,4 +32,5 @@ private:
     wxButton* m_default = nullptr;
     wxButton* m_remove = nullptr;
     TwPngData m_shown;
+    wxString m_title;
 };

@@ -1,5 +1,8 @@
 #include "TwSettingsTabLayout.h"
 
+#include "TwAccessibleName.h"
+
+#include <wx/pickerbase.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -29,7 +32,16 @@ wxFlexGridSizer* form(wxWindow* parent) {
 }
 
 void addRow(wxFlexGridSizer* grid, wxWindow* parent, const wxString& label, wxWindow* control) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), wxSizerFlags().CenterVertical().Right());
+    auto* text = new wxStaticText(parent, wxID_ANY, label);
+    grid->Add(text, wxSizerFlags().CenterVertical().Right());
+    // wx does not tie a label to the control beside it: the control is named
+    // after it for screen readers ("Text colour:" names the colour button).
+    wxString name = wxStripMenuCodes(label);
+    if (name.EndsWith(":")) name.RemoveLast();
+    auto* picker = dynamic_cast<wxPickerBase*>(control);
+    wxWindow* named = picker ? picker->GetPickerCtrl() : control;
+    if (!name.empty()) TwSetAccessibleName(named, name);
+    TwLabelFor(text, named);
     grid->Add(control, wxSizerFlags().Expand().CenterVertical());
 }
 

@@ -1,5 +1,6 @@
 #include "TwSiteSettingsDialog.h"
 
+#include "TwAccessibleName.h"
 #include "TwDataFolder.h"
 #include "TwFormWheel.h"
 #include "TwPictureWell.h"
@@ -276,7 +277,12 @@ void TwSiteSettingsDialog::refresh() {
     m_placement->SetSelection(m_controller.backgroundPlacementItem());
     m_placement->Enable(m_controller.backgroundPlacementEnabled());
     m_alignment[static_cast<std::size_t>(m_controller.logoAlignmentItem())]->SetValue(true);
-    for (auto& [picker, member] : m_colours) picker->SetColour(colourOf(d.*member));
+    for (auto& [picker, member] : m_colours) {
+        picker->SetColour(colourOf(d.*member));
+        // The colour in words a screen reader can say.
+        TwSetAccessibleDescription(picker->GetPickerCtrl(), d.*member ? picker->GetColour().GetAsString(wxC2S_HTML_SYNTAX)
+                                                                      : wxString("the theme's colour"));
+    }
     for (auto& [well, picture] : m_wells) {
         well->show(m_controller.pictureShown(picture), m_controller.pictureLabel(picture));
         if (picture == Picture::Header || picture == Picture::Background || picture == Picture::SiteIcon)

@@ -3,6 +3,7 @@
 // then shows the controller's state again.
 #include "TwSiteSettingsDialog.h"
 
+#include "TwAccessibleName.h"
 #include "TwPictureWell.h"
 #include "TwSettingsChoices.h"
 #include "TwSettingsTabLayout.h"
@@ -92,6 +93,14 @@ TwPictureWell* TwSiteSettingsDialog::pictureWell(wxWindow* parent, Picture pictu
                                         m_controller.removePicture(picture);
                                         refresh();
                                     }});
+    switch (picture) {
+        case Picture::Header: well->setSpokenTitle("Header picture"); break;
+        case Picture::Background: well->setSpokenTitle("Background picture"); break;
+        case Picture::SiteIcon: well->setSpokenTitle("Site icon"); break;
+        case Picture::Page1: well->setSpokenTitle("Home page picture"); break;
+        case Picture::Page3:
+        case Picture::Page4: well->setSpokenTitle("Page picture"); break;
+    }
     m_wells.emplace_back(well, picture);
     return well;
 }
@@ -207,6 +216,8 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     addRow(textForm, box, "Font:", m_font);
     addRow(textForm, box, "Sizes:", m_bodySize);
     addRow(textForm, box, "", m_buttonSize);
+    TwSetAccessibleName(m_bodySize, "Text size");
+    TwSetAccessibleName(m_buttonSize, "Button size");
     addRow(textForm, box, "Text colour:", colourPicker(box, "textColour", &TwSiteSettings::bodyFontColor));
     text->Add(textForm, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
     column->Add(text, groupFlags);
@@ -218,6 +229,7 @@ wxWindow* TwSiteSettingsDialog::buildGeneralTab(wxWindow* parent) {
     auto* question = new wxButton(box, wxID_HELP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     question->SetName("faviconHelp");
     question->SetToolTip("What is a site icon?");
+    TwSetAccessibleName(question, "What is a site icon?");
     question->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller.favQuestionClick(); });
     iconRow->Add(question, wxSizerFlags().CenterVertical());
     icon->Add(iconRow, wxSizerFlags().Expand().Border(wxALL, FromDIP(4)));
@@ -290,6 +302,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
                 refreshPage(1);
             });
         m_thumbnailRows = numberField(box, "thumbnailRows", &TwSiteSettingsPanelController::commitThumbnailRows);
+        TwSetAccessibleName(m_thumbnailRows, "Rows");
         auto* rows = new wxBoxSizer(wxHORIZONTAL);
         rows->Add(c.firstMode, wxSizerFlags().CenterVertical().Border(wxRIGHT, FromDIP(12)));
         rows->Add(new wxStaticText(box, wxID_ANY, "Rows:"), wxSizerFlags().CenterVertical().Border(wxRIGHT, FromDIP(4)));
@@ -318,6 +331,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         m_thumbnailSize->SetName("thumbnailSize");
         m_thumbnailSize->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { m_controller.setThumbnailSizeItem(m_thumbnailSize->GetSelection()); });
         m_galleryRows = numberField(box, "galleryRows", &TwSiteSettingsPanelController::commitGalleryRows);
+        TwSetAccessibleName(m_galleryRows, "Rows per page");
         addRow(galleryForm, box, "Pop-up viewer style:", m_colorBox);
         addRow(galleryForm, box, "Thumbnail size:", m_thumbnailSize);
         galleryForm->Add(new wxStaticText(box, wxID_ANY, "Rows per page:"), wxSizerFlags().CenterVertical().Right());
@@ -348,6 +362,7 @@ wxWindow* TwSiteSettingsDialog::buildPageTab(wxWindow* parent, int page) {
         auto* layoutRow = new wxBoxSizer(wxHORIZONTAL);
         layoutRow->Add(new wxStaticText(box, wxID_ANY, "Layout:"), wxSizerFlags().CenterVertical().Border(wxRIGHT, FromDIP(4)));
         layoutRow->Add(c.layout, wxSizerFlags().CenterVertical().Border(wxRIGHT, FromDIP(12)));
+        TwSetAccessibleName(c.layout, "Layout");
         layoutRow->Add(c.hint, wxSizerFlags().CenterVertical());
         visual->Add(layoutRow, wxSizerFlags().Border(wxALL, FromDIP(4)));
         visual->Add(c.firstMode, wxSizerFlags().Border(wxALL, FromDIP(4)));

@@ -1,5 +1,7 @@
 #include "TwTextArea.h"
 
+#include "TwAccessibleName.h"
+
 #include <wx/settings.h>
 
 TwTextArea::TwTextArea(wxWindow* parent, const wxString& placeholder, std::function<void()> open)
@@ -7,6 +9,7 @@ TwTextArea::TwTextArea(wxWindow* parent, const wxString& placeholder, std::funct
                  wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP),
       m_placeholder(placeholder), m_open(std::move(open)) {
     SetToolTip("Click, or press Enter, to edit this text");
+    TwSetAccessibleName(this, placeholder, "Enter opens the text editor");
     // A click opens the editor instead of placing a cursor.
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
         SetFocus();

@@ -1,5 +1,6 @@
 #include "TwCaptionPanel.h"
 
+#include "TwAccessibleName.h"
 #include "TwMainWindowController.h"
 
 #include <wx/button.h>
@@ -13,6 +14,9 @@ TwCaptionPanel::TwCaptionPanel(wxWindow* parent, TwMainWindowController& control
     m_label = new wxStaticText(this, wxID_ANY, "&Caption:");
     m_field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_field->SetName("caption");
+    m_field->SetHint("Type a caption for this photo");
+    TwSetAccessibleName(m_field, "Caption", "The caption of the selected photo");
+    TwLabelFor(m_label, m_field);
     // GTK's own upper-casing leaves the caret before the typed letter, so
     // the controller's rules are applied after each change instead.
     auto* remove = new wxButton(this, wxID_ANY, "&Remove from Site");

@@ -1,5 +1,7 @@
 #include "TwImportMessageBar.h"
 
+#include "TwAccessibleName.h"
+
 #include <wx/textwrapper.h>
 
 namespace {
@@ -18,6 +20,8 @@ protected:
 TwImportMessageBar::TwImportMessageBar(wxWindow* parent, std::function<void()> onDismiss)
     : wxInfoBar(parent), m_onDismiss(std::move(onDismiss)) {
     SetName("importMessage");
+    // GTK's own close button shows only an icon.
+    TwNameUnnamedButtons(this, "Close");
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         m_text.clear();
         if (m_onDismiss) m_onDismiss();

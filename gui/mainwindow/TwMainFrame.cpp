@@ -1,6 +1,7 @@
 #include "TwMainFrame.h"
 
 #include "TwAboutBox.h"
+#include "TwAccessibleName.h"
 #include "TwCaptionPanel.h"
 #include "TwDataFolder.h"
 #include "TwFormWheel.h"
@@ -27,13 +28,12 @@
 #include <wx/textentry.h>
 #include <wx/wrapsizer.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const wxColour kToolbar(0x3b, 0x3b, 0x3b);
-const wxColour kToolbarText(0xee, 0xee, 0xee);
-const wxColour kDivider(0x33, 0x33, 0x33);
 constexpr int kZoomSteps = 100;
 // What publishing needs, in the window's own words; a first look needs nothing.
 constexpr const char* kPublishingNeeds =
@@ -77,7 +77,6 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     // The panes' own wishes never make the window wider or taller than the
     // user made it.
     m_splitter->SetMinSize(FromDIP(wxSize(360, 200)));
-    m_splitter->SetBackgroundColour(kDivider);
 
     auto* left = new wxPanel(m_splitter);
     m_siteList = new TwSiteListPanel(left, *m_controller);
@@ -103,6 +102,12 @@ TwMainFrame::TwMainFrame(TwImageLibrary& library, TwSiteCollection& sites, const
     importChanged();
     restoreState();
     Bind(wxEVT_CLOSE_WINDOW, &TwMainFrame::onClose, this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int modifiers = event.GetModifiers();
+        if (event.GetKeyCode() == WXK_F6 && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT))
+            return focusNextPane(modifiers == wxMOD_SHIFT);
+        event.Skip();
+    });
     m_sources->loadAllPhotoLibrarys();
 }
 
@@ -116,7 +121,6 @@ TwMainFrame::~TwMainFrame() {
 
 wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     auto* bar = new wxPanel(parent);
-    bar->SetBackgroundColour(kToolbar);
     m_makeSite = new wxButton(bar, ID_NEW_SITE, "&New Site");
     m_makeSite->SetBitmap(wxArtProvider::GetBitmap(wxART_NEW, wxART_BUTTON));
     m_makeSite->SetToolTip("Make a new site");
@@ -125,16 +129,18 @@ wxWindow* TwMainFrame::buildToolbar(wxWindow* parent) {
     m_editSite->SetToolTip("Edit your site's settings");
     m_publish = new wxButton(bar, ID_PUBLISH, "&Publish");
     m_publish->SetBitmap(wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON));
-    auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effect:");
-    effectLabel->SetForegroundColour(kToolbarText);
+    auto* effectLabel = new wxStaticText(bar, wxID_ANY, "Effec&t:");
     m_effect = new wxChoice(bar, wxID_ANY);
     m_effect->SetName("effect");
     m_effect->SetToolTip("The effect given to every photo of the site");
-    auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "Zoom:");
-    zoomLabel->SetForegroundColour(kToolbarText);
+    TwSetAccessibleName(m_effect, "Effect", "The effect given to every photo of the site");
+    auto* zoomLabel = new wxStaticText(bar, wxID_ANY, "&Zoom:");
     m_zoom = new wxSlider(bar, wxID_ANY, 34, 0, kZoomSteps, wxDefaultPosition, FromDIP(wxSize(140, -1)));
     m_zoom->SetName("zoom");
     m_zoom->SetToolTip("Thumbnail size");
+    TwSetAccessibleName(m_zoom, "Zoom", "The size of the photos' thumbnails");
+    TwLabelFor(effectLabel, m_effect);
+    TwLabelFor(zoomLabel, m_zoom);
 
     // The buttons on the left, the effect and zoom on the right; in a narrow
     // window the right group moves to a second row instead of being cut off.
@@ -183,7 +189,7 @@ wxWindow* TwMainFrame::buildRightPane(wxWindow* parent) {
     m_importText = new wxStaticText(m_importBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxST_ELLIPSIZE_MIDDLE);
     m_importGauge = new wxGauge(m_importBox, wxID_ANY, 100, wxDefaultPosition, FromDIP(wxSize(140, -1)));
-    auto* cancel = new wxButton(m_importBox, wxID_ANY, "Stop");
+    auto* cancel = new wxButton(m_importBox, wxID_ANY, "St&op");
     cancel->SetToolTip("Stop adding photos");
     auto* importSizer = new wxBoxSizer(wxHORIZONTAL);
     importSizer->Add(m_importText, wxSizerFlags(1).CentreVertical().Border(wxRIGHT));
@@ -426,6 +432,21 @@ void TwMainFrame::showPhotoMenu(const wxPoint& where) {
     menu.Append(ID_MOVE_TO_END, "Move to &End\tCtrl+End")->Enable(sitePhotos);
     m_grid->PopupMenu(&menu, where);
     m_grid->SetFocus();  // GTK hands the focus back elsewhere when the menu closes
+}
+
+void TwMainFrame::focusNextPane(bool backwards) {
+    std::vector<wxWindow*> panes;
+    for (wxWindow* pane : {static_cast<wxWindow*>(m_siteList->list()), static_cast<wxWindow*>(m_sourceList->tree()),
+                           static_cast<wxWindow*>(m_grid)})
+        if (pane->IsShownOnScreen() && pane->IsEnabled()) panes.push_back(pane);
+    if (panes.empty()) return;
+    wxWindow* focus = FindFocus();
+    const auto holds = [focus](wxWindow* pane) { return focus && (focus == pane || pane->IsDescendant(focus)); };
+    const auto current = std::find_if(panes.begin(), panes.end(), holds);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(panes.size());
+    std::ptrdiff_t next = backwards ? count - 1 : 0;  // from elsewhere: the first pane (the last going back)
+    if (current != panes.end()) next = ((current - panes.begin()) + (backwards ? count - 1 : 1)) % count;
+    panes[static_cast<std::size_t>(next)]->SetFocus();
 }
 
 void TwMainFrame::setZoom(double zoom) {

@@ -88,6 +88,8 @@ private:
     void editCommand(int id);  // cut, copy, paste, undo, redo, select all
     void updateEditItem(wxUpdateUIEvent& event);
     void setZoom(double zoom);
+    // F6 and Shift+F6: the site list, the photo sources and the grid in turn.
+    void focusNextPane(bool backwards);
     void onClose(wxCloseEvent& event);
 
     TwWxServices m_services;

@@ -19,7 +19,9 @@ constexpr int kAutoScrollMs = 30;
 TwPhotoGrid::TwPhotoGrid(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
       m_autoScroll(this),
-      m_thumbnails(kCacheBytes, [this](const TwThumbKey& key) { thumbnailArrived(key); }) {
+      m_thumbnails(kCacheBytes, [this](const TwThumbKey& key) { thumbnailArrived(key); }),
+      m_accessible(*this, accessibleRows(), "Photos",
+                   "Arrow keys move between the photos, Ctrl+Up and Ctrl+Down move the selected photos") {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(TwPhotoGridPainter::kBackground);
     SetName("photoGrid");
@@ -52,6 +54,7 @@ void TwPhotoGrid::setItems(std::vector<TwGridItem> items) {
     m_thumbnails.reset(m_items.size());
     m_titles.reset(m_items.size());
     m_selection.reset(m_items.size());
+    m_accessible.rowsChanged();
     updateScrollbar();
     Refresh();
 }
@@ -78,6 +81,7 @@ void TwPhotoGrid::setTitles(const std::vector<wxString>& titles) {
 
 void TwPhotoGrid::setSelection(const std::set<std::size_t>& selection) {
     m_selection.assign(selection, m_items.size());
+    m_accessible.selectionChanged();
     Refresh();
 }
 
@@ -184,8 +188,24 @@ void TwPhotoGrid::onPaint(wxPaintEvent&) {
 
 // --- selection and keys ------------------------------------------------------------
 
+// What a screen reader is told of the photos: a cell's name is its title
+// (the caption, or else the file name).
+TwAccessibleRows TwPhotoGrid::accessibleRows() {
+    return {
+        [this] { return m_items.size(); },
+        [this](std::size_t i) { return m_items[i].title; },
+        [this](std::size_t i) { return wxString::Format("photo %zu of %zu", i + 1, m_items.size()); },
+        [this] { return m_selection.items(); },
+        [this] { return focusIndex(); },
+        [this](std::size_t i) { return itemRect(i); },
+        [this](std::set<std::size_t> selection) { changeSelection(std::move(selection)); },
+        {},
+    };
+}
+
 void TwPhotoGrid::changeSelection(std::set<std::size_t> selection) {
     const bool changed = m_selection.replace(std::move(selection));
+    m_accessible.selectionChanged();
     Refresh();
     if (changed && onSelectionChanged) onSelectionChanged(m_selection.items());
 }
@@ -251,6 +271,7 @@ bool TwPhotoGrid::moveSelectionKey(const wxKeyEvent& event) {
     const bool towardsStart = step == TwPhotoStep::Earlier || step == TwPhotoStep::ToStart;
     const std::size_t focus = towardsStart ? *m_selection.items().begin() : *m_selection.items().rbegin();
     m_selection.focusOn(static_cast<int>(focus));
+    m_accessible.selectionChanged();
     scrollToItem(focus);
     Refresh();
     return true;
@@ -298,8 +319,12 @@ void TwPhotoGrid::onLeftDown(wxMouseEvent& event) {
         changeSelection(std::move(selection));
     } else {
         m_selection.focusOn(index);
-        if (!m_selection.contains(at)) changeSelection({at});
-        else Refresh();
+        if (!m_selection.contains(at)) {
+            changeSelection({at});
+        } else {
+            m_accessible.selectionChanged();
+            Refresh();
+        }
         // A press on a selected photo may start a drag.
         m_drag.press(event.GetPosition(), index);
         if (!HasCapture()) CaptureMouse();

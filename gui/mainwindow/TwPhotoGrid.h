@@ -4,9 +4,11 @@
 // a focus ring, zoom, reorder by dragging (mouse capture, auto-scroll),
 // drags out to the site list, file drops, a context menu (right button,
 // Menu key, Shift+F10), reordering keys (Ctrl+Up/Down/Home/End) and the
-// Delete key. The grid decides nothing: it reports to its owner.
+// Delete key. The grid decides nothing: it reports to its owner. Screen
+// readers find it as a list of the shown photos (TwAccessibleList).
 #pragma once
 
+#include "TwAccessibleList.h"
 #include "TwGridItem.h"
 #include "TwPhotoGridDrag.h"
 #include "TwPhotoGridLayout.h"
@@ -77,6 +79,7 @@ private:
     void scrollToItem(std::size_t index);
     void thumbnailArrived(const TwThumbKey& key);
 
+    TwAccessibleRows accessibleRows();
     void changeSelection(std::set<std::size_t> selection);
     void moveFocus(int to, bool extend, bool keepSelection);
 
@@ -111,4 +114,5 @@ private:
     wxTimer m_autoScroll;
 
     TwPhotoGridThumbnails m_thumbnails;
+    TwAccessibleList m_accessible;
 };

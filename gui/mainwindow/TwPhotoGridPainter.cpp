@@ -1,5 +1,8 @@
 #include "TwPhotoGridPainter.h"
 
+#include "TwContrast.h"
+#include "TwThemeColours.h"
+
 #include <wx/artprov.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -9,6 +12,9 @@
 #include <algorithm>
 #include <vector>
 
+// The grid keeps a dark backdrop under every theme, as photo viewers do:
+// its text has AA contrast on it (7.4:1, and 4.9:1 on a placeholder), and
+// the theme's highlight is lightened where it would not show.
 namespace {
 
 const wxColour kTitle(0xd1, 0xd1, 0xd1);
@@ -19,7 +25,14 @@ const wxColour kPlaceholder(0x55, 0x55, 0x55);
 const wxColour TwPhotoGridPainter::kBackground(0x3a, 0x3a, 0x3a);
 
 TwPhotoGridPainter::TwPhotoGridPainter(const wxWindow& grid, wxDC& dc, TwPhotoGridTitles& titles)
-    : m_grid(grid), m_dc(dc), m_titles(titles), m_highlight(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)) {
+    : m_grid(grid),
+      m_dc(dc),
+      m_titles(titles),
+      m_highlight(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)),
+      m_selectionFill(m_highlight.ChangeLightness(70)),
+      m_selectedTitle(TwReadableColour(m_selectionFill, {*wxWHITE, *wxBLACK}, kTwTextContrast)),
+      m_mark(TwReadableColour(kBackground, {m_highlight.ChangeLightness(140), m_highlight.ChangeLightness(170)},
+                              kTwMarkContrast)) {
     m_dc.SetBackground(wxBrush(kBackground));
     m_dc.Clear();
     m_dc.SetFont(m_grid.GetFont().Bold());
@@ -59,7 +72,7 @@ void TwPhotoGridPainter::drawCell(std::size_t index, const wxRect& cell, int thu
     const wxRect box(cell.x + (cell.width - thumbSide) / 2, cell.y + m_grid.FromDIP(6), thumbSide, thumbSide);
     if (look.selected) {
         m_dc.SetPen(*wxTRANSPARENT_PEN);
-        m_dc.SetBrush(wxBrush(m_highlight.ChangeLightness(70)));
+        m_dc.SetBrush(wxBrush(m_selectionFill));
         m_dc.DrawRoundedRectangle(wxRect(cell).Deflate(m_grid.FromDIP(2)), m_grid.FromDIP(6));
     }
     if (const wxBitmap* bitmap = look.thumbnail.bitmap) {
@@ -72,11 +85,11 @@ void TwPhotoGridPainter::drawCell(std::size_t index, const wxRect& cell, int thu
         m_dc.SetBrush(wxBrush(kPlaceholder));
         m_dc.DrawRectangle(wxRect(box).Deflate(box.width / 6));
     }
-    m_dc.SetTextForeground(look.selected ? *wxWHITE : kTitle);
+    m_dc.SetTextForeground(look.selected ? m_selectedTitle : kTitle);
     const TwPhotoGridTitles::Short& title = m_titles.fitted(index, look.title, m_dc, cell.width - m_grid.FromDIP(8));
     m_dc.DrawText(title.text, cell.x + (cell.width - title.extent.x) / 2, box.GetBottom() + m_grid.FromDIP(4));
     if (look.focused) {
-        m_dc.SetPen(wxPen(m_highlight.ChangeLightness(140), m_grid.FromDIP(2)));
+        m_dc.SetPen(wxPen(m_mark, m_grid.FromDIP(2)));
         m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
         m_dc.DrawRoundedRectangle(wxRect(cell).Deflate(m_grid.FromDIP(1)), m_grid.FromDIP(6));
     }
@@ -98,6 +111,6 @@ void TwPhotoGridPainter::drawMissingFile(const wxRect& box) {
 
 void TwPhotoGridPainter::drawInsertionMark(const wxRect& cell, bool after) {
     const int x = after ? cell.GetRight() : cell.x;
-    m_dc.SetPen(wxPen(m_highlight.ChangeLightness(150), m_grid.FromDIP(3)));
+    m_dc.SetPen(wxPen(m_mark, m_grid.FromDIP(3)));
     m_dc.DrawLine(x, cell.y + m_grid.FromDIP(4), x, cell.GetBottom() - m_grid.FromDIP(4));
 }

@@ -40,4 +40,7 @@ private:
     wxDC& m_dc;
     TwPhotoGridTitles& m_titles;
     const wxColour m_highlight;
+    const wxColour m_selectionFill;
+    const wxColour m_selectedTitle;
+    const wxColour m_mark;  // the focus ring and the insertion mark
 };

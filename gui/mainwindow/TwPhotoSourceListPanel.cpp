@@ -1,5 +1,6 @@
 #include "TwPhotoSourceListPanel.h"
 
+#include "TwAccessibleList.h"
 #include "TwMainWindowController.h"
 #include "TwPhotoDragPayload.h"
 
@@ -11,11 +12,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace {
 
-const wxColour kListBackground(0xde, 0xe2, 0xe7);
-const wxColour kHeaderText(0x60, 0x66, 0x6e);
-const wxColour kAlbumText(0x17, 0x17, 0x17);
 constexpr int kIconSide = 18;
 
 // The sources' icon names, drawn with the desktop theme's art.
@@ -54,16 +54,15 @@ wxBitmap TwPhotoSourceListPanel::iconFor(const std::string& name, const wxSize& 
 TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceListController& sources,
                                                TwMainWindowController& window)
     : wxPanel(parent), m_sources(sources), m_window(window) {
-    SetBackgroundColour(kListBackground);
     m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_SINGLE | wxTR_FULL_ROW_HIGHLIGHT |
                                 wxBORDER_NONE);
     m_tree->SetName("photoSources");
-    m_tree->SetBackgroundColour(kListBackground);
     auto* images = new wxImageList(FromDIP(kIconSide), FromDIP(kIconSide));
     for (const IconArt& art : kIcons) images->Add(iconFor(art.name, FromDIP(wxSize(kIconSide, kIconSide))));
     m_tree->AssignImageList(images);
     m_tree->AddRoot("root");
+    makeAccessible();
     m_spinner = new wxActivityIndicator(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(16, 16)));
     m_spinner->SetName("photoSourcesLoading");
     m_spinner->SetToolTip("Looking for photos on this computer");
@@ -77,6 +76,12 @@ TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceLi
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &TwPhotoSourceListPanel::onSelectionChanged, this);
     m_tree->Bind(wxEVT_TREE_ITEM_MENU, &TwPhotoSourceListPanel::onItemMenu, this);
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &TwPhotoSourceListPanel::onBeginDrag, this);
+    for (const auto type : {wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSED})
+        m_tree->Bind(type, [this](wxTreeEvent& event) {
+            if (m_accessible) m_accessible->rowsChanged();
+            if (m_accessible) m_accessible->selectionChanged();
+            event.Skip();
+        });
     m_tree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [this](wxTreeEvent& event) {
         if (const TwPhotoSourceTree node = nodeOf(event.GetItem()); node && !node->problem.empty())
             event.SetToolTip(node->problem);
@@ -94,7 +99,67 @@ TwPhotoSourceListPanel::TwPhotoSourceListPanel(wxWindow* parent, TwPhotoSourceLi
     setListEnabled(m_sources.isListEnabled());
 }
 
-TwPhotoSourceListPanel::~TwPhotoSourceListPanel() { m_sources.setView(nullptr); }
+// The tree sends its last events while it is destroyed, after this.
+TwPhotoSourceListPanel::~TwPhotoSourceListPanel() {
+    m_sources.setView(nullptr);
+    m_accessible.reset();
+}
+
+std::vector<wxTreeItemId> TwPhotoSourceListPanel::shownRows() const {
+    std::vector<wxTreeItemId> rows;
+    for (wxTreeItemId item = m_tree->GetFirstVisibleItem(); item.IsOk(); item = m_tree->GetNextVisible(item))
+        rows.push_back(item);
+    return rows;
+}
+
+int TwPhotoSourceListPanel::shownRowOf(const wxTreeItemId& item) const {
+    if (!item.IsOk()) return -1;
+    const std::vector<wxTreeItemId> rows = shownRows();
+    const auto at = std::find(rows.begin(), rows.end(), item);
+    return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+}
+
+// wx draws this tree itself: screen readers are given its shown rows.
+void TwPhotoSourceListPanel::makeAccessible() {
+    const auto row = [this](std::size_t index) {
+        const std::vector<wxTreeItemId> rows = shownRows();
+        return index < rows.size() ? rows[index] : wxTreeItemId();
+    };
+    m_accessible = std::make_unique<TwAccessibleList>(
+        *m_tree,
+        TwAccessibleRows{
+            [this] { return shownRows().size(); },
+            [this, row](std::size_t index) {
+                const wxTreeItemId item = row(index);
+                return item.IsOk() ? m_tree->GetItemText(item) : wxString();
+            },
+            [this, row](std::size_t index) {
+                const TwPhotoSourceTree node = nodeOf(row(index));
+                return node && !node->problem.empty() ? wxString(node->problem) : wxString();
+            },
+            [this] {
+                const int selected = shownRowOf(m_tree->GetSelection());
+                return selected >= 0 ? std::set<std::size_t>{static_cast<std::size_t>(selected)}
+                                     : std::set<std::size_t>{};
+            },
+            [this] { return shownRowOf(m_tree->GetFocusedItem()); },
+            [this, row](std::size_t index) {
+                wxRect rect;
+                const wxTreeItemId item = row(index);
+                if (item.IsOk()) m_tree->GetBoundingRect(item, rect);
+                return rect;
+            },
+            [this, row](std::set<std::size_t> rows) {
+                if (!rows.empty() && row(*rows.begin()).IsOk()) m_tree->SelectItem(row(*rows.begin()));
+            },
+            [this, row](std::size_t index) {
+                const wxTreeItemId item = row(index);
+                if (!item.IsOk() || !m_tree->ItemHasChildren(item)) return -1;
+                return m_tree->IsExpanded(item) ? 1 : 0;
+            },
+        },
+        "Photos on this computer", "Albums and folders of photos; choosing one shows its photos");
+}
 
 bool TwPhotoSourceListPanel::spinning() const { return m_spinner->IsShown(); }
 
@@ -138,10 +203,7 @@ void TwPhotoSourceListPanel::addNode(const wxTreeItemId& parent, const TwPhotoSo
     }
     m_tree->SetItemFont(item, font);
     // A source that cannot be read is greyed, its reason too.
-    const wxColour text = !node->problem.empty() ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
-                          : header               ? kHeaderText
-                                                 : kAlbumText;
-    m_tree->SetItemTextColour(item, text);
+    if (!node->problem.empty()) m_tree->SetItemTextColour(item, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     for (const TwPhotoSourceTree& child : node->children) addNode(item, child);
     if (node->children.empty()) return;
     // Sources open at first, folders inside them closed; after that each
@@ -179,6 +241,8 @@ void TwPhotoSourceListPanel::reloadSources() {
     }
     m_tree->Thaw();
     m_quiet = false;
+    if (m_accessible) m_accessible->rowsChanged();
+    if (m_accessible) m_accessible->selectionChanged();
 }
 
 void TwPhotoSourceListPanel::setLoading(bool loading) {
@@ -199,6 +263,7 @@ void TwPhotoSourceListPanel::deselectAll() {
 // --- the user's actions -------------------------------------------------------------
 
 void TwPhotoSourceListPanel::onSelectionChanged(wxTreeEvent& event) {
+    if (m_accessible) m_accessible->selectionChanged();
     if (m_quiet) return;
     const TwPhotoSourceTree node = nodeOf(event.GetItem());
     if (!node || node == m_sources.selectedNode()) return;

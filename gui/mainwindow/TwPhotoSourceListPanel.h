@@ -12,8 +12,11 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <set>
+#include <vector>
 
+class TwAccessibleList;
 class TwMainWindowController;
 class wxActivityIndicator;
 
@@ -49,6 +52,10 @@ private:
     void onSelectionChanged(wxTreeEvent& event);
     void onItemMenu(wxTreeEvent& event);
     void onBeginDrag(wxTreeEvent& event);
+    // The rows a screen reader is given: the shown ones, top to bottom.
+    std::vector<wxTreeItemId> shownRows() const;
+    int shownRowOf(const wxTreeItemId& item) const;
+    void makeAccessible();
 
     TwPhotoSourceListController& m_sources;
     TwMainWindowController& m_window;
@@ -57,4 +64,5 @@ private:
     bool m_quiet = false;  // the list changes itself: no selection events
     std::set<wxString> m_shownRows;     // rows with rows below them, by key
     std::set<wxString> m_expandedRows;  // of those, the open ones
+    std::unique_ptr<TwAccessibleList> m_accessible;
 };

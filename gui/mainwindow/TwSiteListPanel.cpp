@@ -1,5 +1,6 @@
 #include "TwSiteListPanel.h"
 
+#include "TwAccessibleList.h"
 #include "TwDataFolder.h"
 #include "TwMainWindowController.h"
 #include "TwPhotoDragPayload.h"
@@ -13,10 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const wxColour kListBackground(0xde, 0xe2, 0xe7);
-const wxColour kHeaderText(0x60, 0x66, 0x6e);
-const wxColour kSiteText(0x17, 0x17, 0x17);
 
 // Files from the file manager, or photos from the grid (private data),
 // dropped onto a site row. Plain text is not taken at all.
@@ -73,12 +70,12 @@ TwSiteListPanel::TwSiteListPanel(wxWindow* parent, TwMainWindowController& contr
     m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS | wxBORDER_NONE);
     m_list->SetName("siteList");
-    m_list->SetBackgroundColour(kListBackground);
     m_list->InsertColumn(0, "Sites");
     auto* images = new wxImageList(FromDIP(18), FromDIP(18));
     images->Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_LIST, FromDIP(wxSize(18, 18))));
     m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
     m_list->SetDropTarget(new SiteDropTarget(m_list, controller));
+    makeAccessible();
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_list, wxSizerFlags(1).Expand());
@@ -91,6 +88,10 @@ TwSiteListPanel::TwSiteListPanel(wxWindow* parent, TwMainWindowController& contr
     m_list->Bind(wxEVT_LIST_KEY_DOWN, &TwSiteListPanel::onKey, this);
     m_list->Bind(wxEVT_CONTEXT_MENU, &TwSiteListPanel::onContextMenu, this);
     m_list->Bind(wxEVT_SIZE, &TwSiteListPanel::onSize, this);
+    m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& event) {
+        if (m_accessible) m_accessible->selectionChanged();
+        event.Skip();
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { beginEditing(m_controller.rightClickRow()); }, ID_RENAME);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         m_controller.selectRow(m_controller.rightClickRow());
@@ -101,6 +102,43 @@ TwSiteListPanel::TwSiteListPanel(wxWindow* parent, TwMainWindowController& contr
         m_controller.publishClick();
     }, ID_PUBLISH);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_controller.deleteRightClickedSite(); }, ID_DELETE);
+}
+
+// The rows' window sends its last events while it is destroyed, after this.
+TwSiteListPanel::~TwSiteListPanel() { m_accessible.reset(); }
+
+// GTK's list is not used here: wx draws the rows in a window of its own,
+// which screen readers are given as a list of the rows.
+void TwSiteListPanel::makeAccessible() {
+    wxWindow* rows = m_list->GetChildren().empty() ? m_list : m_list->GetChildren().front();
+    const auto focused = [this] { return static_cast<int>(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); };
+    m_accessible = std::make_unique<TwAccessibleList>(
+        *rows,
+        TwAccessibleRows{
+            [this] { return static_cast<std::size_t>(m_list->GetItemCount()); },
+            [this](std::size_t row) { return m_list->GetItemText(static_cast<long>(row)); },
+            [this](std::size_t row) {
+                const int sites = m_list->GetItemCount() - 1;
+                return row == 0 ? wxString("heading")
+                                : wxString::Format("site %zu of %d", row, sites);
+            },
+            [this] {
+                const int row = m_controller.selectedRow();
+                return row >= 1 ? std::set<std::size_t>{static_cast<std::size_t>(row)} : std::set<std::size_t>{};
+            },
+            focused,
+            [this](std::size_t row) {
+                wxRect rect;
+                m_list->GetItemRect(static_cast<long>(row), rect);
+                return rect;
+            },
+            [this](std::set<std::size_t> rows) {
+                m_controller.selectRow(rows.empty() ? -1 : static_cast<int>(*rows.begin()));
+                reload();
+            },
+            {},
+        },
+        "Sites", "Your sites; F2 renames the selected site, Delete deletes it");
 }
 
 void TwSiteListPanel::reload() {
@@ -114,10 +152,8 @@ void TwSiteListPanel::reload() {
         if (row == 0) {
             font.SetPointSize(std::max(7, font.GetPointSize() - 1));
             font.MakeBold();
-            m_list->SetItemTextColour(at, kHeaderText);
         } else {
             font.SetPointSize(font.GetPointSize() + 1);
-            m_list->SetItemTextColour(at, kSiteText);
         }
         m_list->SetItemFont(at, font);
     }
@@ -130,6 +166,8 @@ void TwSiteListPanel::reload() {
     m_list->SetColumnWidth(0, m_list->GetClientSize().x);
     m_list->Thaw();
     m_reloading = false;
+    if (m_accessible) m_accessible->rowsChanged();
+    if (m_accessible) m_accessible->selectionChanged();
 }
 
 void TwSiteListPanel::onSize(wxSizeEvent& event) {
@@ -148,6 +186,7 @@ void TwSiteListPanel::onSelected(wxListEvent& event) {
     if (m_reloading) return;
     const int row = static_cast<int>(event.GetIndex());
     m_controller.selectRow(row);
+    if (m_accessible) m_accessible->selectionChanged();
     // The header takes no selection.
     if (row == 0) CallAfter([this] { reload(); });
 }

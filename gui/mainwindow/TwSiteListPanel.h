@@ -6,6 +6,9 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
+#include <memory>
+
+class TwAccessibleList;
 class TwMainWindowController;
 
 class TwSiteListPanel : public wxPanel {
@@ -13,6 +16,7 @@ public:
     enum { ID_RENAME = wxID_HIGHEST + 200, ID_EDIT, ID_PUBLISH, ID_DELETE };
 
     TwSiteListPanel(wxWindow* parent, TwMainWindowController& controller);
+    ~TwSiteListPanel() override;
 
     // Rows and selection from the controller.
     void reload();
@@ -28,8 +32,10 @@ private:
     void onContextMenu(wxContextMenuEvent& event);
     void showMenu(int row, const wxPoint& where);
     void onSize(wxSizeEvent& event);
+    void makeAccessible();
 
     TwMainWindowController& m_controller;
     wxListCtrl* m_list;
     bool m_reloading = false;
+    std::unique_ptr<TwAccessibleList> m_accessible;
 };

@@ -1,8 +1,10 @@
 #include "TwHostingSettingsDialog.h"
 
+#include "TwAlertDialogs.h"
 #include "TwPlatformServices.h"
 #include "TwScreenPlacement.h"
 #include "TwServerLogins.h"
+#include "TwThemeColours.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>
@@ -10,7 +12,6 @@
 #include <wx/choice.h>
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -180,7 +181,7 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     const auto error = [this](const char* name) {
         auto* text = new wxStaticText(m_server, wxID_ANY, "");
         text->SetName(name);
-        text->SetForegroundColour(wxColour(0xc0, 0x1c, 0x28));
+        text->SetForegroundColour(TwErrorTextColour(m_server->GetBackgroundColour()));
         return text;
     };
     m_address = new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(320), -1), wxTE_PROCESS_ENTER);
@@ -565,18 +566,11 @@ void TwHostingSettingsDialog::settingsChanged() {
 }
 
 void TwHostingSettingsDialog::alert(const wxString& title, const wxString& message) {
-    wxMessageDialog(this, message, title, wxOK | wxICON_WARNING).ShowModal();
+    TwShowAlert(this, title, message);
 }
 
 bool TwHostingSettingsDialog::confirm(const wxString& message, const wxString& detail, const wxString& action) {
-    // GNOME shows the message as the dialog's main text; the title only
-    // names the window.
-    // GTK puts relabelled OK and Cancel buttons the wrong way round; as
-    // Yes and No they come in GNOME's order, Cancel first, the action last.
-    wxMessageDialog question(this, message, action, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    question.SetExtendedMessage(detail);
-    question.SetYesNoLabels(action, _("Cancel"));
-    return question.ShowModal() == wxID_YES;
+    return TwAskToConfirm(this, action, message, detail, action);
 }
 
 void TwHostingSettingsDialog::endSheet(int code) {

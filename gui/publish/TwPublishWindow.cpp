@@ -1,12 +1,12 @@
 #include "TwPublishWindow.h"
 
+#include "TwAlertDialogs.h"
 #include "TwAppSettings.h"
 #include "TwHostingAccountCollection.h"
 #include "TwHostingSettingsDialog.h"
 #include "TwPlatformServices.h"
 #include "TwPublishDialogs.h"
 
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 TwPublishWindow::TwPublishWindow(wxWindow* parent, TwAlerts& alerts, TwPublishHost host)
@@ -26,20 +26,14 @@ TwPublishWindow::~TwPublishWindow() {
 void TwPublishWindow::alert(const wxString& title, const wxString& message) { m_alerts.alert(title, message); }
 
 // A question about the open sheet's work stands over that sheet.
-bool TwPublishWindow::confirm(const wxString& title, const wxString& message) {
-    if (!m_sheet) return m_alerts.confirm(title, message);
-    wxMessageDialog dialog(m_sheet, message, title, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
-    return dialog.ShowModal() == wxID_OK;
+bool TwPublishWindow::confirm(const wxString& title, const wxString& message, const wxString& action) {
+    if (!m_sheet) return m_alerts.confirm(title, message, action);
+    return TwAskToConfirm(m_sheet, title, message, action);
 }
 
 bool TwPublishWindow::confirmAction(const wxString& message, const wxString& detail, const wxString& action) {
-    // GNOME shows the message as the main text. As Yes and No the buttons
-    // come in GNOME's order, Cancel first, the action last.
-    wxMessageDialog question(m_sheet ? static_cast<wxWindow*>(m_sheet) : m_parent, message, action,
-                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    question.SetExtendedMessage(detail);
-    question.SetYesNoLabels(action, _("Cancel"));
-    return question.ShowModal() == wxID_YES;
+    wxWindow* parent = m_sheet ? static_cast<wxWindow*>(m_sheet) : m_parent;
+    return TwAskToConfirm(parent, action, message, detail, action);
 }
 
 void TwPublishWindow::present(wxDialog* sheet, TwPublishSheet kind) {

@@ -35,7 +35,7 @@ public:
 private:
     // TwPublishView
     void alert(const wxString& title, const wxString& message) override;
-    bool confirm(const wxString& title, const wxString& message) override;
+    bool confirm(const wxString& title, const wxString& message, const wxString& action) override;
     bool confirmAction(const wxString& message, const wxString& detail, const wxString& action) override;
     void showSheet(TwPublishSheet sheet) override;
     void closeSheet(TwPublishSheet sheet) override;

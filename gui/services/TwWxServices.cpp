@@ -1,24 +1,20 @@
 #include "TwWxServices.h"
 
+#include "TwAlertDialogs.h"
 #include "TwDataFolder.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <set>
 
-void TwWxServices::alert(const wxString& title, const wxString& message) {
-    wxMessageDialog dialog(m_parent, message, title, wxOK | wxICON_WARNING);
-    dialog.ShowModal();
-}
+void TwWxServices::alert(const wxString& title, const wxString& message) { TwShowAlert(m_parent, title, message); }
 
-bool TwWxServices::confirm(const wxString& title, const wxString& message) {
-    wxMessageDialog dialog(m_parent, message, title, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
-    return dialog.ShowModal() == wxID_OK;
+bool TwWxServices::confirm(const wxString& title, const wxString& message, const wxString& action) {
+    return TwAskToConfirm(m_parent, title, message, action);
 }
 
 std::vector<std::filesystem::path> TwWxServices::chooseImageFiles(const std::vector<wxString>& extensions,

@@ -18,7 +18,7 @@ public:
     TwPlatformServices services() { return TwPlatformServices{*this, *this, *this, *this, *this}; }
 
     void alert(const wxString& title, const wxString& message) override;
-    bool confirm(const wxString& title, const wxString& message) override;
+    bool confirm(const wxString& title, const wxString& message, const wxString& action) override;
     std::vector<std::filesystem::path> chooseImageFiles(const std::vector<wxString>& extensions,
                                                         const std::filesystem::path& startFolder) override;
     std::vector<std::filesystem::path> filePaths() override;

@@ -14,8 +14,9 @@
 
 int main(int argc, char** argv) {
     // Tests never reach the desktop's own keyring (passwords of test accounts
-    // would land there); the keyring test brings a session bus of its own.
-    if (!std::getenv("FOLIOSET_KEYRING_SESSION")) {
+    // would land there); the keyring and accessibility tests bring a session
+    // bus of their own.
+    if (!std::getenv("FOLIOSET_KEYRING_SESSION") && !std::getenv("FOLIOSET_ACCESSIBILITY_BUS")) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("XDG_RUNTIME_DIR");
     }

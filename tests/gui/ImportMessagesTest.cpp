@@ -71,7 +71,8 @@ private:
     int Enter(wxDialog* dialog) override {
         auto* message = dynamic_cast<wxMessageDialog*>(dialog);
         if (!message || message->GetTitle() != m_title) return wxID_NONE;
-        messages.push_back(message->GetMessage());
+        const wxString below = message->GetExtendedMessage();
+        messages.push_back(message->GetMessage() + (below.empty() ? "" : "\n" + below));
         m_timer.StartOnce(1200);
         return wxID_NONE;
     }

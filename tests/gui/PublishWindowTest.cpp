@@ -76,13 +76,15 @@ public:
         m_accept = accept;
         m_screenshot = std::move(screenshot);
     }
-    std::vector<wxString> questions;
+    std::vector<wxString> questions;  // the main sentences
+    std::vector<wxString> details;    // the text below them
 
 private:
     int Enter(wxDialog* dialog) override {
         auto* message = dynamic_cast<wxMessageDialog*>(dialog);
         if (!message || message->GetTitle() != m_title) return wxID_NONE;
         questions.push_back(message->GetMessage());
+        details.push_back(message->GetExtendedMessage());
         m_current = message;
         m_timer.StartOnce(1200);
         return wxID_NONE;
@@ -401,7 +403,7 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     TwPublishController& flow = frame->publishing().controller();
     ASSERT_TRUE(pumpUntil([&] { return !answers.questions.empty() && flow.canRetryUpload(); }))
         << (lines().empty() ? "" : lines().back());
-    EXPECT_NE(answers.questions[0].Find("SHA256:"), wxNOT_FOUND) << answers.questions[0];
+    EXPECT_NE(answers.details[0].Find("SHA256:"), wxNOT_FOUND) << answers.details[0];
     EXPECT_NE(answers.questions[0].Find(wxString::Format("127.0.0.1:%d", sftp.port())), wxNOT_FOUND);
     pump(200);
     EXPECT_FALSE(fs::exists(sftp.root() / "site" / "index.html"));

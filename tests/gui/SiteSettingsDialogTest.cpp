@@ -46,7 +46,7 @@ namespace {
 struct RecordedAlerts : TwAlerts {
     std::vector<wxString> titles;
     void alert(const wxString& title, const wxString&) override { titles.push_back(title); }
-    bool confirm(const wxString& title, const wxString&) override {
+    bool confirm(const wxString& title, const wxString&, const wxString&) override {
         titles.push_back(title);
         return true;
     }

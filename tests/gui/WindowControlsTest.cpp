@@ -68,7 +68,7 @@ void turnWheel(bool down, int clicks) {
 
 struct NoAlerts : TwAlerts {
     void alert(const wxString&, const wxString&) override {}
-    bool confirm(const wxString&, const wxString&) override { return false; }
+    bool confirm(const wxString&, const wxString&, const wxString&) override { return false; }
 };
 
 wxString screenName() {

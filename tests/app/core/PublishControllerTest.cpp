@@ -31,7 +31,7 @@ struct Event {
 class ScriptedView : public TwPublishView {
 public:
     void alert(const wxString& title, const wxString& message) override { events.push_back({Event::Alert, title + ": " + message}); }
-    bool confirm(const wxString& title, const wxString& message) override {
+    bool confirm(const wxString& title, const wxString& message, const wxString&) override {
         questions.push_back(title + ": " + message);
         return confirmAnswer;
     }

@@ -21,7 +21,7 @@ struct ScriptedServices : TwAlerts, TwFileChooser, TwClipboard, TwUrlOpener, TwS
     std::vector<std::string> opened;
 
     void alert(const wxString& title, const wxString& message) override { alerts.emplace_back(title, message); }
-    bool confirm(const wxString& title, const wxString& message) override {
+    bool confirm(const wxString& title, const wxString& message, const wxString&) override {
         alerts.emplace_back(title, message);
         if (confirmAnswers.empty()) return true;
         const bool answer = confirmAnswers.front();
