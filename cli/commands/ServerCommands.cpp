@@ -26,12 +26,14 @@ std::string howLoggedIn(const TwServerLogins& logins, const TwServerLogin& login
     const std::string secret = login.keyFile.empty() ? "password" : "passphrase";
     std::string how;
     switch (logins.passwordPlace(login.address)) {
-        case TwServerLogins::PasswordPlace::None: how = "no passphrase"; break;
+        case TwServerLogins::PasswordPlace::None: break;
         case TwServerLogins::PasswordPlace::Keyring: how = secret + " in the keyring"; break;
         case TwServerLogins::PasswordPlace::File: how = secret + " in servers.xml, encrypted"; break;
         case TwServerLogins::PasswordPlace::Unreadable: how = secret + " unreadable (add the server again)"; break;
     }
-    return login.keyFile.empty() ? how : "key " + TwUtf8(login.keyFile) + ", " + how;
+    // A key without a passphrase lists as the key alone, as it always has.
+    if (login.keyFile.empty()) return how;
+    return "key " + TwUtf8(login.keyFile) + (how.empty() ? "" : ", " + how);
 }
 
 // The secret the login needs, read from standard input: the key's

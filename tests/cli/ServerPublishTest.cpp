@@ -282,7 +282,7 @@ TEST_F(ServerPublish, RemembersKeyPassphrasesAndAgentLogins) {
     const Case cases[] = {
         {{"sftp://ann@example.org/", "--key", locked}, "pass phrase\n", false, 0, "passphrase in servers.xml"},
         {{"sftp://bob@example.org/", "--key", locked}, "", false, 2, "protected by a passphrase"},
-        {{"sftp://cy@example.org/", "--key", plain}, "", false, 0, "no passphrase"},
+        {{"sftp://cy@example.org/", "--key", plain}, "", false, 0, "plain"},
         {{"sftp://dan@example.org/", "--agent"}, "", false, 0, "keys of the SSH agent"},
         {{"sftp://eve@example.org/", "--agent", "--key", plain}, "", false, 2, "usage:"},
         {{"ftp://fay@example.org/", "--agent"}, "", false, 2, "--agent is for sftp://"},

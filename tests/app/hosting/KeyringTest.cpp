@@ -131,7 +131,8 @@ TEST(KeyringSession, ServerPasswordsLiveInTheKeyring) {
 
     // A key file in place of the password: the keyring item goes.
     const fs::path key = data.path() / "id_ed25519";
-    testing_support::writeFile(key, "key");
+    const std::string keygen = "ssh-keygen -q -t ed25519 -C '' -N '' -f '" + key.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(keygen.c_str()), 0);
     wxString error;
     ASSERT_TRUE(logins.remember({*address, wxString::FromUTF8(key.string()), "", ""}, &error)) << error;
     EXPECT_FALSE(TwPasswordStore::load("sftp://127.0.0.1:2222", "ann"));
