@@ -4,6 +4,7 @@
 
 #include "TwAppSettings.h"
 #include "TwMainLoop.h"
+#include "TwServerLogins.h"
 #include "TwServerUpload.h"
 
 #include <ostream>
@@ -47,6 +48,9 @@ int publishToServer(Context& context, const ServerTarget& target, const wxString
                     const std::atomic<bool>& interrupted) {
     TwServerUpload::Options options;
     options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
+    options.connectionsLowered = [&context, address = target.login.address](int connections) {
+        if (TwServerLogins* logins = serverLogins(context)) logins->rememberSessionLimit(address, connections);
+    };
     TwServerUpload upload(target.login, target.address, folder, options);
     UploadReport report(context, &upload);
     bool ended = false;

@@ -309,7 +309,12 @@ bool TwPutBufferCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(m_job->remoteName).utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, 1L);
-    if (m_job->uploadText.empty()) m_job->uploadText = m_job->resultText;
+    // Taken once: an empty text stays empty on a retry, when resultText
+    // holds the error of the first try.
+    if (!m_job->uploadTextTaken) {
+        m_job->uploadText = m_job->resultText;
+        m_job->uploadTextTaken = true;
+    }
     if (!m_upload.setBuffer(m_job->uploadText, m_job)) {
         m_result = -1;
         return false;

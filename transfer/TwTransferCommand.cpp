@@ -2,6 +2,7 @@
 
 #include "TwCurlJobOptions.h"
 #include "TwRemotePaths.h"
+#include "TwSessionLimitReply.h"
 #include "TwTraceLog.h"
 #include "TwTransferErrorTexts.h"
 #include "TwTransferModes.h"
@@ -198,9 +199,34 @@ bool TwTransferCommand::GetFeedback() {
         }
         m_job->resultText = text;
     }
-    if (m_retryDecider && m_retryDecider(m_job)) return true;
+    if (m_retryDecider && m_retryDecider(m_job, RefusedForTooManySessions())) return true;
     m_job->finish(STATE_FAILED);
     return true;
+}
+
+bool TwTransferCommand::RefusedForTooManySessions() const {
+    if (m_job && m_job->protocol == PROTO_SFTP) {
+        switch (m_result) {
+            case CURLE_FAILED_INIT:  // no SSH banner: turned away at the door
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_SSH:  // the session or its SFTP channel refused
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_GOT_NOTHING: {
+                // A connection that was already up and broke is no refusal.
+                long made = 0;
+                if (m_curlInfo.RawHandle()) curl_easy_getinfo(m_curlInfo.RawHandle(), CURLINFO_NUM_CONNECTS, &made);
+                return m_job->bytesTransferred == 0 && (made > 0 || m_result == CURLE_COULDNT_CONNECT);
+            }
+            default:
+                return false;
+        }
+    }
+    for (const int code : {421, 530}) {
+        const auto reply = m_replyLines.find(code);
+        if (reply != m_replyLines.end() && TwSaysTooManySessions(reply->second)) return true;
+    }
+    return false;
 }
 
 void TwTransferCommand::FreeQuoteList() {

@@ -9,4 +9,10 @@ struct TwServerLogin {
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the folder is seen
     wxString password;        // in memory only, never written with the login
+    // Transfers at once; lowered when the server refused more sessions.
+    int connections = kDefaultConnections;
+
+    static constexpr int kDefaultConnections = 4;
+    static constexpr int kMinConnections = 1;
+    static constexpr int kMaxConnections = 8;
 };

@@ -19,6 +19,7 @@ constexpr const char* kAddress = "address";
 constexpr const char* kKeyFile = "keyFile";
 constexpr const char* kWebAddress = "webAddress";
 constexpr const char* kPassword = "password";
+constexpr const char* kConnections = "connections";
 
 
 std::string passwordKey() { return TwUtf8(TwAppSettings::sharedInstance()->passwordKey()); }
@@ -30,6 +31,15 @@ bool sameLogin(const TwServerAddress& a, const TwServerAddress& b) {
 bool fail(wxString* error, const wxString& why) {
     if (error) *error = why;
     return false;
+}
+
+bool connectionsInRange(int connections) {
+    return connections >= TwServerLogin::kMinConnections && connections <= TwServerLogin::kMaxConnections;
+}
+
+wxString connectionsRangeError() {
+    return wxString::Format("The number of connections must be %d to %d.", TwServerLogin::kMinConnections,
+                            TwServerLogin::kMaxConnections);
 }
 
 }  // namespace
@@ -92,6 +102,8 @@ void TwServerLogins::load() {
         entry.login.keyFile = item.get(kKeyFile).asWxString();
         entry.login.webAddress = item.get(kWebAddress).asWxString();
         entry.filePassword = item.get(kPassword).asString();
+        const auto connections = static_cast<int>(item.get(kConnections).asInteger(TwServerLogin::kDefaultConnections));
+        if (connectionsInRange(connections)) entry.login.connections = connections;
         m_entries.push_back(std::move(entry));
     }
 }
@@ -104,6 +116,8 @@ bool TwServerLogins::save(const std::vector<Entry>& entries, wxString* error) co
         if (!entry.login.keyFile.empty()) item.set(kKeyFile, entry.login.keyFile);
         if (!entry.login.webAddress.empty()) item.set(kWebAddress, entry.login.webAddress);
         if (!entry.filePassword.empty()) item.set(kPassword, TwPlistValue::string(entry.filePassword));
+        if (entry.login.connections != TwServerLogin::kDefaultConnections)
+            item.set(kConnections, TwPlistValue::integer(entry.login.connections));
         root.append(std::move(item));
     }
     for (const TwPlistValue& item : m_unreadable) root.append(item);
@@ -156,6 +170,7 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     Entry entry;
     entry.login = login;
     entry.login.password.clear();
+    if (!connectionsInRange(login.connections)) return fail(error, connectionsRangeError());
     if (!login.webAddress.empty() && !isWebAddress(login.webAddress))
         return fail(error, "The web address must start with http:// or https:// and name a host: " + login.webAddress);
     if (!login.keyFile.empty()) {
@@ -194,6 +209,25 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     m_entries = std::move(entries);
     if (oldInKeyring && !inKeyring) TwPasswordStore::remove(address.origin(), address.user);
     return true;
+}
+
+bool TwServerLogins::setConnections(const TwServerAddress& address, int connections, wxString* error) {
+    if (!m_loadError.empty()) return fail(error, m_loadError);
+    if (!connectionsInRange(connections)) return fail(error, connectionsRangeError());
+    std::vector<Entry> entries = m_entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return sameLogin(e.login.address, address); });
+    if (it == entries.end()) return fail(error, "There is no login for " + address.url());
+    it->login.connections = connections;
+    if (!save(entries, error)) return false;
+    m_entries = std::move(entries);
+    return true;
+}
+
+void TwServerLogins::rememberSessionLimit(const TwServerAddress& address, int connections) {
+    wxString error;
+    if (!setConnections(address, connections, &error))
+        TS_LOG(TS_WARNING, "Cannot remember the server's number of connections: " + error);
 }
 
 bool TwServerLogins::forget(const TwServerAddress& address, wxString* error) {

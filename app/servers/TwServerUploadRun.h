@@ -50,6 +50,8 @@ private:
     void queueRemovals();
     void writeManifest();
     void finish();
+    // Tells the owner when the server refused sessions beyond a number.
+    void reportSessionLimit();
     void fail(const wxString& text, const wxString& offeredHostKey = {});
     // Why a job failed, in the engine's words.
     static wxString reasonOf(const JobEnd& end);
