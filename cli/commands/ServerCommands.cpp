@@ -51,12 +51,6 @@ int runServerAdd(cli::Context& context) {
         return usage(context, kUsage);
     const auto address = cli::serverAddressArgument(context, args[0]);
     if (!address) return cli::kUsage;
-    if (address->scheme == TwServerAddress::Scheme::Ftp && !plainFtpAllowed) {
-        context.err << "folioset-cli: ftp:// sends the password and every file unencrypted, so anyone on the way can "
-                       "read them; use sftp:// or ftps:// if the server offers it, or add --allow-plain-ftp to use "
-                       "plain FTP anyway\n";
-        return cli::kUsage;
-    }
     std::optional<int> connectionCount;
     if (!connections.empty() && !(connectionCount = connectionsArgument(context, connections))) return cli::kUsage;
     if (!keyFile.empty() && address->scheme != TwServerAddress::Scheme::Sftp) {
@@ -65,6 +59,12 @@ int runServerAdd(cli::Context& context) {
     }
     if (!webAddress.empty() && !TwServerLogins::isWebAddress(wxString::FromUTF8(webAddress))) {
         context.err << "folioset-cli: the web address must start with http:// or https:// and name a host\n";
+        return cli::kUsage;
+    }
+    if (address->scheme == TwServerAddress::Scheme::Ftp && !plainFtpAllowed) {
+        context.err << "folioset-cli: ftp:// sends the password and every file unencrypted, so anyone on the way can "
+                       "read them; use sftp:// or ftps:// if the server offers it, or add --allow-plain-ftp to use "
+                       "plain FTP anyway\n";
         return cli::kUsage;
     }
     TwServerLogins* logins = cli::serverLogins(context);
