@@ -1,5 +1,6 @@
 #include "TwCurlJobOptions.h"
 
+#include "TwDataFolder.h"
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
 
@@ -91,7 +92,7 @@ void ApplyCredentials(TwCurlHandle& curlInfo, const TwTransferJob& job) {
     if (keyLogin) {
         // The key alone logs in; libssh2 derives the public half from it.
         curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-        curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, job.sshKeyFile.fn_str().data());
+        curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, TwStringToPath(job.sshKeyFile).c_str());
         curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
     }
 }

@@ -1,6 +1,7 @@
 #include "TwTransferCommand.h"
 
 #include "TwCurlJobOptions.h"
+#include "TwDataFolder.h"
 #include "TwRemotePaths.h"
 #include "TwSessionLimitReply.h"
 #include "TwTraceLog.h"
@@ -76,7 +77,7 @@ bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data
     m_curlInfo.SetOpt(CURLOPT_FTP_USE_EPSV, 0L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYPEER, 1L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
+    if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, TwStringToPath(m_settings.caFile).c_str());
     if (m_job) {
         // libcurl expands a leading "/~/" of quote paths to the home folder.
         if (m_job->protocol == PROTO_SFTP) {

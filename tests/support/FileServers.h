@@ -124,7 +124,7 @@ private:
 // command waits two seconds), "no-nested-cwd" (a CWD into more than one
 // level is refused with 550), "tnftpd" (its greeting; "LIST -a" lists
 // nothing), "drop-stor-after-3" (from the fourth upload on the connection
-// is closed).
+// is closed), "drop-stor-once" (the first upload closes the connection).
 class FaultFtpServer : public FileServer {
 public:
     explicit FaultFtpServer(const std::vector<std::string>& faults = {});

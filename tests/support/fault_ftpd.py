@@ -11,6 +11,7 @@ Faults (--fault, repeatable):
   tnftpd          the greeting names tnftpd, and "LIST -a" lists nothing
   drop-stor-after-3  from the fourth STOR on (counted since the fault was
                   switched on) the connection is closed instead of storing
+  drop-stor-once  the first STOR closes the connection instead of storing
 Faults named in --fault-file (one a line) are added while it exists, so a
 test switches them on and off while the server runs.
 Every command received is appended to --commands (passwords masked).
@@ -38,7 +39,7 @@ args = parser.parse_args()
 faults = set(args.fault)
 with open(args.password_file) as f:
     password = f.read().strip()
-state = {"dropped": False, "stors": 0}
+state = {"dropped": False, "stors": 0, "stor_dropped": False}
 
 
 def reload_faults():
@@ -91,6 +92,10 @@ class FaultHandler(FTPHandler):
         with open(args.commands, "a") as log:
             log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
         reload_faults()
+        if cmd == "STOR" and "drop-stor-once" in faults and not state["stor_dropped"]:
+            state["stor_dropped"] = True
+            self.close()
+            return
         if cmd == "STOR" and "drop-stor-after-3" in faults:
             state["stors"] += 1
             if state["stors"] > 3:
