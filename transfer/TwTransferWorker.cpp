@@ -43,6 +43,12 @@ bool IsConnectionError(int code) {
             return true;
     }
 }
+
+// Failures before any byte of the request left: sending again repeats nothing.
+bool FailedBeforeSending(int code) {
+    return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+           code == CURLE_SSL_CONNECT_ERROR;
+}
 }  // namespace
 
 TwTransferWorker::TwTransferWorker(TwTransferEngine& engine, TwWorkerSlot* slot, TwWorkerEndCallback onFinish,
@@ -284,7 +290,10 @@ bool TwTransferWorker::DecideRetry(TwTransferJob* job, bool sessionRefused) {
             return true;
         }
     }
-    if (job->retried || !IsConnectionError(job->lastError)) {
+    // A POST that may have reached the server is not sent again: the server
+    // may have acted on it, and only its owner can ask what became of it.
+    const bool mayRepeatAPost = job->taskType == TASK_POST && !FailedBeforeSending(job->lastError);
+    if (job->retried || mayRepeatAPost || !IsConnectionError(job->lastError)) {
         TRANSFER_LOG(TS_WARNING, wxString::Format("Could not recover from the error of job %lu in thread %d.",
                                                   job->jobNumber, static_cast<int>(m_slot->getId())));
         return false;

@@ -9,6 +9,8 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 namespace {
 
 // The account module's refusals of a new account.
@@ -50,6 +52,7 @@ TwHostingSettingsController::TwHostingSettingsController(Services services, TwSi
         if (const auto login = m_services.logins.find(*address)) {
             keyFile = login->keyFile;
             webAddress = login->webAddress;
+            connections = login->connections;
             m_passwordRemembered = !login->password.empty();
         }
     }
@@ -241,6 +244,12 @@ bool TwHostingSettingsController::offersKeyFile() const {
                    : serverAddress.Strip(wxString::both).Lower().StartsWith("sftp:");
 }
 
+wxString TwHostingSettingsController::serverAddressWarning() const {
+    const auto address = TwServerAddress::parse(serverAddress.Strip(wxString::both));
+    if (!address || address->scheme != TwServerAddress::Scheme::Ftp) return {};
+    return "ftp:// sends your password and files unencrypted. Use sftp:// or ftps:// if your server offers it.";
+}
+
 bool TwHostingSettingsController::checkServerFields() {
     m_addressError.clear();
     m_webAddressError.clear();
@@ -274,6 +283,7 @@ void TwHostingSettingsController::useServerClick() {
     login.keyFile = offersKeyFile() ? keyFile.Strip(wxString::both) : wxString();
     login.webAddress = webAddress.Strip(wxString::both);
     login.password = serverPassword;
+    login.connections = std::clamp(connections, TwServerLogin::kMinConnections, TwServerLogin::kMaxConnections);
     if (!login.keyFile.empty() && !wxFileName::IsFileReadable(login.keyFile)) {
         m_services.view.alert(kLoginFailedTitle, "The key file cannot be read: " + login.keyFile);
         return;
@@ -289,6 +299,13 @@ void TwHostingSettingsController::useServerClick() {
         }
         login.password = known->password;
     }
+    if (login.address.scheme == TwServerAddress::Scheme::Ftp &&
+        !m_services.view.confirm("Use plain FTP?",
+                                 "Your password and every file of the site go over the network unencrypted, so "
+                                 "anyone on the way can read or change them. Use sftp:// or ftps:// if your server "
+                                 "offers it.",
+                                 "Use Plain FTP"))
+        return;
     wxString error;
     if (!m_services.logins.remember(login, &error)) {
         m_services.view.alert("Oh no!", "The server's login could not be remembered (" + error + ").");

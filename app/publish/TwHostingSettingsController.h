@@ -104,7 +104,12 @@ public:
     wxString serverPassword;  // empty: the remembered one, or the key file
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the site is seen
+    // Transfers at once (1 to 8); a publish lowers it where the server refuses more.
+    int connections = TwServerLogin::kDefaultConnections;
     bool offersKeyFile() const;  // the address is an SFTP one
+    // Under the address while it is a plain ftp:// one: the password and
+    // files go unencrypted. Using such a server asks first.
+    wxString serverAddressWarning() const;
     // The site's server login has a password: an empty field keeps it.
     bool passwordRemembered() const { return m_passwordRemembered; }
     // What is wrong with the address and the web address, under the fields.
