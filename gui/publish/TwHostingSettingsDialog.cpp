@@ -207,10 +207,13 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     grid->AddGrowableCol(1);
     grid->Add(label("Server &address:"), wxSizerFlags().CentreVertical().Right());
     grid->Add(m_address, wxSizerFlags().Expand());
+    // The address's error and its plain-FTP note share one row: the row
+    // of a hidden note would still take the grid's gap.
+    auto* addressNotes = new wxBoxSizer(wxVERTICAL);
+    addressNotes->Add(m_addressError, wxSizerFlags().Expand());
+    addressNotes->Add(m_addressWarning, wxSizerFlags().Expand());
     grid->AddSpacer(0);
-    grid->Add(m_addressError, wxSizerFlags().Expand());
-    grid->AddSpacer(0);
-    grid->Add(m_addressWarning, wxSizerFlags().Expand());
+    grid->Add(addressNotes, wxSizerFlags().Expand());
     grid->Add(label("&Password:"), wxSizerFlags().CentreVertical().Right());
     grid->Add(m_serverPassword, wxSizerFlags().Expand());
     grid->Add(m_keyLabel, wxSizerFlags().CentreVertical().Right());
