@@ -235,10 +235,6 @@ bool TwPutCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_SEEKFUNCTION, &TwCurlStreams::SeekFileCallback);
     m_curlInfo.SetOpt(CURLOPT_SEEKDATA, &m_localFile);
     m_curlInfo.SetOpt(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
-    // libssh2 keeps the SFTP writes of one buffer in flight and waits for
-    // their acknowledgements before it takes the next: curl's 64 KB buffer
-    // leaves the link idle between buffers. 512 KB keeps it busy.
-    if (IsSftp()) m_curlInfo.SetOpt(CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     m_curlInfo.beforeRetry = [this, from] { fseeko(m_localFile.stream, static_cast<off_t>(from), SEEK_SET); };
     m_job->startTimeMs = NowMs();
     m_result = m_curlInfo.Perform();
