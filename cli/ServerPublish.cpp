@@ -4,6 +4,7 @@
 
 #include "TwAppSettings.h"
 #include "TwMainLoop.h"
+#include "TwServerLogins.h"
 #include "TwServerUpload.h"
 
 #include <ostream>
@@ -50,6 +51,9 @@ int publishToServer(Context& context, const ServerTarget& target, const wxString
     options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
     options.overwrite = target.overwrite;
     options.verify = target.verify;
+    options.connectionsLowered = [&context, address = target.login.address](int connections) {
+        if (TwServerLogins* logins = serverLogins(context)) logins->rememberSessionLimit(address, connections);
+    };
     TwServerUpload upload(target.login, target.address, folder, options);
     UploadReport report(context, &upload);
     bool ended = false;

@@ -38,6 +38,13 @@ public:
     bool modeFallback = false;
     bool forcedPassive = false;
     bool forcedActive = false;
+    // FTPS: this transfer is held at TLS 1.2; the server of this handle's
+    // connection would not speak TLS 1.2 with us.
+    bool ftpsHeldAtTls12 = false;
+    bool ftpsNeedsTls13 = false;
+    // TLS 1.2 or 1.3, and a fresh connection for each transfer: a TLS 1.3
+    // session ticket resumes one data connection only.
+    void AllowTls13();
     // Run before the fallback tries a transfer again: an upload rewinds
     // its file, a download truncates what the first try wrote.
     std::function<void()> beforeRetry;

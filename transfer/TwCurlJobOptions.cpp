@@ -1,5 +1,6 @@
 #include "TwCurlJobOptions.h"
 
+#include "TwDataFolder.h"
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
 
@@ -25,6 +26,27 @@ const char* PinnedScheme(TwProtocol protocol) {
     }
 }
 
+// FTPS data connections must resume the control connection's TLS session
+// (vsftpd as shipped requires it). Under TLS 1.3 libcurl offers the one
+// session ticket it holds again on every data connection, which a server
+// that accepts a ticket once refuses from the second transfer on ("522 SSL
+// connection failed: session reuse required"); and an upload's data
+// connection ends with the tickets the server sent on it unread, which
+// vsftpd often answers with "426 Failure reading network stream" and a
+// file without its end. TLS 1.2 resumes by session ID as often as needed
+// and sends nothing after the handshake, so it comes first; a server that
+// will not speak it with us gets TLS 1.3 with one connection per transfer
+// (TwCurlHandle::Perform), and the engine's retry for what still fails.
+void ApplyFtpsVersion(TwCurlHandle& curlInfo) {
+    if (curlInfo.ftpsNeedsTls13) {
+        curlInfo.AllowTls13();
+        return;
+    }
+    curlInfo.SetOpt(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                            static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    curlInfo.ftpsHeldAtTls12 = true;
+}
+
 void ApplyProtocol(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& knownHostsFile,
                    TwSftpHostKeys& hostKeys) {
     switch (job.protocol) {
@@ -35,10 +57,15 @@ void ApplyProtocol(TwCurlHandle& curlInfo, TwTransferJob& job, const wxString& k
         case PROTO_FTPS_EXPLICIT_SSL:
             curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_SSL));
+            ApplyFtpsVersion(curlInfo);
             break;
         case PROTO_FTPS_EXPLICIT_TLS:
             curlInfo.SetOpt(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             curlInfo.SetOpt(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+            ApplyFtpsVersion(curlInfo);
+            break;
+        case PROTO_FTPS_IMPLICIT:
+            ApplyFtpsVersion(curlInfo);
             break;
         case PROTO_HTTP:
         case PROTO_HTTPS:
@@ -79,7 +106,7 @@ void ApplyCredentials(TwCurlHandle& curlInfo, TwTransferJob& job) {
     if (keyLogin) {
         // The key alone logs in; libssh2 derives the public half from it.
         curlInfo.SetOpt(CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-        curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, job.sshKeyFile.fn_str().data());
+        curlInfo.SetOpt(CURLOPT_SSH_PRIVATE_KEYFILE, TwStringToPath(job.sshKeyFile).c_str());
         curlInfo.SetOpt(CURLOPT_SSH_PUBLIC_KEYFILE, "");
         job.sshKeyUnusable = false;
         curlInfo.SetOpt(CURLOPT_DEBUGFUNCTION, &WatchKeyLogin);

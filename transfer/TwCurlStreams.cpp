@@ -1,5 +1,6 @@
 #include "TwCurlStreams.h"
 
+#include "TwDataFolder.h"
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
 
@@ -27,7 +28,7 @@ size_t TwCurlStreams::WriteFileCallback(char* data, size_t size, size_t count, v
     auto* file = static_cast<TwCommandFile*>(target);
     if (file->job && file->job->getState() == STATE_PAUSED) return 0;
     if (!file->stream) {
-        file->stream = std::fopen(file->path.fn_str(), "wb");
+        file->stream = std::fopen(TwStringToPath(file->path).c_str(), "wb");
         if (!file->stream) {
             TRANSFER_LOG(TS_ERROR, wxString::Format("Failed to open file %s for writing.", file->path));
             return size * count + 1;
@@ -49,7 +50,7 @@ size_t TwCurlStreams::ReadFileCallback(char* buffer, size_t size, size_t count, 
     auto* file = static_cast<TwCommandFile*>(source);
     if (file->job && file->job->getState() == STATE_PAUSED) return CURL_READFUNC_ABORT;
     if (!file->stream) {
-        file->stream = std::fopen(file->path.fn_str(), "rb");
+        file->stream = std::fopen(TwStringToPath(file->path).c_str(), "rb");
         if (!file->stream) {
             TRANSFER_LOG(TS_ERROR, wxString::Format("Failed to open file %s for reading.", file->path));
             return CURL_READFUNC_ABORT;

@@ -1,13 +1,13 @@
 #include "TwFileCommands.h"
 
 #include "TwBufferSink.h"
+#include "TwDataFolder.h"
 #include "TwRemoteCommands.h"
 #include "TwRemotePaths.h"
 #include "TwTransferTrace.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <fcntl.h>
@@ -43,7 +43,7 @@ bool TwGetCommand::Exec() {
     int64_t start = 0;
     if (!freshFile) {
         const bool append = m_job->resumePos < 0;
-        m_localFile.stream = std::fopen(m_localFile.path.fn_str(), "ab+");
+        m_localFile.stream = std::fopen(TwStringToPath(m_localFile.path).c_str(), "ab+");
         if (!m_localFile.stream) {
             FailLocally(CURLE_WRITE_ERROR, wxString::Format("cannot open %s", m_localFile.path));
             return false;
@@ -74,7 +74,7 @@ bool TwGetCommand::Exec() {
     m_curlInfo.beforeRetry = nullptr;
     if (m_result == CURLE_OK && !m_localFile.stream) {
         // An empty remote file still gives a local file.
-        m_localFile.stream = std::fopen(m_localFile.path.fn_str(), "wb");
+        m_localFile.stream = std::fopen(TwStringToPath(m_localFile.path).c_str(), "wb");
         if (!m_localFile.stream) FailLocally(CURLE_WRITE_ERROR, "cannot create the local file");
     }
     const bool wrote = m_localFile.stream && ftello(m_localFile.stream) > start;
@@ -113,7 +113,7 @@ void TwGetCommand::SetModTime() {
     // The server's clock may run in another zone: serverTimezone hours.
     const time_t seconds = static_cast<time_t>(remote) + static_cast<time_t>(m_job->serverTimezone) * 3600;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    if (utimensat(AT_FDCWD, m_localFile.path.fn_str(), times, 0) != 0) {
+    if (utimensat(AT_FDCWD, TwStringToPath(m_localFile.path).c_str(), times, 0) != 0) {
         TRANSFER_LOG(TS_WARNING, wxString::Format("Could not set the modification time of %s.", m_localFile.path));
     }
 }
@@ -185,7 +185,7 @@ bool TwPutCommand::Exec() {
 
     m_localFile.path = m_job->localPath;
     m_localFile.job = m_job;
-    m_localFile.stream = std::fopen(m_localFile.path.fn_str(), "rb");
+    m_localFile.stream = std::fopen(TwStringToPath(m_localFile.path).c_str(), "rb");
     if (!m_localFile.stream) {
         TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_localFile.path));
         m_job->resultText = wxString::Format(_("The file \"%s\" cannot be opened for reading."), m_localFile.path);
@@ -212,7 +212,9 @@ bool TwPutCommand::Exec() {
     if (!IsSftp()) {
         if (temporary) after = {"RNFR " + uploadName, "RNTO " + name};
         if (m_job->hasFlag(OPT_SET_MODTIME)) {
-            const wxDateTime modified = wxFileName(m_localFile.path).GetModificationTime();
+            struct stat local {};
+            const bool known = ::stat(TwStringToPath(m_localFile.path).c_str(), &local) == 0;
+            const wxDateTime modified = known ? wxDateTime(static_cast<time_t>(local.st_mtime)) : wxDateTime();
             if (modified.IsValid()) {
                 TRANSFER_LOG_VERBOSE(wxString::Format("Update timestamp in job %lu (put): local=%s UTC, server timezone=%d",
                                                       m_job->jobNumber,
@@ -349,7 +351,12 @@ bool TwPutBufferCommand::Exec() {
     m_curlInfo.SetOpt(CURLOPT_UPLOAD, 1L);
     m_curlInfo.SetOpt(CURLOPT_URL, static_cast<const char*>(FileUrl(m_job->remoteName).utf8_str()));
     m_curlInfo.SetOpt(CURLOPT_TRANSFERTEXT, 1L);
-    if (m_job->uploadText.empty()) m_job->uploadText = m_job->resultText;
+    // Taken once: an empty text stays empty on a retry, when resultText
+    // holds the error of the first try.
+    if (!m_job->uploadTextTaken) {
+        m_job->uploadText = m_job->resultText;
+        m_job->uploadTextTaken = true;
+    }
     if (!m_upload.setBuffer(m_job->uploadText, m_job)) {
         m_result = -1;
         return false;

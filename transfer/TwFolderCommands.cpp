@@ -1,6 +1,7 @@
 #include "TwFolderCommands.h"
 
 #include "TwBufferSink.h"
+#include "TwDataFolder.h"
 #include "TwRemoteCommands.h"
 #include "TwRemotePaths.h"
 #include "TwSafePaths.h"
@@ -196,7 +197,7 @@ bool TwPutFolderCommand::UploadContent(const wxString& subPath) {
     for (const wxString& name : names) {
         struct stat info {};
         // Links are neither followed nor uploaded.
-        if (::lstat(LocalJoin(local, name).fn_str(), &info) != 0 || S_ISLNK(info.st_mode)) continue;
+        if (::lstat(TwStringToPath(LocalJoin(local, name)).c_str(), &info) != 0 || S_ISLNK(info.st_mode)) continue;
         if (!TwRemotePaths::IsSafeFtpArgument(name)) {
             return Fail(wxString::Format(_("The name \"%s\" holds a line break and cannot be uploaded."), name));
         }

@@ -1,5 +1,6 @@
 #include "TwHttpCommand.h"
 
+#include "TwDataFolder.h"
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
 
@@ -74,7 +75,7 @@ size_t TwHttpCommand::AttachmentWrite(char* data, size_t size, size_t count, voi
         file.path = job->localPath;
         const wxFileName name(job->localPath);
         if (!wxFileName::DirExists(name.GetPath())) wxFileName::Mkdir(name.GetPath(), 0777, wxPATH_MKDIR_FULL);
-        file.stream = std::fopen(job->localPath.fn_str(), "wb");
+        file.stream = std::fopen(TwStringToPath(job->localPath).c_str(), "wb");
         if (!file.stream) {
             TRANSFER_LOG(TS_ERROR, "Failed to open file for writing attachment.");
             return length + 1;

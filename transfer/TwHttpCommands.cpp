@@ -1,6 +1,7 @@
 #include "TwHttpCommands.h"
 
 #include "TwCurlJobOptions.h"
+#include "TwDataFolder.h"
 #include "TwPostFields.h"
 #include "TwTraceLog.h"
 #include "TwTransferTrace.h"
@@ -66,7 +67,7 @@ bool TwHttpPutCommand::Exec() {
     TwTransferCommand::Exec();
     m_localFile.path = m_job->localPath;
     m_localFile.job = m_job;
-    m_localFile.stream = std::fopen(m_job->localPath.fn_str(), "rb");
+    m_localFile.stream = std::fopen(TwStringToPath(m_job->localPath).c_str(), "rb");
     struct stat info {};
     if (!m_localFile.stream || fstat(fileno(m_localFile.stream), &info) != 0) {
         TRANSFER_LOG(TS_ERROR, wxString::Format("CURL upload failed: source file \"%s\" cannot be opened", m_job->localPath));

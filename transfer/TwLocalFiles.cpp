@@ -1,5 +1,6 @@
 #include "TwLocalFiles.h"
 
+#include "TwDataFolder.h"
 #include "TwTransferTrace.h"
 
 #include <wx/dir.h>
@@ -45,7 +46,7 @@ TwLocalFilesResult TwLocalFiles::parseLocal(const wxString& folder, TwListingEnt
         TwListingEntry entry;
         entry.name = name;
         struct stat info {};
-        if (::lstat((base + name).fn_str(), &info) != 0) continue;  // vanished meanwhile
+        if (::lstat(TwStringToPath(base + name).c_str(), &info) != 0) continue;  // vanished meanwhile
         if (S_ISLNK(info.st_mode)) {
             entry.SetPerms("l---------");
         } else if (S_ISDIR(info.st_mode)) {
@@ -62,7 +63,7 @@ TwLocalFilesResult TwLocalFiles::parseLocal(const wxString& folder, TwListingEnt
 
 TwLocalFilesResult TwLocalFiles::saveBufferToFile(const wxFileName& file, const wxString& text) {
     const wxString path = file.GetFullPath();
-    std::FILE* stream = std::fopen(path.fn_str(), "w");
+    std::FILE* stream = std::fopen(TwStringToPath(path).c_str(), "w");
     if (!stream) {
         const int error = errno;
         return Failed(wxString::Format(_("The file \"%s\" could not be written: %s."), path,

@@ -280,7 +280,11 @@ bool TwListFolderCommand::Exec() {
     TwReplyBuffer buffer(m_job);
     m_curlInfo.SetOpt(CURLOPT_WRITEFUNCTION, &TwCurlStreams::WriteMemoryCallback);
     m_curlInfo.SetOpt(CURLOPT_WRITEDATA, &buffer);
+    // The mode fallback lists again: from the start, not behind what the
+    // first try received.
+    m_curlInfo.beforeRetry = [&buffer] { buffer.Clear(); };
     m_result = m_curlInfo.Perform();
+    m_curlInfo.beforeRetry = nullptr;
     m_curlInfo.SetOpt(CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     if (m_result != CURLE_OK) {
         TRANSFER_LOG(TS_ERROR, wxString::Format("Failed RDIR in job %lu with error %d on remoteUrl: %s", m_job->jobNumber,

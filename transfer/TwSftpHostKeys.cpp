@@ -64,7 +64,7 @@ void TwSftpHostKeys::Apply(TwCurlHandle& curlInfo, const wxString& knownHostsFil
     curl_free(port);
     curl_url_cleanup(url);
     const wxString file = knownHostsFile.empty() ? DefaultFile() : knownHostsFile;
-    curlInfo.SetOpt(CURLOPT_SSH_KNOWNHOSTS, static_cast<const char*>(file.fn_str()));
+    curlInfo.SetOpt(CURLOPT_SSH_KNOWNHOSTS, static_cast<const char*>(TwStringToPath(file).c_str()));
     curlInfo.SetOpt(CURLOPT_SSH_KEYFUNCTION, &TwSftpHostKeys::KeyCallback);
     curlInfo.SetOpt(CURLOPT_SSH_KEYDATA, this);
 }
@@ -109,7 +109,7 @@ bool TwSftpHostKeys::Accept(const wxString& knownHostsFile, const wxString& line
         return false;
     }
     const wxString file = knownHostsFile.empty() ? DefaultFile() : knownHostsFile;
-    std::FILE* stream = std::fopen(file.fn_str(), "a");
+    std::FILE* stream = std::fopen(TwStringToPath(file).c_str(), "a");
     if (!stream) {
         if (error) *error = wxString::Format(_("The known hosts file \"%s\" cannot be written."), file);
         return false;

@@ -191,13 +191,18 @@ int TwThreadPool::HasSpareThreadPerServer(int server) {
                      wxString::Format("Thread count of server %d is not managed, allow more connections", server));
         return 1;
     }
-    int busy = 0;
+    // Busy for the server, or idle and still connected to it: a server
+    // that limits sessions counts both.
+    int used = 0;
     for (const auto& slot : m_workers) {
-        if (slot->GetServerId() != server) continue;
-        if (slot->GetThread() && slot->GetThread()->isPaused()) continue;
-        ++busy;
+        const TwPoolWorker* worker = slot->GetThread();
+        if (slot->GetServerId() == server) {
+            if (!worker || !worker->isPaused()) ++used;
+        } else if (worker && slot->GetServerId() < 0 && worker->ConnectedServer() == server) {
+            ++used;
+        }
     }
-    return entry->second.allowed - busy;
+    return entry->second.allowed - used;
 }
 
 int TwThreadPool::SetMaxThreadNumber(int server, int allowed, bool lock) {
@@ -219,6 +224,31 @@ int TwThreadPool::SetMaxThreadNumber(int server, int allowed, bool lock) {
     TRANSFER_LOG(TS_MESSAGE, wxString::Format("Threads-per-server list update: server %d, allow connections %d %s", server,
                                               allowed, lock ? "(locked)" : ""));
     return previous;
+}
+
+void TwThreadPool::LimitToWorkingConnections(int server, int connected) {
+    Guard guard(GetLock());
+    if (server < 0 || connected < 1) return;
+    TwServerThreads& entry = m_threadsPerServer[server];
+    if (entry.allowed == 0 || connected < entry.allowed) entry.allowed = connected;
+    if (entry.sessionLimit == 0 || connected < entry.sessionLimit) entry.sessionLimit = connected;
+    TRANSFER_LOG(TS_MESSAGE, wxString::Format("Server %d refused a session: %d connections from now on", server,
+                                              entry.allowed));
+}
+
+int TwThreadPool::SessionLimit(int server) {
+    Guard guard(GetLock());
+    const auto entry = m_threadsPerServer.find(server);
+    return entry == m_threadsPerServer.end() ? 0 : entry->second.sessionLimit;
+}
+
+int TwThreadPool::ConnectionsTo(int server, const TwWorkerSlot* except) {
+    Guard guard(GetLock());
+    int connected = 0;
+    for (const auto& slot : m_workers) {
+        if (slot.get() != except && slot->GetThread() && slot->GetThread()->ConnectedServer() == server) ++connected;
+    }
+    return connected;
 }
 
 void TwThreadPool::SetMaxThreads(size_t n) {

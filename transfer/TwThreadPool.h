@@ -33,6 +33,7 @@ protected:
 struct TwServerThreads {
     int allowed = 0;
     bool locked = false;
+    int sessionLimit = 0;  // the fewest connections a refusal left, 0 before any
 };
 
 class TwThreadPool {
@@ -71,6 +72,12 @@ public:
 
     int HasSpareThreadPerServer(int server);
     int SetMaxThreadNumber(int server, int allowed, bool lock);
+    // The server refused a connection for too many sessions while
+    // `connected` others were up: it gets no more than those from now on.
+    void LimitToWorkingConnections(int server, int connected);
+    int SessionLimit(int server);
+    // Workers other than `except` that hold a connection to `server`.
+    int ConnectionsTo(int server, const TwWorkerSlot* except);
     void SetMaxThreads(size_t n);
     size_t GetMaxThreads();
     size_t ActiveJobCount();

@@ -1,7 +1,9 @@
 #include "TwTransferCommand.h"
 
 #include "TwCurlJobOptions.h"
+#include "TwDataFolder.h"
 #include "TwRemotePaths.h"
+#include "TwSessionLimitReply.h"
 #include "TwTraceLog.h"
 #include "TwTransferErrorTexts.h"
 #include "TwTransferModes.h"
@@ -75,7 +77,7 @@ bool TwTransferCommand::Init(TwTransferJob* job, MustEndTest mustEnd, void* data
     m_curlInfo.SetOpt(CURLOPT_FTP_USE_EPSV, 0L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYPEER, 1L);
     m_curlInfo.SetOpt(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, m_settings.caFile.fn_str().data());
+    if (!m_settings.caFile.empty()) m_curlInfo.SetOpt(CURLOPT_CAINFO, TwStringToPath(m_settings.caFile).c_str());
     m_curlInfo.SetOpt(CURLOPT_VERBOSE, 0L);
     if (m_job) {
         // libcurl expands a leading "/~/" of quote paths to the home folder.
@@ -202,9 +204,34 @@ bool TwTransferCommand::GetFeedback() {
         m_job->resultText = wxString::Format(_("The key file \"%s\" could not be unlocked: its passphrase is wrong, "
                                                "or it holds no private key in a format that can be read."),
                                              m_job->sshKeyFile);
-    if (m_retryDecider && m_retryDecider(m_job)) return true;
+    if (m_retryDecider && m_retryDecider(m_job, RefusedForTooManySessions())) return true;
     m_job->finish(STATE_FAILED);
     return true;
+}
+
+bool TwTransferCommand::RefusedForTooManySessions() const {
+    if (m_job && m_job->protocol == PROTO_SFTP) {
+        switch (m_result) {
+            case CURLE_FAILED_INIT:  // no SSH banner: turned away at the door
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_SSH:  // the session or its SFTP channel refused
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_GOT_NOTHING: {
+                // A connection that was already up and broke is no refusal.
+                long made = 0;
+                if (m_curlInfo.RawHandle()) curl_easy_getinfo(m_curlInfo.RawHandle(), CURLINFO_NUM_CONNECTS, &made);
+                return m_job->bytesTransferred == 0 && (made > 0 || m_result == CURLE_COULDNT_CONNECT);
+            }
+            default:
+                return false;
+        }
+    }
+    for (const int code : {421, 530}) {
+        const auto reply = m_replyLines.find(code);
+        if (reply != m_replyLines.end() && TwSaysTooManySessions(reply->second)) return true;
+    }
+    return false;
 }
 
 void TwTransferCommand::FreeQuoteList() {

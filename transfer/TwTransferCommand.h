@@ -24,9 +24,10 @@
 class TwTransferCommand {
 public:
     using MustEndTest = bool (*)(void*);
-    // Asked when a transfer failed: true when the job will be queued again,
-    // so its failure is not reported yet.
-    using RetryDecider = std::function<bool(TwTransferJob*)>;
+    // Asked when a transfer failed (`sessionRefused`: see
+    // RefusedForTooManySessions): true when the job will be queued again, so
+    // its failure is not reported yet.
+    using RetryDecider = std::function<bool(TwTransferJob* job, bool sessionRefused)>;
 
     explicit TwTransferCommand(TwCurlHandle& curlInfo);
     virtual ~TwTransferCommand();
@@ -46,6 +47,10 @@ public:
     void HeaderLogDump() const;
     void SetRetryDecider(RetryDecider decider) { m_retryDecider = std::move(decider); }
     int GetResult() const { return m_result; }
+    // The server may have turned the connection away for too many sessions:
+    // FTP 421 or 530 saying so; an SFTP connection that failed before any
+    // byte moved (whether others worked decides).
+    bool RefusedForTooManySessions() const;
     // The job was paused while this command ran it.
     bool StoppedByPause() const { return m_job && m_job->pauseCount.load() != m_pauseCountAtStart; }
 

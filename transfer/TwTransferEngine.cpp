@@ -124,6 +124,8 @@ void TwTransferEngine::SetMaxThreadNumber(size_t n) { m_pool->SetMaxThreads(n); 
 
 void TwTransferEngine::SetThreadNumber(int server, int n) { m_pool->SetMaxThreadNumber(server, n, false); }
 
+int TwTransferEngine::GetSessionLimit(int server) { return m_pool->SessionLimit(server); }
+
 void TwTransferEngine::SetCaFile(const wxString& path) {
     Guard guard(m_lock);
     m_settings.caFile = path;

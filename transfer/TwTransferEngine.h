@@ -73,6 +73,9 @@ public:
     // Settings.
     void SetMaxThreadNumber(size_t n);
     void SetThreadNumber(int server, int n);
+    // The connections left to `server` after it refused one for too many
+    // sessions; 0 when it never did.
+    int GetSessionLimit(int server);
     void SetCaFile(const wxString& path);
     void SetKnownHostsFile(const wxString& path);
     void SetConnectTimeout(long seconds);

@@ -69,6 +69,11 @@ public:
     TwConfirmType confirm = CONFIRM_CHECK;
     int targetStatus = 0;
     int lastError = 0;
+    // The worker's second chances: one retry after a connection error, and
+    // a few new tries after a server turned a connection away for too many
+    // sessions while others of its connections worked.
+    bool retried = false;
+    int sessionRefusals = 0;
     long httpStatus = 0;  // HTTP status of the last reply, 0 before any
     TwProtocol protocol = PROTO_FTP;
     int64_t resumePos = 0;

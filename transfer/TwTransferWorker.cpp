@@ -19,6 +19,9 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 namespace {
 constexpr int kIdleCyclesBeforeEnd = 20;
 constexpr auto kIdleWait = std::chrono::milliseconds(75);
+// A job turned away for too many sessions waits for a working connection;
+// bounded, in case the server keeps refusing whatever runs.
+constexpr int kSessionRefusalsPerJob = 8;
 
 // Results that say nothing about the connection: no retry.
 bool IsConnectionError(int code) {
@@ -40,6 +43,12 @@ bool IsConnectionError(int code) {
         default:
             return true;
     }
+}
+
+// Failures before any byte of the request left: sending again repeats nothing.
+bool FailedBeforeSending(int code) {
+    return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+           code == CURLE_SSL_CONNECT_ERROR;
 }
 }  // namespace
 
@@ -146,31 +155,43 @@ void TwTransferWorker::OnExit() {
 
 bool TwTransferWorker::FindJob() {
     bool serverChanged = false;
+    bool givesWay = false;
+    TwTransferJob* job = nullptr;
     {
         Guard guard(m_engine.GetLock());
         TwThreadPool& pool = *m_slot->GetPool();
-        TwTransferJob* job = m_slot->GetPrivateJob();
+        const int connected = m_connectionServer.load();
+        job = m_slot->GetPrivateJob();
         if (!job) {
             m_slot->SetServerId(-1);
-            // Jobs for the server this worker is connected to come first.
-            pool.GetJobFromQueue(&job, m_connectionServer, CONFIRM_NONE, false);
-            if (!job) return false;
+            // Jobs for the server this worker is connected to come first;
+            // its own connection does not count against the server's limit
+            // while it looks (all under the lock).
+            m_connectionServer = -1;
+            pool.GetJobFromQueue(&job, connected, CONFIRM_NONE, false);
+            // Jobs of its server wait, yet the server's limit kept them from
+            // this worker: the idle connections are over the limit, and this
+            // one gives way so that they do not block each other.
+            givesWay = !job && connected >= 0 && pool.GetJobQueueCount(true, connected) > 0;
+            if (!job && !givesWay) m_connectionServer = connected;
         }
-        serverChanged = job->serverId != m_connectionServer;
-        m_connectionServer = job->serverId;
-        // Taken, marked busy and counted for its server in one step, so
-        // that connection limits hold between workers.
-        m_slot->SetServerId(job->serverId);
-        m_slot->setBuzy(true);
-        m_job.store(job);
-        if (!job->autoDelete && !job->hasListener()) {
-            // Nobody will ask about it: it is freed when it ends.
-            m_engine.SafeCleanUp(job->jobNumber, true, false);
-            job->autoDelete = true;
+        if (job) {
+            serverChanged = job->serverId != connected;
+            m_connectionServer = job->serverId;
+            // Taken, marked busy and counted for its server in one step, so
+            // that connection limits hold between workers.
+            m_slot->SetServerId(job->serverId);
+            m_slot->setBuzy(true);
+            m_job.store(job);
+            if (!job->autoDelete && !job->hasListener()) {
+                // Nobody will ask about it: it is freed when it ends.
+                m_engine.SafeCleanUp(job->jobNumber, true, false);
+                job->autoDelete = true;
+            }
         }
     }
-    if (serverChanged) m_curlInfo->CleanUp();
-    return true;
+    if (givesWay || serverChanged) m_curlInfo->CleanUp();
+    return job != nullptr;
 }
 
 bool TwTransferWorker::CheckConflicts(TwTransferJob* job) {
@@ -246,7 +267,9 @@ void TwTransferWorker::doTransfer(TwTransferJob* job) {
         return;
     }
     m_retryPending = false;
-    command->SetRetryDecider([this](TwTransferJob* failed) { return DecideRetry(failed); });
+    command->SetRetryDecider([this](TwTransferJob* failed, bool sessionRefused) {
+        return DecideRetry(failed, sessionRefused);
+    });
     m_settings = m_engine.GetTransferSettings();
     command->AutoExec(job, &TwTransferWorker::MustEndCallBack, this, m_settings);
     // Whatever Exec returned: a job whose failure was held back for a retry
@@ -257,14 +280,31 @@ void TwTransferWorker::doTransfer(TwTransferJob* job) {
     }
 }
 
-bool TwTransferWorker::DecideRetry(TwTransferJob* job) {
-    if (!IsConnectionError(job->lastError)) return false;
-    const int previous = m_slot->GetPool()->SetMaxThreadNumber(job->serverId, 1, true);
-    if (previous == -1 || previous == 1) {
-        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not recover from connection error for job %lu in thread %d.",
+bool TwTransferWorker::DecideRetry(TwTransferJob* job, bool sessionRefused) {
+    if (job->serverId < 0) return false;
+    TwThreadPool& pool = *m_slot->GetPool();
+    if (sessionRefused && job->sessionRefusals < kSessionRefusalsPerJob) {
+        // Too many sessions, while other connections work: the job waits
+        // for one of them, and no more are opened than those.
+        const int working = pool.ConnectionsTo(job->serverId, m_slot);
+        if (working > 0) {
+            pool.LimitToWorkingConnections(job->serverId, working);
+            ++job->sessionRefusals;
+            m_retryPending = true;
+            return true;
+        }
+    }
+    // A POST that may have reached the server is not sent again: the server
+    // may have acted on it, and only its owner can ask what became of it.
+    const bool mayRepeatAPost = job->taskType == TASK_POST && !FailedBeforeSending(job->lastError);
+    if (job->retried || mayRepeatAPost || !IsConnectionError(job->lastError)) {
+        TRANSFER_LOG(TS_WARNING, wxString::Format("Could not recover from the error of job %lu in thread %d.",
                                                   job->jobNumber, static_cast<int>(m_slot->getId())));
         return false;
     }
+    // Once per job, with its server down to one connection.
+    pool.SetMaxThreadNumber(job->serverId, 1, true);
+    job->retried = true;
     m_retryPending = true;
     return true;
 }
@@ -275,6 +315,7 @@ void TwTransferWorker::Requeue(TwTransferJob* job) {
     {
         Guard guard(m_engine.GetLock());
         m_slot->SetServerId(-1);
+        m_connectionServer = -1;
         again = !job->autoDelete && m_engine.SafeRestoreJob(job->jobNumber) && job->markQueued();
     }
     m_retryPending = false;

@@ -25,6 +25,8 @@ public:
     virtual bool IsCurrentThread() const = 0;
     virtual bool HasEnded() const = 0;  // past its last use of the pool
     virtual void Join() = 0;
+    // The server whose connection the worker holds, -1 for none.
+    virtual int ConnectedServer() const { return -1; }
 };
 
 class TwWorkerSlot {

@@ -10,6 +10,8 @@
 #include <wx/intl.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 namespace {
 
 // The account module's refusals of a new account.
@@ -59,6 +61,7 @@ TwHostingSettingsController::TwHostingSettingsController(Services services, TwSi
         if (const auto login = m_services.logins.find(*address)) {
             keyFile = login->keyFile;
             webAddress = login->webAddress;
+            connections = login->connections;
             m_passwordRemembered = !login->password.empty();
             serverLogin = !login->keyFile.empty() ? ServerLogin::KeyFile
                           : login->sshAgent       ? ServerLogin::Agent
@@ -310,6 +313,12 @@ bool TwHostingSettingsController::takeKeyFile(TwServerLogin& login) {
     return true;
 }
 
+wxString TwHostingSettingsController::serverAddressWarning() const {
+    const auto address = TwServerAddress::parse(serverAddress.Strip(wxString::both));
+    if (!address || address->scheme != TwServerAddress::Scheme::Ftp) return {};
+    return "ftp:// sends your password and files unencrypted. Use sftp:// or ftps:// if your server offers it.";
+}
+
 bool TwHostingSettingsController::checkServerFields() {
     m_addressError.clear();
     m_webAddressError.clear();
@@ -341,6 +350,7 @@ void TwHostingSettingsController::useServerClick() {
     TwServerLogin login;
     login.address = *TwServerAddress::parse(serverAddress.Strip(wxString::both));
     login.webAddress = webAddress.Strip(wxString::both);
+    login.connections = std::clamp(connections, TwServerLogin::kMinConnections, TwServerLogin::kMaxConnections);
     switch (effectiveServerLogin()) {
         case ServerLogin::KeyFile:
             if (!takeKeyFile(login)) return;
@@ -361,6 +371,13 @@ void TwHostingSettingsController::useServerClick() {
             }
             break;
     }
+    if (login.address.scheme == TwServerAddress::Scheme::Ftp &&
+        !m_services.view.confirm("Use plain FTP?",
+                                 "Your password and every file of the site go over the network unencrypted, so "
+                                 "anyone on the way can read or change them. Use sftp:// or ftps:// if your server "
+                                 "offers it.",
+                                 "Use Plain FTP"))
+        return;
     wxString error;
     if (!m_services.logins.remember(login, &error)) {
         m_services.view.alert("Oh no!", "The server's login could not be remembered (" + error + ").");

@@ -111,6 +111,11 @@ public:
     wxString serverPassword;  // the password, or the key file's passphrase; empty: the remembered one
     wxString keyFile;         // SFTP: a private key file in place of a password
     wxString webAddress;      // optional http(s) address where the site is seen
+    // Transfers at once (1 to 8); a publish lowers it where the server refuses more.
+    int connections = TwServerLogin::kDefaultConnections;
+    // Under the address while it is a plain ftp:// one: the password and
+    // files go unencrypted. Using such a server asks first.
+    wxString serverAddressWarning() const;
     bool offersKeyFile() const;  // the address is an SFTP one: a key file or the agent may log in
     // serverLogin as it applies to the address.
     ServerLogin effectiveServerLogin() const;

@@ -190,6 +190,9 @@ std::unique_ptr<TwPublishUpload> TwPublishUploads::start(const TwUploadTarget& t
         TwServerUpload::Options options;
         options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
         options.verify = target.verify;
+        options.connectionsLowered = [address = target.login.address](int connections) {
+            TwServerLogins::shared().rememberSessionLimit(address, connections);
+        };
         auto upload = std::make_unique<TwServerUpload>(target.login, *target.server, folder, options);
         upload->start();
         return std::make_unique<ServerUpload>(std::move(upload));

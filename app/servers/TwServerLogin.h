@@ -15,4 +15,10 @@ struct TwServerLogin {
 
     // Logs in with a key (file or agent), not a password.
     bool logsInWithKey() const { return !keyFile.empty() || sshAgent; }
+    // Transfers at once; lowered when the server refused more sessions.
+    int connections = kDefaultConnections;
+
+    static constexpr int kDefaultConnections = 4;
+    static constexpr int kMinConnections = 1;
+    static constexpr int kMaxConnections = 8;
 };

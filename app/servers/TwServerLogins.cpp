@@ -23,6 +23,7 @@ constexpr const char* kKeyFile = "keyFile";
 constexpr const char* kSshAgent = "sshAgent";
 constexpr const char* kWebAddress = "webAddress";
 constexpr const char* kPassword = "password";
+constexpr const char* kConnections = "connections";
 
 
 std::string passwordKey() { return TwUtf8(TwAppSettings::sharedInstance()->passwordKey()); }
@@ -34,6 +35,15 @@ bool sameLogin(const TwServerAddress& a, const TwServerAddress& b) {
 bool fail(wxString* error, const wxString& why) {
     if (error) *error = why;
     return false;
+}
+
+bool connectionsInRange(int connections) {
+    return connections >= TwServerLogin::kMinConnections && connections <= TwServerLogin::kMaxConnections;
+}
+
+wxString connectionsRangeError() {
+    return wxString::Format("The number of connections must be %d to %d.", TwServerLogin::kMinConnections,
+                            TwServerLogin::kMaxConnections);
 }
 
 }  // namespace
@@ -103,6 +113,8 @@ void TwServerLogins::load() {
         entry.login.sshAgent = entry.login.keyFile.empty() && item.get(kSshAgent).asBool(false);
         entry.login.webAddress = item.get(kWebAddress).asWxString();
         entry.filePassword = item.get(kPassword).asString();
+        const auto connections = static_cast<int>(item.get(kConnections).asInteger(TwServerLogin::kDefaultConnections));
+        if (connectionsInRange(connections)) entry.login.connections = connections;
         m_entries.push_back(std::move(entry));
     }
 }
@@ -116,6 +128,8 @@ bool TwServerLogins::save(const std::vector<Entry>& entries, wxString* error) co
         if (entry.login.sshAgent) item.set(kSshAgent, TwPlistValue::boolean(true));
         if (!entry.login.webAddress.empty()) item.set(kWebAddress, entry.login.webAddress);
         if (!entry.filePassword.empty()) item.set(kPassword, TwPlistValue::string(entry.filePassword));
+        if (entry.login.connections != TwServerLogin::kDefaultConnections)
+            item.set(kConnections, TwPlistValue::integer(entry.login.connections));
         root.append(std::move(item));
     }
     for (const TwPlistValue& item : m_unreadable) root.append(item);
@@ -171,6 +185,7 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     if (!m_loadError.empty()) return fail(error, m_loadError);
     Entry entry;
     entry.login = login;
+    if (!connectionsInRange(login.connections)) return fail(error, connectionsRangeError());
     if (!login.webAddress.empty() && !isWebAddress(login.webAddress))
         return fail(error, "The web address must start with http:// or https:// and name a host: " + login.webAddress);
     const bool sftp = login.address.scheme == TwServerAddress::Scheme::Sftp;
@@ -232,6 +247,25 @@ bool TwServerLogins::remember(const TwServerLogin& login, wxString* error) {
     m_entries = std::move(entries);
     if (oldInKeyring && !inKeyring) TwPasswordStore::remove(address.origin(), address.user);
     return true;
+}
+
+bool TwServerLogins::setConnections(const TwServerAddress& address, int connections, wxString* error) {
+    if (!m_loadError.empty()) return fail(error, m_loadError);
+    if (!connectionsInRange(connections)) return fail(error, connectionsRangeError());
+    std::vector<Entry> entries = m_entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return sameLogin(e.login.address, address); });
+    if (it == entries.end()) return fail(error, "There is no login for " + address.url());
+    it->login.connections = connections;
+    if (!save(entries, error)) return false;
+    m_entries = std::move(entries);
+    return true;
+}
+
+void TwServerLogins::rememberSessionLimit(const TwServerAddress& address, int connections) {
+    wxString error;
+    if (!setConnections(address, connections, &error))
+        TS_LOG(TS_WARNING, "Cannot remember the server's number of connections: " + error);
 }
 
 bool TwServerLogins::forget(const TwServerAddress& address, wxString* error) {

@@ -36,6 +36,12 @@ public:
     // (http or https); the password is needed unless a key file or the
     // agent logs in, the passphrase when the key file is protected by one.
     bool remember(const TwServerLogin& login, wxString* error);
+    // Changes the login's number of connections (1 to 8) and saves; false
+    // with a reason as for forget().
+    bool setConnections(const TwServerAddress& address, int connections, wxString* error);
+    // A publish found that the server takes only `connections` at once: the
+    // login keeps the number (a failure to save is logged).
+    void rememberSessionLimit(const TwServerAddress& address, int connections);
     // False with a reason when there is no such login or it cannot be saved.
     bool forget(const TwServerAddress& address, wxString* error);
     // Every login, in the order remembered, without passwords.

@@ -76,6 +76,16 @@ void TwServerUpload::fileRemoved(const wxString& relativePath) {
     addLine("Removed file: " + relativePath.AfterLast('/'));
 }
 
+void TwServerUpload::sessionLimitSeen(int connections) {
+    if (connections >= m_login.connections) return;
+    // A retry starts no more than worked.
+    m_login.connections = connections;
+    addLine(wxString::Format(_("The server accepts only %d connections at once; publishing uses that many from now "
+                               "on."),
+                             connections));
+    if (m_options.connectionsLowered) m_options.connectionsLowered(connections);
+}
+
 void TwServerUpload::attemptFailed(const wxString& text, const wxString& offeredHostKey) {
     m_errorOccurred = true;
     m_attemptOver = true;

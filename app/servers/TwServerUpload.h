@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,13 +34,15 @@ public:
     struct Options {
         wxString caFile;          // TwAppSettings' caFile; empty = system store
         wxString knownHostsFile;  // empty = TwSftpHostKeys::DefaultFile()
-        int connections = 4;      // parallel transfers
         // A first publish replaces files of the site's names that are in
         // the server's folder already.
         bool overwrite = false;
         // The server's folders are listed and what differs from the
         // manifest (missing, another size) goes up again.
         bool verify = false;
+        // The server refused sessions beyond this many connections (fewer
+        // than the login's): the caller remembers the number for the login.
+        std::function<void(int connections)> connectionsLowered;
     };
     // `target`: where the site goes (scheme, host, port and user of `login`,
     // and its own folder).
@@ -85,6 +88,7 @@ private:
     void fileRemoved(const wxString& relativePath);
     void attemptFailed(const wxString& text, const wxString& offeredHostKey);
     void attemptFinished(const Counts& counts);
+    void sessionLimitSeen(int connections);
     void post(const char* name, const wxString& text, std::shared_ptr<const void> payload = nullptr);
 
     TwServerLogin m_login;

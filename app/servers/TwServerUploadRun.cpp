@@ -19,6 +19,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -122,7 +123,8 @@ TwServerUploadRun::TwServerUploadRun(TwServerUpload& owner, TwServerChanges& cha
     m_relay->run = this;
     m_relay->engine = m_engine.get();
     m_relay->alive = m_alive;
-    const int connections = std::max(1, m_owner.m_options.connections);
+    const int connections = std::clamp(m_owner.m_login.connections, TwServerLogin::kMinConnections,
+                                       TwServerLogin::kMaxConnections);
     m_engine->SetMaxThreadNumber(static_cast<size_t>(connections));
     // A server with one connection stays unmanaged: the engine's fallback
     // after a connection error goes down to one connection.
@@ -264,8 +266,14 @@ void TwServerUploadRun::jobEnded(const JobEnd& end) {
     }
 }
 
+void TwServerUploadRun::reportSessionLimit() {
+    const int limit = m_engine ? m_engine->GetSessionLimit(kServerId) : 0;
+    if (limit > 0) m_owner.sessionLimitSeen(limit);
+}
+
 void TwServerUploadRun::finish() {
     m_over = true;
+    reportSessionLimit();
     m_owner.attemptFinished({m_plan.files.size(), m_plan.removals.size(), m_plan.unchanged});
 }
 
@@ -484,5 +492,6 @@ void TwServerUploadRun::writeManifest() {
 
 void TwServerUploadRun::fail(const wxString& text, const wxString& offeredHostKey) {
     stop();
+    reportSessionLimit();
     m_owner.attemptFailed(text, offeredHostKey);
 }

@@ -65,6 +65,8 @@ private:
     void queueRemovals();
     void writeManifest();
     void finish();
+    // Tells the owner when the server refused sessions beyond a number.
+    void reportSessionLimit();
     void fail(const wxString& text, const wxString& offeredHostKey = {});
     wxString loginRefused(const wxString& reason) const;
     // Why a job failed, in the engine's words.

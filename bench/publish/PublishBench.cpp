@@ -292,7 +292,8 @@ int main(int argc, char** argv) {
     std::printf("republish unchanged %.3f s against the curl run %.3f s\n", again, peer);
     std::printf("ratio republish/curl: %.2f\n", again / peer);
     server.Stop();
-    const bool serverRows = bench::runServerRows(folder, work, kRounds);
+    const bool serverRows =
+        bench::runServerRows(folder, work, kRounds) && bench::runSessionLimitedRows(folder, work, kRounds);
     const bool objectStoreRows = bench::runObjectStoreRows(folder, work, kRounds);
     std::printf("load average at end: %s\n", loadAverage().c_str());
     std::error_code ec;

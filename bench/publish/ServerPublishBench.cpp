@@ -26,11 +26,11 @@ struct Times {
     }
 };
 
-double ourPublish(const TwServerLogin& login, const TwServerAddress& target, const fs::path& site,
+double ourPublish(TwServerLogin login, const TwServerAddress& target, const fs::path& site,
                   const fs::path& knownHosts, int connections) {
     TwServerUpload::Options options;
     options.knownHostsFile = TwPathToString(knownHosts);
-    options.connections = connections;
+    login.connections = connections;
     bool ok = false;
     const double time = seconds([&] {
         TwServerUpload upload(login, target, TwPathToString(site), options);
@@ -80,8 +80,8 @@ bool runServerRows(const fs::path& site, const fs::path& work, int rounds) {
         const auto singleTarget = folder("single" + suffix);
         if (!target || !singleTarget) return false;
         login.address = *target;
-        const double oursFirst = ourPublish(login, *target, site, knownHosts, TwServerUpload::Options().connections);
-        const double oursAgain = ourPublish(login, *target, site, knownHosts, TwServerUpload::Options().connections);
+        const double oursFirst = ourPublish(login, *target, site, knownHosts, TwServerLogin::kDefaultConnections);
+        const double oursAgain = ourPublish(login, *target, site, knownHosts, TwServerLogin::kDefaultConnections);
         const double singleFirst = ourPublish(login, *singleTarget, site, knownHosts, 1);
         const double singleAgain = ourPublish(login, *singleTarget, site, knownHosts, 1);
 
@@ -120,6 +120,42 @@ bool runServerRows(const fs::path& site, const fs::path& work, int rounds) {
     std::printf("ratio sftp-publish-one-connection/rsync: %.2f\n", single.first / rsync.first);
     std::printf("ratio sftp-publish/lftp: %.2f\n", ours.first / lftp.first);
     std::printf("ratio sftp-republish/lftp: %.2f\n", ours.again / lftp.again);
+    return true;
+}
+
+bool runSessionLimitedRows(const fs::path& site, const fs::path& work, int rounds) {
+    testing_support::VsftpdServer server(testing_support::FtpSecurity::Plain, "max_per_ip=2\n");
+    if (!server.Started()) {
+        std::fprintf(stderr, "vsftpd did not start\n%s\n", server.Log().c_str());
+        return false;
+    }
+    const std::string port = std::to_string(server.port());
+    TwServerLogin login;
+    login.password = wxString::FromUTF8(server.password());
+    double ours = 1e9, lftp = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string suffix = std::to_string(round);
+        server.MakeFolder("ours" + suffix);
+        server.MakeFolder("lftp" + suffix);
+        const auto target = TwServerAddress::parse(
+            wxString::FromUTF8("ftp://" + server.user() + "@127.0.0.1:" + port + "/ours" + suffix + "/"));
+        if (!target) return false;
+        login.address = *target;
+        // Asks for the default number of connections and learns the limit on the way.
+        const double oursFirst =
+            ourPublish(login, *target, site, work / "known_hosts", TwServerLogin::kDefaultConnections);
+        const std::string lftpLine = "lftp -e \"set net:connection-limit 2; set ftp:ssl-allow no; mirror -R "
+                                     "--parallel=2 '" + site.string() + "/' '/lftp" + suffix + "/'; quit\" -u '" +
+                                     server.user() + "," + server.password() + "' ftp://127.0.0.1:" + port +
+                                     " >/dev/null";
+        const double lftpFirst = command(lftpLine);
+        if (std::min(oursFirst, lftpFirst) < 0) return false;
+        ours = std::min(ours, oursFirst);
+        lftp = std::min(lftp, lftpFirst);
+        std::printf("ftp max_per_ip=2 round %d: ours %.3f s, lftp mirror -R --parallel=2 %.3f s\n", round + 1,
+                    oursFirst, lftpFirst);
+    }
+    std::printf("ratio ftp-publish-two-sessions/lftp: %.2f\n", ours / lftp);
     return true;
 }
 

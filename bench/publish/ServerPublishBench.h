@@ -11,5 +11,8 @@ namespace bench {
 
 // Prints the rows and their "ratio NAME: X" lines; false when a side failed.
 bool runServerRows(const std::filesystem::path& site, const std::filesystem::path& work, int rounds);
+// vsftpd with max_per_ip=2: our first publish (asking for 4 connections)
+// against lftp's mirror -R limited to 2.
+bool runSessionLimitedRows(const std::filesystem::path& site, const std::filesystem::path& work, int rounds);
 
 }  // namespace bench

@@ -15,6 +15,7 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -201,6 +202,8 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
         showServer();
     });
     m_passwordLabel = label("&Password:");
+    m_addressWarning = new wxStaticText(m_server, wxID_ANY, "");
+    m_addressWarning->SetName("serverAddressWarning");
     m_serverPassword =
         new wxTextCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     m_serverPassword->SetName("serverPassword");
@@ -218,13 +221,23 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     m_webAddress->SetHint("https://example.com/ (optional)");
     m_webAddress->SetToolTip("Where the folder is seen on the web, if it is");
     m_webAddressError = error("webAddressError");
+    m_connections = new wxSpinCtrl(m_server, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                   TwServerLogin::kMinConnections, TwServerLogin::kMaxConnections,
+                                   m_controller->connections);
+    m_connections->SetName("connections");
+    m_connections->SetToolTip("How many files go up at once; a server that allows fewer sessions gets fewer");
 
     auto* grid = new wxFlexGridSizer(2, wxSize(FromDIP(8), FromDIP(6)));
     grid->AddGrowableCol(1);
     grid->Add(label("Server &address:"), wxSizerFlags().CentreVertical().Right());
     grid->Add(m_address, wxSizerFlags().Expand());
+    // The address's error and its plain-FTP note share one row: the row
+    // of a hidden note would still take the grid's gap.
+    auto* addressNotes = new wxBoxSizer(wxVERTICAL);
+    addressNotes->Add(m_addressError, wxSizerFlags().Expand());
+    addressNotes->Add(m_addressWarning, wxSizerFlags().Expand());
     grid->AddSpacer(0);
-    grid->Add(m_addressError, wxSizerFlags().Expand());
+    grid->Add(addressNotes, wxSizerFlags().Expand());
     grid->Add(m_loginKindLabel, wxSizerFlags().CentreVertical().Right());
     grid->Add(m_loginKind);
     grid->Add(m_keyLabel, wxSizerFlags().CentreVertical().Right());
@@ -235,6 +248,8 @@ wxPanel* TwHostingSettingsDialog::buildServer() {
     grid->Add(m_webAddress, wxSizerFlags().Expand());
     grid->AddSpacer(0);
     grid->Add(m_webAddressError, wxSizerFlags().Expand());
+    grid->Add(label("C&onnections:"), wxSizerFlags().CentreVertical().Right());
+    grid->Add(m_connections);
 
     m_serverNote = new wxStaticText(m_server, wxID_ANY, "");
     m_serverNote->SetName("serverPasswordNote");
@@ -289,6 +304,7 @@ void TwHostingSettingsDialog::readServerFields() {
         m_controller->serverLogin = static_cast<TwHostingSettingsController::ServerLogin>(m_loginKind->GetSelection());
     m_controller->keyFile = m_keyFile->GetPath();
     m_controller->webAddress = m_webAddress->GetValue();
+    m_controller->connections = m_connections->GetValue();
 }
 
 // The server view's fields, errors and key-file row; the sheet grows when
@@ -301,6 +317,7 @@ void TwHostingSettingsDialog::showServer() {
     set(m_serverPassword, m_controller->serverPassword);
     set(m_webAddress, m_controller->webAddress);
     if (m_keyFile->GetPath() != m_controller->keyFile) m_keyFile->SetPath(m_controller->keyFile);
+    if (m_connections->GetValue() != m_controller->connections) m_connections->SetValue(m_controller->connections);
     using Login = TwHostingSettingsController::ServerLogin;
     const Login login = m_controller->effectiveServerLogin();
     const bool choice = m_controller->offersKeyFile();
@@ -319,6 +336,7 @@ void TwHostingSettingsDialog::showServer() {
     m_passwordLabel->Show(password);
     m_serverPassword->Show(password);
     for (auto [label, text] : {std::pair{m_addressError, m_controller->serverAddressError()},
+                               std::pair{m_addressWarning, m_controller->serverAddressWarning()},
                                std::pair{m_webAddressError, m_controller->webAddressError()}}) {
         rows = rows || label->IsShown() != !text.empty();
         label->SetLabel(text);

@@ -19,6 +19,7 @@ class wxFilePickerCtrl;
 class wxListBox;
 class wxPanel;
 class wxRadioButton;
+class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxActivityIndicator;
@@ -88,11 +89,13 @@ private:
     wxStaticText* m_loginKindLabel = nullptr;
     wxChoice* m_loginKind = nullptr;
     wxStaticText* m_passwordLabel = nullptr;
+    wxStaticText* m_addressWarning = nullptr;
     wxTextCtrl* m_serverPassword = nullptr;
     wxStaticText* m_keyLabel = nullptr;
     wxFilePickerCtrl* m_keyFile = nullptr;
     wxTextCtrl* m_webAddress = nullptr;
     wxStaticText* m_webAddressError = nullptr;
+    wxSpinCtrl* m_connections = nullptr;
     wxStaticText* m_serverNote = nullptr;
     wxButton* m_use = nullptr;
 

@@ -105,6 +105,11 @@ TEST_F(ServerPublish, ToAnSftpFolderOnceItsKeyIsAcceptedThenNothingWhenUnchanged
     const CliRun listed = cli({"servers"});
     EXPECT_EQ(listed.out.rfind(url + "\tpassword in ", 0), 0u) << listed.out;
     EXPECT_EQ(listed.out.find(server.password()), std::string::npos);
+    // A number of connections other than the default is shown.
+    ASSERT_EQ(cli({"server", "set", url, "connections", "3"}).code, 0);
+    const std::string withThree = cli({"servers"}).out;
+    EXPECT_NE(withThree.find(url + "\tpassword in "), std::string::npos) << withThree;
+    EXPECT_NE(withThree.find("\t3 connections\n"), std::string::npos) << withThree;
     ASSERT_EQ(cli({"site", "set", "Trip", "publishTo", url}).code, 0);
 
     // The first connection meets a key that is not known yet: nothing is sent.
@@ -213,6 +218,11 @@ TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
         {{"server", "remove", "sftp://ann@127.0.0.1:1/"}, 1, "no login"},
         {{"publish", "Trip", "--overwrite"}, 2, "for a site published to a server"},
         {{"publish", "Trip", "--verify"}, 2, "for a site published to a server"},
+        {{"server", "add", "ftp://ann@example.org/"}, 2, "unencrypted"},
+        {{"server", "add", "sftp://ann@example.org/", "--connections", "9"}, 2, "1 to 8"},
+        {{"server", "set", "sftp://ann@example.org/", "connections", "0"}, 2, "1 to 8"},
+        {{"server", "set", "sftp://ann@example.org/", "speed", "2"}, 2, "usage: folioset-cli server set"},
+        {{"server", "set", "sftp://ann@127.0.0.1:1/", "connections", "2"}, 1, "no login"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -222,7 +232,7 @@ TEST_F(ServerPublish, UsageErrorsAndMissingLogins) {
     }
     // Nothing was generated for a run that could not go anywhere.
     EXPECT_FALSE(fs::exists(siteFolder() / "index.html"));
-    for (const char* command : {"server add", "servers", "server remove", "publish"}) {
+    for (const char* command : {"server add", "server set", "servers", "server remove", "publish"}) {
         std::vector<std::string> args;
         std::istringstream words(command);
         for (std::string word; words >> word;) args.push_back(word);
@@ -239,7 +249,7 @@ TEST_F(ServerPublish, AnInterruptCancelsTheUploadAndPublishesNothingHalf) {
     testing_support::FaultFtpServer server({"slow"});
     ASSERT_TRUE(server.Started());
     const std::string url = "ftp://" + server.user() + "@127.0.0.1:" + std::to_string(server.port()) + "/site/";
-    ASSERT_EQ(cli({"server", "add", url}, server.password() + "\n").code, 0);
+    ASSERT_EQ(cli({"server", "add", url, "--allow-plain-ftp"}, server.password() + "\n").code, 0);
 
     // The interrupt goes to folioset-cli itself: `timeout` would pass one it
     // gets on twice (to its child and to its process group), and a second

@@ -366,10 +366,17 @@ TEST_F(PublishWindowTest, PublishesToAnSftpServerOnceItsKeyIsAccepted) {
     pump(100);
     EXPECT_FALSE(child<wxStaticText>("serverAddressError")->GetLabel().empty());
     EXPECT_TRUE(child<wxWindow>("serverAddress")->HasFocus());
+    // Plain FTP is said under the address.
+    child<wxTextCtrl>("serverAddress")->SetValue("ftp://ann@127.0.0.1/www/");
+    pump(50);
+    EXPECT_TRUE(child<wxStaticText>("serverAddressWarning")->IsShown());
+    EXPECT_NE(child<wxStaticText>("serverAddressWarning")->GetLabel().Find("unencrypted"), wxNOT_FOUND);
+    screenshot("publish-8-plain-ftp");
     const std::string folder = sftp.root().string() + "/site/";
     const std::string address = "sftp://" + sftp.user() + "@127.0.0.1:" + std::to_string(sftp.port()) + folder;
     child<wxTextCtrl>("serverAddress")->SetValue(address);
     EXPECT_FALSE(child<wxStaticText>("serverAddressError")->IsShown());
+    EXPECT_FALSE(child<wxStaticText>("serverAddressWarning")->IsShown());
     // An SFTP server takes a password, a key file and its passphrase, or
     // the SSH agent's keys.
     auto* login = child<wxChoice>("serverLogin");

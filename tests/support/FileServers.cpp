@@ -187,7 +187,8 @@ FileServer::FileServer() : m_root(m_dir / "root"), m_log(m_dir / "server.log") {
                                       fs::perms::others_read | fs::perms::others_exec);
 }
 
-VsftpdServer::VsftpdServer(FtpSecurity security) : m_user(m_root), m_security(security) {
+VsftpdServer::VsftpdServer(FtpSecurity security, const std::string& extraConfig, const std::string& certificate)
+    : m_user(m_root), m_security(security) {
     if (!m_user.ok() || (security != FtpSecurity::Plain && !SharedCertificates().ok())) return;
     m_user.Own(m_root);
     const fs::path empty = m_dir / "empty";
@@ -198,25 +199,19 @@ VsftpdServer::VsftpdServer(FtpSecurity security) : m_user(m_root), m_security(se
         "chroot_local_user=YES\nallow_writeable_chroot=YES\nseccomp_sandbox=NO\n"
         "pam_service_name=vsftpd\nsecure_chroot_dir=" + empty.string() + "\n"
         "vsftpd_log_file=" + m_log.string() + "\nlog_ftp_protocol=YES\n"
-        "mdtm_write=YES\npasv_address=127.0.0.1\nuse_localtime=NO\n";
+        "mdtm_write=YES\npasv_address=127.0.0.1\nuse_localtime=NO\n" + extraConfig;
     if (security != FtpSecurity::Plain) {
-        config += "ssl_enable=YES\nrsa_cert_file=" + SharedCertificates().cert("good") +
-                  "\nrsa_private_key_file=" + SharedCertificates().key("good") +
-                  "\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\nrequire_ssl_reuse=NO\nssl_ciphers=HIGH\n";
+        config += "ssl_enable=YES\nrsa_cert_file=" + SharedCertificates().cert(certificate) +
+                  "\nrsa_private_key_file=" + SharedCertificates().key(certificate) +
+                  "\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\n";
         if (security == FtpSecurity::ImplicitTls) config += "implicit_ssl=YES\n";
     }
-    // vsftpd 3.0.3 loses the end of uploads on TLS 1.3 data connections
-    // ("426 Failure reading network stream"): it is held to TLS 1.2.
-    const fs::path openssl = m_dir / "openssl.cnf";
-    writeFile(openssl, "openssl_conf = default_conf\n[default_conf]\nssl_conf = ssl_sect\n[ssl_sect]\n"
-                       "system_default = tls_sect\n[tls_sect]\nMaxProtocol = TLSv1.2\n");
     for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
         m_port = FreeLoopbackPort();
         const fs::path file = m_dir / "vsftpd.conf";
         writeFile(file, config + "listen_port=" + std::to_string(m_port) + "\n");
         m_process = std::make_unique<ServerProcess>(std::vector<std::string>{"/usr/sbin/vsftpd", file.string()},
-                                                    m_dir / "stderr.log",
-                                                    std::vector<std::string>{"OPENSSL_CONF=" + openssl.string()});
+                                                    m_dir / "stderr.log");
         m_started = m_process->WaitForPort(m_port);
     }
 }

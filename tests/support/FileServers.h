@@ -1,8 +1,9 @@
 // Real file servers for the transfer engine's tests, each started on a free
 // loopback port by the test, bounded in time (a server outlives a crashed
 // test by at most two minutes) and stopped at the end:
-// - vsftpd for FTP and for explicit and implicit FTPS (a certificate from a
-//   test CA made at test time);
+// - vsftpd for FTP and for explicit and implicit FTPS with its TLS settings
+//   as shipped (a certificate from a test CA made at test time, RSA as a
+//   stock install's own unless another is named);
 // - pyftpdlib (run with /usr/bin/python3) with switches for faults and a
 //   log of the commands it received;
 // - OpenSSH's sshd with internal-sftp, an ed25519 host key made at test
@@ -102,7 +103,9 @@ enum class FtpSecurity { Plain, ExplicitTls, ImplicitTls };
 
 class VsftpdServer : public FileServer {
 public:
-    explicit VsftpdServer(FtpSecurity security = FtpSecurity::Plain);
+    // `extraConfig`: lines added to the configuration ("max_per_ip=2\n").
+    explicit VsftpdServer(FtpSecurity security = FtpSecurity::Plain, const std::string& extraConfig = {},
+                          const std::string& certificate = "good-rsa");
     ~VsftpdServer() override { m_process.reset(); }  // before its user goes
     std::string user() const override { return m_user.name(); }
     std::string password() const override { return m_user.password(); }
@@ -121,7 +124,7 @@ private:
 // command waits two seconds), "no-nested-cwd" (a CWD into more than one
 // level is refused with 550), "tnftpd" (its greeting; "LIST -a" lists
 // nothing), "drop-stor-after-3" (from the fourth upload on the connection
-// is closed).
+// is closed), "drop-stor-once" (the first upload closes the connection).
 class FaultFtpServer : public FileServer {
 public:
     explicit FaultFtpServer(const std::vector<std::string>& faults = {});

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-// A CA and two server certificates signed by it: one for 127.0.0.1 and
-// localhost, one for another host name only.
+// A CA and server certificates signed by it: "good" for 127.0.0.1 and
+// localhost, "good-rsa" the same with an RSA key (as a stock vsftpd's
+// certificate), "wrong" for another host name only.
 class TestCertificates {
 public:
     TestCertificates() {
@@ -21,7 +22,9 @@ public:
             "  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout $n.key -out $n.csr -subj /CN=$n; done && "
             "printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' > good.ext && "
             "printf 'subjectAltName=DNS:wrong.example\\n' > wrong.ext && "
-            "for n in good wrong; do "
+            "openssl req -newkey rsa:2048 -nodes -keyout good-rsa.key -out good-rsa.csr -subj /CN=good-rsa && "
+            "cp good.ext good-rsa.ext && "
+            "for n in good wrong good-rsa; do "
             "  openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 "
             "  -extfile $n.ext; done > /dev/null 2>&1";
         m_ok = std::system(("(" + script + ") 2>/dev/null").c_str()) == 0;

@@ -15,6 +15,7 @@ Faults (--fault, repeatable):
   rename-no-replace  RNTO onto an existing file is refused with 550
   drop-before-index-rename  the connection is closed when a file is to be
                   renamed to index.html, as if the client were killed there
+  drop-stor-once  the first STOR closes the connection instead of storing
 Faults named in --fault-file (one a line) are added while it exists, so a
 test switches them on and off while the server runs.
 Every command received is appended to --commands (passwords masked).
@@ -42,7 +43,7 @@ args = parser.parse_args()
 faults = set(args.fault)
 with open(args.password_file) as f:
     password = f.read().strip()
-state = {"dropped": False, "stors": 0}
+state = {"dropped": False, "stors": 0, "stor_dropped": False}
 
 
 def reload_faults():
@@ -95,6 +96,10 @@ class FaultHandler(FTPHandler):
         with open(args.commands, "a") as log:
             log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
         reload_faults()
+        if cmd == "STOR" and "drop-stor-once" in faults and not state["stor_dropped"]:
+            state["stor_dropped"] = True
+            self.close()
+            return
         if cmd == "STOR" and "drop-stor-after-3" in faults:
             state["stors"] += 1
             if state["stors"] > 3:

@@ -85,9 +85,9 @@ TEST_F(HostingClientFaultTest, ConnectionDroppedDuringUploadEndsTheSyncOnce) {
     EXPECT_EQ(client->GetState(), CS_READY);
     const auto requests = Stop();
     EXPECT_EQ(CountOf(requests, "POST"), 4u);  // connect, user information, manifest, close
-    // The first dropped upload is tried once more (on one connection from
-    // then on); nothing is retried a second time.
-    EXPECT_EQ(CountOf(requests, "PUT"), 3u);
+    // Each dropped upload is tried once more (on one connection from then
+    // on); none a third time.
+    EXPECT_EQ(CountOf(requests, "PUT"), 4u);
     ExpectRetrySucceeds(site);
 }
 

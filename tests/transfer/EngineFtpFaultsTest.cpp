@@ -2,6 +2,7 @@
 // switches) and SFTP servers with unknown or changed host keys. Each row
 // ends within the bound of its wait.
 #include "FileServerJobs.h"
+#include "ScopedLocale.h"
 #include "TraceCapture.h"
 #include "TwSftpHostKeys.h"
 
@@ -373,3 +374,54 @@ TEST(EngineWorkers, AnIdleWorkerKeepsItsConnectionAndABurstGetsMoreWorkers) {
 }
 
 }  // namespace
+
+TEST(FtpFaults, RetriesAndFallbacksRepeatNothingTheFirstTryLeft) {
+    TraceCapture trace;
+    FaultFtpServer server({"drop-stor-once", "refuse-active"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    server.Put("listed.bin", "x");
+    EngineFixture f;
+    const std::string login = server.user() + ":" + server.password();
+
+    // The dropped upload is retried with the same (empty) text, never with
+    // the first try's error.
+    TwTransferJob* empty = f.NewJob(PROTO_FTP, TASK_PUTBUF, server.url(), "empty.txt", login, OPT_PASSIVE);
+    ASSERT_EQ(f.Run(empty), STATE_DONE) << empty->resultText << trace.All();
+    EXPECT_EQ(Count(server, "STOR empty.txt"), 2u);
+    EXPECT_EQ(readFile(server.root() / "empty.txt"), "");
+
+    // A listing that falls back from active to passive mode is listed once.
+    TwTransferJob* listing = f.NewJob(PROTO_FTP, TASK_RDIR, server.url(), "", login, OPT_MODE_FALLBACK);
+    ASSERT_EQ(f.Run(listing), STATE_DONE) << listing->resultText;
+    EXPECT_TRUE(Sent(server, "PASV"));
+    const std::string text(listing->resultText.utf8_str());
+    EXPECT_NE(text.find("listed.bin"), std::string::npos) << text;
+    EXPECT_EQ(text.find("listed.bin"), text.rfind("listed.bin")) << text;
+}
+
+TEST(FtpFaults, ANonAsciiLocalFileUploadsInTheCLocale) {
+    FaultFtpServer server;
+    ASSERT_TRUE(server.Started()) << server.Log();
+    EngineFixture f;
+    const std::string name = "\xC3\xA9t\xC3\xA9.bin";  // été.bin
+    writeFile(f.local / name, "summer");
+    ScopedLocale locale("C");
+    TwTransferJob* put = f.NewJob(PROTO_FTP, TASK_PUT, server.url(), name, server.user() + ":" + server.password(),
+                                  OPT_PASSIVE | OPT_SET_MODTIME | OPT_TEMP_NAME);
+    put->localPath = Str(f.local / name);
+    ASSERT_EQ(f.Run(put), STATE_DONE) << put->resultText;
+    EXPECT_EQ(readFile(server.root() / name), "summer");
+    EXPECT_TRUE(Sent(server, "MFMT "));
+}
+
+TEST(FtpFaults, ARefusedConnectionSaysSoInWords) {
+    EngineFixture f;
+    const int port = testing_support::FreeLoopbackPort();  // nobody listens
+    TwTransferJob* put = f.NewJob(PROTO_FTP, TASK_PUTBUF, "ftp://127.0.0.1:" + std::to_string(port) + "/", "a.txt",
+                                  "ann:pw", OPT_PASSIVE);
+    put->resultText = "text";
+    ASSERT_EQ(f.Run(put), STATE_FAILED);
+    const std::string text(put->resultText.utf8_str());
+    EXPECT_EQ(text.find("0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("connect"), std::string::npos) << text;
+}

@@ -276,6 +276,34 @@ TEST_P(EngineControl, ConnectionErrorIsRetriedOnceThenFails) {
     EXPECT_EQ(engine->GetPool()->SetMaxThreadNumber(3, 4, false), -1);
 }
 
+TEST_P(EngineControl, APostIsSentAgainOnlyWhenItNeverLeft) {
+    // Received, then no answer: the service may have acted on it.
+    RawServer silent([](int) { return RawServer::Action::CloseAfterRequest; });
+    TwTransferJob* lost =
+        watcher.NewJob(TASK_POST, PROTO_HTTP, "http://127.0.0.1:" + std::to_string(silent.port()) + "/", 6);
+    lost->postParameters = std::make_unique<TwPostFields>();
+    lost->postParameters->AddParameter("message", std::string("close"));
+    Run(lost);
+    EXPECT_EQ(lost->getState(), STATE_FAILED);
+    EXPECT_EQ(silent.bodies().size(), 1u);
+    EXPECT_EQ(silent.connections(), 1);
+
+    // Nobody listened: nothing left, so it is tried once more.
+    int port = 0;
+    {
+        RawServer gone([](int) { return RawServer::Action::CloseAtOnce; });
+        port = gone.port();
+    }
+    TwTransferJob* refused =
+        watcher.NewJob(TASK_POST, PROTO_HTTP, "http://127.0.0.1:" + std::to_string(port) + "/", 7);
+    refused->postParameters = std::make_unique<TwPostFields>();
+    refused->postParameters->AddParameter("message", std::string("close"));
+    Run(refused);
+    const auto states = watcher.States(refused);
+    EXPECT_EQ(std::count(states.begin(), states.end(), STATE_STARTED), 2);
+    EXPECT_EQ(states.back(), STATE_FAILED);
+}
+
 TEST_P(EngineControl, RetriedBufferUploadSendsThePayloadAgain) {
     RawServer flaky([](int n) { return n == 0 ? RawServer::Action::CloseAtOnce : RawServer::Action::Answer200; });
     TwTransferJob* job = watcher.NewJob(TASK_PUTBUF, PROTO_HTTP, "", 4);

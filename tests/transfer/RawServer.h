@@ -1,6 +1,7 @@
 // A bare TCP server for faults httplib cannot make: it closes a connection
-// at once, or after part of the request, or answers 200 after reading the
-// whole request (recording its body).
+// at once, or after part of the request, or after the whole request without
+// an answer, or answers 200 after reading the whole request (recording the
+// bodies of whole requests).
 #pragma once
 
 #include <arpa/inet.h>
@@ -18,7 +19,7 @@
 
 class RawServer {
 public:
-    enum class Action { CloseAtOnce, CloseAfterSomeBytes, Answer200 };
+    enum class Action { CloseAtOnce, CloseAfterSomeBytes, CloseAfterRequest, Answer200 };
 
     // `plan(n)` chooses what to do with the n-th connection (from 0).
     explicit RawServer(std::function<Action(int)> plan) : m_plan(std::move(plan)) {
@@ -69,7 +70,7 @@ private:
         if (action == Action::CloseAtOnce) return;
         std::string data;
         while (data.size() < 70000 && ReadSome(client, data)) {
-            if (action == Action::Answer200 && data.find("\r\n\r\n") != std::string::npos) break;
+            if (action != Action::CloseAfterSomeBytes && data.find("\r\n\r\n") != std::string::npos) break;
         }
         if (action == Action::CloseAfterSomeBytes) return;
         const size_t headerEnd = data.find("\r\n\r\n");
@@ -83,6 +84,7 @@ private:
             std::lock_guard<std::mutex> guard(m_lock);
             m_bodies.push_back(data.substr(headerEnd + 4));
         }
+        if (action == Action::CloseAfterRequest) return;
         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
         send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
     }

@@ -240,6 +240,33 @@ TEST_F(HostingSettingsSheetTest, BindsTheSiteToTheUsersOwnServer) {
     EXPECT_EQ(sheet.ended, 1);
     EXPECT_EQ(logins.kept.at(0).password, "pw");
 
+    // The number of connections goes with the login and comes back with it.
+    sheet.ended.reset();
+    controller = open();
+    EXPECT_EQ(controller->connections, TwServerLogin::kDefaultConnections);
+    controller->connections = 2;
+    controller->useServerClick();
+    EXPECT_EQ(logins.kept.at(0).connections, 2);
+    EXPECT_EQ(open()->connections, 2);
+
+    // Plain FTP is said under the address and used only once agreed to.
+    sheet.ended.reset();
+    controller = open();
+    EXPECT_TRUE(controller->serverAddressWarning().empty());
+    controller->serverAddress = "ftp://ann@127.0.0.1/www/";
+    controller->serverPassword = "pw";
+    EXPECT_NE(controller->serverAddressWarning().Find("unencrypted"), wxNOT_FOUND);
+    sheet.agree = false;
+    controller->useServerClick();
+    ASSERT_EQ(sheet.questions.size(), 1u);
+    EXPECT_EQ(sheet.questions[0], "Use plain FTP? [Use Plain FTP]");
+    EXPECT_FALSE(sheet.ended);
+    EXPECT_EQ(site.publishTo(), "sftp://ann@127.0.0.1:2222/www/my%20site/");
+    sheet.agree = true;
+    controller->useServerClick();
+    EXPECT_EQ(sheet.ended, 1);
+    EXPECT_EQ(site.publishTo(), "ftp://ann@127.0.0.1/www/");
+
     // The address emptied: the site no longer goes to the server.
     sheet.ended.reset();
     controller = open();

@@ -127,6 +127,8 @@ TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
         {"no key at all", {address("sftp://ann@example.org/"), "/etc/hostname", "", "pw"}, "holds no private key"},
         {"a locked key without its passphrase", {address("sftp://ann@example.org/"), locked, "", ""}, "passphrase"},
         {"the agent for FTP", agent({address("ftp://ann@example.org/"), "", "", ""}), "SFTP servers only"},
+        {"no connection", {address("ftp://ann@example.org/"), "", "", "pw", 0}, "1 to 8"},
+        {"nine connections", {address("ftp://ann@example.org/"), "", "", "pw", 9}, "1 to 8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,4 +201,28 @@ TEST(ServerWebAddress, OnlyHttpAddressesWithAHost) {
     for (const char* bad : {"", "example.org", "ftp://example.org/", "http://", "https:///x", "http://a\tb/",
                             "http://@evil/", "https://x\\y"})
         EXPECT_FALSE(TwServerLogins::isWebAddress(bad)) << bad;
+}
+
+TEST_F(ServerLogins, TheNumberOfConnectionsIsKeptAndChangedAlone) {
+    {
+        TwServerLogins logins(file(), false);
+        wxString error;
+        ASSERT_TRUE(logins.remember({address("ftps://web@example.org/"), "", "", "pw"}, &error)) << error;
+        ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/"), "", "", "pw", 6}, &error)) << error;
+        // Only a number other than the default is written.
+        EXPECT_EQ(readFile(file()).find("connections"), readFile(file()).rfind("connections"));
+        logins.rememberSessionLimit(address("ftps://web@example.org/"), 2);
+        EXPECT_FALSE(logins.setConnections(address("ftps://web@example.org/"), 9, &error));
+        EXPECT_FALSE(logins.setConnections(address("ftps://nobody@example.org/"), 2, &error));
+    }
+    const TwServerLogins logins = reopened();
+    EXPECT_EQ(logins.find(address("ftps://web@example.org/"))->connections, 2);
+    EXPECT_EQ(logins.find(address("ftps://web@example.org/"))->password, "pw");
+    EXPECT_EQ(logins.find(address("sftp://ann@example.org/"))->connections, 6);
+
+    // A number out of range in the file is not used.
+    writeFile(file(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><dict>"
+                      "<key>address</key><string>sftp://old@example.org/</string><key>keyFile</key>"
+                      "<string>/etc/hostname</string><key>connections</key><integer>40</integer></dict></array></plist>\n");
+    EXPECT_EQ(reopened().find(address("sftp://old@example.org/"))->connections, TwServerLogin::kDefaultConnections);
 }

@@ -76,7 +76,7 @@ struct Target {
     TwServerUpload::Options options;
 };
 
-enum class Kind { Sftp, Ftps, Ftp };
+enum class Kind { Sftp, Ftps, Ftp, FtpTwoPerAddress };
 
 Target makeTarget(Kind kind, const fs::path& local, const std::string& below = "www/site") {
     Target target;
@@ -90,6 +90,8 @@ Target makeTarget(Kind kind, const fs::path& local, const std::string& below = "
     } else {
         if (kind == Kind::Ftps) {
             target.server = std::make_unique<VsftpdServer>(FtpSecurity::ExplicitTls);
+        } else if (kind == Kind::FtpTwoPerAddress) {
+            target.server = std::make_unique<VsftpdServer>(FtpSecurity::Plain, "max_per_ip=2\n");
         } else {
             target.server = std::make_unique<FaultFtpServer>();
         }
@@ -133,10 +135,8 @@ Attempt run(TwServerUpload& upload) {
     return attempt;
 }
 
-Attempt publish(const Target& target, const Site& site, int connections = 4) {
-    TwServerUpload::Options options = target.options;
-    options.connections = connections;
-    TwServerUpload upload(target.login, target.address, site.folder(), options);
+Attempt publish(const Target& target, const Site& site) {
+    TwServerUpload upload(target.login, target.address, site.folder(), target.options);
     return run(upload);
 }
 
@@ -312,6 +312,33 @@ TEST_P(ServerPublish, ACheckSendsAgainWhatDiffersOnTheServerAndCleansLeftovers) 
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPublish, ::testing::Values(Kind::Sftp, Kind::Ftps),
                          [](const auto& info) { return info.param == Kind::Sftp ? "Sftp" : "Ftps"; });
+
+TEST(ServerPublishSessions, AServerTakingTwoSessionsGetsTheSiteThroughTwoAndKeepsThatNumber) {
+    TempDir local("server-sessions");
+    Site site;
+    for (int i = 5; i <= 12; ++i) site.write("fullsize/p" + std::to_string(i) + ".jpg", randomBytes(60 * 1024, i));
+    Target target = makeTarget(Kind::FtpTwoPerAddress, local.path());
+    ASSERT_TRUE(target.server->Started()) << target.server->Log();
+    std::vector<int> remembered;
+    target.options.connectionsLowered = [&](int connections) { remembered.push_back(connections); };
+    auto upload = std::make_unique<TwServerUpload>(target.login, target.address, site.folder(), target.options);
+
+    const Attempt first = run(*upload);
+    upload.reset();  // its connections close
+    ASSERT_TRUE(first.finished) << joined(first.lines) << target.server->Log();
+    expectPublished(target, site);
+    EXPECT_EQ(remembered, std::vector<int>{2});
+    EXPECT_NE(joined(first.lines).find("accepts only 2 connections"), std::string::npos) << joined(first.lines);
+
+    // The login now asks for two: nothing is refused.
+    target.login.connections = remembered.back();
+    site.write("index.html", "<p>changed</p>");
+    for (int i = 1; i <= 12; ++i) site.write("fullsize/p" + std::to_string(i) + ".jpg", randomBytes(50 * 1024, 50 + i));
+    const Attempt second = publish(target, site);
+    ASSERT_TRUE(second.finished) << joined(second.lines);
+    expectPublished(target, site);
+    EXPECT_EQ(remembered.size(), 1u);
+}
 
 // A site published once to an FTP server whose faults the tests switch on.
 class ServerPublishFaults : public ::testing::Test {
