@@ -127,8 +127,8 @@ TEST_F(ServerLogins, RefusesWhatCannotLogIn) {
         {"no key at all", {address("sftp://ann@example.org/"), "/etc/hostname", "", "pw"}, "holds no private key"},
         {"a locked key without its passphrase", {address("sftp://ann@example.org/"), locked, "", ""}, "passphrase"},
         {"the agent for FTP", agent({address("ftp://ann@example.org/"), "", "", ""}), "SFTP servers only"},
-        {"no connection", {address("ftp://ann@example.org/"), "", "", "pw", 0}, "1 to 8"},
-        {"nine connections", {address("ftp://ann@example.org/"), "", "", "pw", 9}, "1 to 8"},
+        {"no connection", {address("ftp://ann@example.org/"), "", "", "pw", false, 0}, "1 to 8"},
+        {"nine connections", {address("ftp://ann@example.org/"), "", "", "pw", false, 9}, "1 to 8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +208,7 @@ TEST_F(ServerLogins, TheNumberOfConnectionsIsKeptAndChangedAlone) {
         TwServerLogins logins(file(), false);
         wxString error;
         ASSERT_TRUE(logins.remember({address("ftps://web@example.org/"), "", "", "pw"}, &error)) << error;
-        ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/"), "", "", "pw", 6}, &error)) << error;
+        ASSERT_TRUE(logins.remember({address("sftp://ann@example.org/"), "", "", "pw", false, 6}, &error)) << error;
         // Only a number other than the default is written.
         EXPECT_EQ(readFile(file()).find("connections"), readFile(file()).rfind("connections"));
         logins.rememberSessionLimit(address("ftps://web@example.org/"), 2);

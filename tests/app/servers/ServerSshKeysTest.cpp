@@ -86,13 +86,13 @@ protected:
                                 server.root().string() + "/" + folder + "/";
         TwServerLogin login;
         login.address = *TwServerAddress::parse(wxString::FromUTF8(url));
+        login.connections = 2;
         return login;
     }
 
     TwServerUpload::Options options() const {
         TwServerUpload::Options options;
         options.knownHostsFile = TwPathToString(m_local / "known_hosts");
-        options.connections = 2;
         return options;
     }
 
