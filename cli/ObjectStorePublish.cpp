@@ -163,9 +163,10 @@ std::optional<TwObjectStoreLogin> objectStoreTarget(Context& context, const std:
     return login;
 }
 
-int publishToObjectStore(Context& context, const TwObjectStoreLogin& login, const wxString& folder,
+int publishToObjectStore(Context& context, const TwObjectStoreLogin& login, const wxString& folder, bool overwrite,
                          const std::atomic<bool>& interrupted) {
     TwObjectStorePublish::Options options;
+    options.overwrite = overwrite;
     options.caFile = TwAppSettings::sharedInstance()->get(TwAppSettings::kCaFile);
     options.connections = TwAppSettings::sharedInstance()->objectStoreConnections();
     TwObjectStorePublish publish(login, folder, options);

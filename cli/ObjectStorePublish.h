@@ -23,8 +23,10 @@ int listObjectStores(Context& context);
 // publishTo); none, with what to do printed, when it is missing.
 std::optional<TwObjectStoreLogin> objectStoreTarget(Context& context, const std::string& oneRun,
                                                     const wxString& publishTo);
-// Uploads the site's folder; `interrupted` stops it. An exit code.
-int publishToObjectStore(Context& context, const TwObjectStoreLogin& login, const wxString& folder,
+// Uploads the site's folder; `overwrite` lets a first publish replace
+// objects of the site's names already there; `interrupted` stops it. An
+// exit code.
+int publishToObjectStore(Context& context, const TwObjectStoreLogin& login, const wxString& folder, bool overwrite,
                          const std::atomic<bool>& interrupted);
 
 }  // namespace cli

@@ -95,6 +95,17 @@ TwObjectStorePublish::Result TwObjectStorePublish::run(const std::function<void(
     bool damaged = false;
     const std::optional<TwSiteManifest> old = readManifest(&damaged, &error);
     if (!old && !damaged && !error.empty()) return failed(error);
+    if (!old && !damaged && !m_options.overwrite) {
+        result.filesInTheWay = objectsInTheWay(&error);
+        if (!error.empty()) return failed(error);
+        if (!result.filesInTheWay.empty()) {
+            // One name a line: a status list shows each line whole.
+            wxString names;
+            for (const wxString& path : result.filesInTheWay) names += path + "\n";
+            return failed(_("Objects of these names are already in the bucket:") + "\n" + names +
+                          _("Nothing was uploaded: Folioset did not put them there."));
+        }
+    }
     if (damaged)
         result.warnings.push_back(_("The list of the files published last time is damaged: every file is sent "
                                     "again and nothing is deleted."));
@@ -143,6 +154,29 @@ std::optional<TwSiteManifest> TwObjectStorePublish::readManifest(bool* damaged, 
     if (reply.status == 404 && TwObjectStoreErrors::element(reply.body, "Code") == "NoSuchKey") return std::nullopt;
     *error = TwObjectStoreErrors::sentence(reply, *m_client);
     return std::nullopt;
+}
+
+std::vector<wxString> TwObjectStorePublish::objectsInTheWay(wxString* error) {
+    std::vector<wxString> paths;
+    std::vector<TwObjectStoreRequest> requests;
+    for (const auto& [path, file] : m_site->files) {
+        TwObjectStoreRequest request;
+        request.method = "HEAD";
+        request.key = m_login.address.keyOf(path);
+        requests.push_back(std::move(request));
+        paths.push_back(path);
+    }
+    const std::vector<TwObjectStoreReply> replies = m_client->run(requests);
+    std::vector<wxString> found;
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (replies[i].ok) {
+            found.push_back(paths[i]);
+        } else if (replies[i].status != 404) {
+            *error = TwObjectStoreErrors::sentence(replies[i], *m_client);
+            return {};
+        }
+    }
+    return found;
 }
 
 bool TwObjectStorePublish::sendFiles(const std::vector<wxString>& paths,

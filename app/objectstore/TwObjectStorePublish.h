@@ -4,7 +4,9 @@
 // multipart uploads), pages after every other file, deletes objects the
 // old manifest lists that left the site once everything else went up (one
 // request per 1,000), and writes the new manifest last. Objects the
-// manifest does not list are never touched; a missing or damaged manifest
+// manifest does not list are never touched: a first publish (no manifest)
+// stops before sending anything when objects of the site's names are there
+// already, unless told to replace them; a missing or damaged manifest
 // means everything is sent and nothing deleted. A publish that fails or is
 // stopped leaves the published site whole, and the next one completes it.
 //
@@ -34,12 +36,18 @@ public:
         int connections = 8;
         std::uintmax_t multipartAbove = 16 * 1024 * 1024;
         std::uintmax_t partSize = 8 * 1024 * 1024;
+        // A first publish replaces objects of the site's names that are
+        // under the prefix already.
+        bool overwrite = false;
     };
     struct Result {
         bool ok = false;
         wxString error;  // a sentence when not ok
         std::size_t uploaded = 0, removed = 0, unchanged = 0;
         std::vector<wxString> warnings;  // e.g. the bucket could not be made a website
+        // A first publish stopped before sending anything: objects of these
+        // names were under the prefix already, and no manifest lists them.
+        std::vector<wxString> filesInTheWay;
     };
 
     TwObjectStorePublish(TwObjectStoreLogin login, wxString siteFolder, Options options);
@@ -59,6 +67,8 @@ public:
 private:
     // The manifest of the last publish; `damaged` when one was there but unreadable.
     std::optional<TwSiteManifest> readManifest(bool* damaged, wxString* error);
+    // The site's files that are objects under the prefix already.
+    std::vector<wxString> objectsInTheWay(wxString* error);
     bool sendFiles(const std::vector<wxString>& paths, const std::function<void(const wxString&)>& statusLine,
                    wxString* error);
     bool sendMultipart(const wxString& path, std::uintmax_t size, wxString* error);

@@ -37,6 +37,7 @@ void TwObjectStoreUpload::start() {
     m_started = true;
     m_attemptOver = false;
     m_errorOccurred = false;
+    m_filesInTheWay.clear();
     m_statusLines.clear();
     m_publish = std::make_unique<TwObjectStorePublish>(m_login, m_siteFolder, m_options);
     std::weak_ptr<bool> alive = m_alive;
@@ -59,6 +60,11 @@ void TwObjectStoreUpload::start() {
                 if (alive.lock()) ended(result);
             });
     });
+}
+
+void TwObjectStoreUpload::replaceFilesInTheWay() {
+    m_options.overwrite = true;
+    m_filesInTheWay.clear();
 }
 
 void TwObjectStoreUpload::cancel() {
@@ -87,6 +93,7 @@ void TwObjectStoreUpload::ended(const TwObjectStorePublish::Result& result) {
     for (const wxString& warning : result.warnings) m_statusLines.push_back(warning);
     if (!result.ok) {
         m_errorOccurred = true;
+        m_filesInTheWay = result.filesInTheWay;
         m_statusLines.push_back(result.error);
         post(TW_ERROR_UPLOAD, result.error);
         return;

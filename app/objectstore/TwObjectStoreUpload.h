@@ -25,6 +25,11 @@ public:
 
     void start();
     void cancel();
+    // After an attempt that stopped at objects of the site's names already
+    // under the prefix: their names. replaceFilesInTheWay() lets the next
+    // start() replace them.
+    const std::vector<wxString>& filesInTheWay() const { return m_filesInTheWay; }
+    void replaceFilesInTheWay();
     const std::vector<wxString>& statusLines() const { return m_statusLines; }
     bool isAttemptOver() const { return m_attemptOver; }
     bool isDone() const { return m_done; }
@@ -45,6 +50,7 @@ private:
     std::thread m_thread;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<wxString> m_statusLines;
+    std::vector<wxString> m_filesInTheWay;
     bool m_started = false;
     bool m_attemptOver = false;
     bool m_done = false;

@@ -148,8 +148,8 @@ public:
     // Storage is reached over HTTPS: no host keys.
     wxString offeredHostKeyFingerprint() const override { return {}; }
     bool acceptOfferedHostKey(wxString*) override { return false; }
-    std::vector<wxString> filesInTheWay() const override { return {}; }
-    void replaceFilesInTheWay() override {}
+    std::vector<wxString> filesInTheWay() const override { return m_upload->filesInTheWay(); }
+    void replaceFilesInTheWay() override { m_upload->replaceFilesInTheWay(); }
 
 private:
     std::unique_ptr<TwObjectStoreUpload> m_upload;

@@ -341,7 +341,7 @@ void TwPublishController::hostKeyAnswered(const void* upload, const wxString& fi
 // A first publish met files of the site's names that it did not put on
 // the server: the user decides, from the main loop, once per attempt.
 void TwPublishController::askAboutFilesInTheWay() {
-    if (m_filesInTheWayAsked || !m_upload || !m_server || !m_upload->isAttemptOver()) return;
+    if (m_filesInTheWayAsked || !m_upload || (!m_server && m_bucket.empty()) || !m_upload->isAttemptOver()) return;
     const std::vector<wxString> paths = m_upload->filesInTheWay();
     if (paths.empty()) return;
     m_filesInTheWayAsked = true;
@@ -351,13 +351,14 @@ void TwPublishController::askAboutFilesInTheWay() {
 
 void TwPublishController::filesInTheWayAnswered(const void* upload, const std::vector<wxString>& paths) {
     const auto live = [&] { return m_stage == Stage::Uploading && m_upload && m_upload->identity() == upload; };
-    if (!live() || !m_server) return;
+    if (!live() || (!m_server && m_bucket.empty())) return;
     // A long list is cut, never the question under it.
     constexpr std::size_t kListed = 12;
     wxString names;
     for (std::size_t i = 0; i < paths.size() && i < kListed; ++i) names += paths[i] + "\n";
     if (paths.size() > kListed) names += wxString::Format("and %zu more\n", paths.size() - kListed);
-    const wxString detail = "The folder on " + serverName(*m_server) +
+    const wxString place = m_server ? "The folder on " + serverName(*m_server) : "The bucket folder " + m_bucket;
+    const wxString detail = place +
                             " already holds files with the names of your site's files, which Folioset did not put "
                             "there:\n\n" + names + "\nReplacing them deletes what they hold now.";
     const bool replace = m_view.confirmAction(kFilesInTheWayQuestion, detail, kFilesInTheWayAction);

@@ -2,10 +2,11 @@
 // is bound to (publishTo, or --to URL for one run) or else to the hosting
 // service, binding the site to an account's post location when asked (or
 // when the account has one active post location; --replace lets it take
-// the place of another site published there). To a server, --overwrite
-// lets a first publish replace files of the site's names already there and
-// --verify checks the server's folder against the manifest first. Prints
-// the upload's status lines and the site's address last.
+// the place of another site published there). To a server or a bucket,
+// --overwrite lets a first publish replace files of the site's names
+// already there; to a server, --verify checks the server's folder against
+// the manifest first. Prints the upload's status lines and the site's
+// address last.
 #include "CliCommand.h"
 #include "GenerationProgress.h"
 #include "ObjectStorePublish.h"
@@ -252,12 +253,17 @@ int runPublish(cli::Context& context) {
             context.err << "folioset-cli: an s3:// target takes neither --account, --location nor --accept-host-key\n";
             return cli::kUsage;
         }
+        if (options.verify) {
+            context.err << "folioset-cli: --verify is for a site published to a server\n";
+            return cli::kUsage;
+        }
         const auto login = cli::objectStoreTarget(context, options.to, site->publishTo());
         if (!login) return cli::kFailed;
         std::signal(SIGINT, onInterrupt);
         std::signal(SIGTERM, onInterrupt);
         if (!generateSite(context, *site)) return cli::kFailed;
-        return cli::publishToObjectStore(context, *login, site->settings().outputDir, g_interrupted);
+        return cli::publishToObjectStore(context, *login, site->settings().outputDir, options.overwrite,
+                                         g_interrupted);
     }
 
     std::optional<cli::ServerTarget> server;

@@ -47,9 +47,11 @@ struct Published {
 };
 
 Published publish(const TwObjectStoreLogin& login, const fs::path& folder,
-                  const std::function<void(TwObjectStorePublish&, const wxString&)>& onLine = {}) {
+                  const std::function<void(TwObjectStorePublish&, const wxString&)>& onLine = {},
+                  bool overwrite = false) {
     TwObjectStorePublish::Options options;
     options.connections = 4;
+    options.overwrite = overwrite;
     TwObjectStorePublish run(login, TwPathToString(folder), options);
     Published published;
     published.result = run.run([&](const wxString& line) {
@@ -161,6 +163,27 @@ TEST_F(ObjectStorePublish, FirstThenIncrementalPublishTouchesOnlyWhatChanged) {
     EXPECT_TRUE(objects.count("gallery/notes.txt")) << "an object Folioset did not write was touched";
 }
 
+TEST_F(ObjectStorePublish, AFirstPublishStopsAtObjectsOfTheSameNamesUntilToldToReplaceThem) {
+    const std::string bucket = gateway->newBucket("in-the-way");
+    writeSite(site.path());
+    writeFile(site / ".." / "theirs.html", "their own page");
+    gateway->s3cmd("put '" + (site / ".." / "theirs.html").string() + "' s3://" + bucket + "/web/index.html");
+    const std::string theirs = gateway->objects(bucket).at("web/index.html");
+    const TwObjectStoreLogin login = gateway->login(bucket, "web/");
+
+    const Published stopped = publish(login, site.path());
+    EXPECT_FALSE(stopped.result.ok);
+    EXPECT_EQ(stopped.result.filesInTheWay, std::vector<wxString>{"index.html"});
+    EXPECT_NE(stopped.result.error.find("index.html"), wxString::npos) << stopped.result.error;
+    auto objects = gateway->objects(bucket);
+    EXPECT_EQ(objects.size(), 1u) << "nothing is sent before the user says so";
+    EXPECT_EQ(objects["web/index.html"], theirs);
+
+    const Published replaced = publish(login, site.path(), {}, true);
+    ASSERT_TRUE(replaced.result.ok) << replaced.result.error;
+    expectSiteInBucket(gateway->objects(bucket), site.path(), "web/");
+}
+
 TEST_F(ObjectStorePublish, DamagedManifestMeansFullUploadAndNoDelete) {
     const std::string bucket = gateway->newBucket("damaged");
     writeSite(site.path());
@@ -262,7 +285,9 @@ TEST_F(ObjectStorePublish, StoppedPublishLeavesOldSiteAndNextCompletes) {
     EXPECT_EQ(gateway->s3cmd("multipart s3://" + bucket).find("panorama"), std::string::npos)
         << "a stopped publish leaves no multipart upload behind";
     const std::string after = gateway->s3cmd("ls --list-md5 s3://" + bucket + "/images/panorama.jpg");
-    if (after != published) EXPECT_NE(after.find(" 41943040 "), std::string::npos) << after;
+    if (after != published) {
+        EXPECT_NE(after.find(" 41943040 "), std::string::npos) << after;
+    }
 }
 
 TEST_F(ObjectStorePublish, PublicSiteIsServedByTheWebsiteEndpoint) {
