@@ -25,7 +25,6 @@ constexpr const char* kWebAddress = "webAddress";
 constexpr const char* kPassword = "password";
 constexpr const char* kConnections = "connections";
 
-
 std::string passwordKey() { return TwUtf8(TwAppSettings::sharedInstance()->passwordKey()); }
 
 bool sameLogin(const TwServerAddress& a, const TwServerAddress& b) {
